@@ -1,0 +1,31 @@
+#include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/plugin.h>
+#include <nx/vms_server_plugins/analytics/event/plugin.h>
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
+#include <nx/vms_server_plugins/analytics/lpr/plugin.h>
+#include <nx/vms_server_plugins/analytics/object_detection/plugin.h>
+#include <nx/vms_server_plugins/analytics/thermal/plugin.h>
+
+namespace analytics = nx::vms_server_plugins::analytics;
+
+/** The host asks for 0, 1, 2... until it gets null. */
+extern "C" __attribute__((visibility("default")))
+nx::sdk::IPlugin* createNxPluginByIndex(int instanceIndex)
+{
+    try
+    {
+        switch (instanceIndex)
+        {
+            case 0: return new analytics::intelligent_analysis::Plugin();
+            case 1: return new analytics::object_detection::Plugin();
+            case 2: return new analytics::thermal::Plugin();
+            case 3: return new analytics::advanced_intelligent_analysis::Plugin();
+            case 4: return new analytics::lpr::Plugin();
+            case 5: return new analytics::event::Plugin();
+            default: return nullptr;
+        }
+    }
+    catch (...)
+    {
+        return nullptr; //< Out of memory: nothing may be thrown into the host.
+    }
+}

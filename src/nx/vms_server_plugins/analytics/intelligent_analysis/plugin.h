@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include <nx/sdk/analytics/plugin.h>
+
+namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+
+static const std::string kPluginNameIntelligentAnalysis = " Intelligent Analysis";
+
+class Plugin: public nx::sdk::analytics::Plugin
+{
+protected:
+    std::string instanceId() const override;
+    void doObtainEngine(nx::sdk::Result<nx::sdk::analytics::IEngine*>* outResult) override;
+    std::string manifestString() const override;
+};
+
+} // namespace nx::vms_server_plugins::analytics::intelligent_analysis
