@@ -1,11 +1,19 @@
 // plugin-host: loads the plugin library as the video management server does and drives it.
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <support/test_host.h>
+
+#include "commands.h"
+
+namespace plugin_host {
+
+std::string defaultLibraryPath()
+{
+    return DEFAULT_PLUGIN_LIBRARY;
+}
 
 namespace {
 
@@ -13,29 +21,32 @@ int usage()
 {
     std::cerr <<
         "Usage:\n"
-        "  plugin-host demo              Run the library against a simulated camera.\n"
-        "  plugin-host list [LIBRARY]    List the plugins of the library with their manifests.\n";
+        "  plugin-host demo\n"
+        "      Run the library against a simulated camera and show each step.\n"
+        "  plugin-host list [LIBRARY]\n"
+        "      List the plugins of the library with their manifests.\n"
+        "  plugin-host check --plugin intelligent --url URL --login L --password P\n"
+        "      Attach the intelligent analysis plugin to a camera; exit 0 when it is accepted.\n"
+        "  plugin-host feed --plugin intelligent|object_detection|lpr FILE...\n"
+        "      Push each file as one metadata packet; print what comes back as JSON lines.\n"
+        "  plugin-host press --url URL --login L --password P BUTTON\n"
+        "      Press a lamp button (event.white.start, event.white.stop, event.redblue.start,\n"
+        "      event.redblue.stop) on a camera.\n";
     return 2;
-}
-
-std::shared_ptr<test::Library> loadLibrary(const std::string& path)
-{
-    std::string errorText;
-    auto library = test::Library::load(path, &errorText);
-    if (!library)
-        std::cerr << "Cannot load " << path << ": " << errorText << "\n";
-    return library;
 }
 
 int list(const std::vector<std::string>& args)
 {
-    const std::string path = args.empty() ? DEFAULT_PLUGIN_LIBRARY : args[0];
-    const auto library = loadLibrary(path);
+    const std::string path = args.empty() ? defaultLibraryPath() : args[0];
+    std::string errorText;
+    const auto library = test::Library::load(path, &errorText);
     if (!library)
+    {
+        std::cerr << "Cannot load " << path << ": " << errorText << "\n";
         return 1;
+    }
     for (const auto& plugin: library->loadPlugins())
     {
-        std::string errorText;
         const std::string manifest = plugin->manifest(&errorText);
         std::cout << "Plugin " << plugin->index << ":\n"
             << (errorText.empty() ? manifest : "error " + errorText + "\n") << "\n";
@@ -43,17 +54,38 @@ int list(const std::vector<std::string>& args)
     return 0;
 }
 
+int feed(const std::vector<std::string>& args)
+{
+    if (args.size() < 3 || args[0] != "--plugin")
+        return usage();
+    const std::string plugin = args[1];
+    const std::vector<std::string> files(args.begin() + 2, args.end());
+    if (plugin == "intelligent")
+        return runFeedIntelligent(files);
+    if (plugin == "object_detection" || plugin == "lpr")
+        return runFeedObjects(plugin, files);
+    return usage();
+}
+
 } // namespace
+} // namespace plugin_host
 
 int main(int argc, char** argv)
 {
+    using namespace plugin_host;
     if (argc < 2)
         return usage();
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "demo")
+        return runDemo(args);
     if (command == "list")
         return list(args);
-    if (command == "demo")
-        return list({});
+    if (command == "check")
+        return runCheck(args);
+    if (command == "feed")
+        return feed(args);
+    if (command == "press")
+        return runPress(args);
     return usage();
 }

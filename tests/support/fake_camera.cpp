@@ -1,0 +1,886 @@
+#include "support/fake_camera.h"
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+namespace test {
+
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+
+std::string toHex(const unsigned char* bytes, size_t size)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string result;
+    result.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i)
+    {
+        result += kDigits[bytes[i] >> 4];
+        result += kDigits[bytes[i] & 0x0f];
+    }
+    return result;
+}
+
+std::string randomHex(size_t byteCount)
+{
+    std::vector<unsigned char> bytes(byteCount);
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+    {
+        // Uniqueness is all that matters here, not secrecy.
+        static std::uint64_t counter = 0;
+        const auto seed = static_cast<std::uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count()) + ++counter;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<unsigned char>(seed >> ((i % 8) * 8));
+    }
+    return toHex(bytes.data(), bytes.size());
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(),
+            [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/** Query-string decoding as a CGI reads it: %XX and '+' for a blank. */
+std::string percentDecode(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
+            && hexValue(text[i + 2]) >= 0)
+        {
+            result += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        }
+        else if (text[i] == '+')
+        {
+            result += ' ';
+        }
+        else
+        {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+/** Query parameters in their order of arrival, decoded; repeated keys are kept. */
+ParamList parseQuery(const std::string& query)
+{
+    ParamList result;
+    size_t start = 0;
+    while (start <= query.size())
+    {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos)
+            end = query.size();
+        const std::string item = query.substr(start, end - start);
+        if (!item.empty())
+        {
+            const size_t equals = item.find('=');
+            if (equals == std::string::npos)
+                result.emplace_back(percentDecode(item), "");
+            else
+                result.emplace_back(
+                    percentDecode(item.substr(0, equals)), percentDecode(item.substr(equals + 1)));
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+std::string firstValue(const ParamList& params, const std::string& key)
+{
+    for (const auto& [name, value]: params)
+    {
+        if (name == key)
+            return value;
+    }
+    return {};
+}
+
+/**
+ * Applies a set request to a stored group the way a camera overwrites its settings: the n-th
+ * value of a key in the request replaces the n-th stored value of that key; further values
+ * are inserted right after the entry written before them; stored values of a key the request
+ * names but does not reach are removed. So scalar keys keep their place and a nested list
+ * (regions, points, schedules) is replaced by the new one in the same position.
+ */
+void updateGroup(ParamList& group, const ParamList& update)
+{
+    struct Entry
+    {
+        std::string key;
+        std::string value;
+        bool original = true;
+        bool written = false;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(group.size() + update.size());
+    for (const auto& [key, value]: group)
+        entries.push_back({key, value});
+
+    std::map<std::string, int> occurrences;
+    std::set<std::string> namedKeys;
+    size_t lastWritten = std::string::npos;
+    for (const auto& [key, value]: update)
+    {
+        namedKeys.insert(key);
+        int wanted = occurrences[key]++;
+        size_t found = std::string::npos;
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            if (entries[i].original && entries[i].key == key && wanted-- == 0)
+            {
+                found = i;
+                break;
+            }
+        }
+        if (found != std::string::npos)
+        {
+            entries[found].value = value;
+            entries[found].written = true;
+            lastWritten = found;
+        }
+        else
+        {
+            const size_t at = lastWritten == std::string::npos ? entries.size() : lastWritten + 1;
+            entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at),
+                Entry{key, value, /*original*/ false, /*written*/ true});
+            lastWritten = at;
+        }
+    }
+
+    group.clear();
+    for (const Entry& entry: entries)
+    {
+        if (entry.original && !entry.written && namedKeys.count(entry.key) != 0)
+            continue;
+        group.emplace_back(entry.key, entry.value);
+    }
+}
+
+struct EvpPkeyFree { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
+struct X509Free { void operator()(X509* p) const { X509_free(p); } };
+struct BioFree { void operator()(BIO* p) const { BIO_free(p); } };
+struct ExtensionFree { void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); } };
+struct MdCtxFree { void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); } };
+
+/** Self-signed EC P-256 certificate for 127.0.0.1, written as PEM files. */
+void writeCertificate(const std::string& certPath, const std::string& keyPath)
+{
+    std::unique_ptr<EVP_PKEY, EvpPkeyFree> key(EVP_EC_gen("P-256"));
+    std::unique_ptr<X509, X509Free> cert(X509_new());
+    if (!key || !cert)
+        throw std::runtime_error("fake camera: cannot create key or certificate");
+
+    bool ok = X509_set_version(cert.get(), 2) == 1
+        && ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1) == 1
+        && X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) != nullptr
+        && X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600) != nullptr
+        && X509_set_pubkey(cert.get(), key.get()) == 1;
+
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    ok = ok && X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+        reinterpret_cast<const unsigned char*>(kLoopback), -1, -1, 0) == 1
+        && X509_set_issuer_name(cert.get(), name) == 1;
+
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
+    const std::pair<int, const char*> extensions[] = {
+        {NID_basic_constraints, "critical,CA:TRUE"},
+        {NID_subject_key_identifier, "hash"},
+        {NID_subject_alt_name, "IP:127.0.0.1"},
+    };
+    for (const auto& [nid, value]: extensions)
+    {
+        std::unique_ptr<X509_EXTENSION, ExtensionFree> extension(
+            X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+        ok = ok && extension && X509_add_ext(cert.get(), extension.get(), -1) == 1;
+    }
+    ok = ok && X509_sign(cert.get(), key.get(), EVP_sha256()) > 0;
+
+    std::unique_ptr<BIO, BioFree> certFile(BIO_new_file(certPath.c_str(), "w"));
+    ok = ok && certFile && PEM_write_bio_X509(certFile.get(), cert.get()) == 1;
+    std::unique_ptr<BIO, BioFree> keyFile(BIO_new_file(keyPath.c_str(), "w"));
+    ok = ok && keyFile
+        && PEM_write_bio_PrivateKey(
+            keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    if (!ok)
+        throw std::runtime_error("fake camera: cannot write the certificate");
+}
+
+std::string makeTempDir()
+{
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error)
+        base = "/tmp";
+    std::string pattern = (base / "fake_camera_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("fake camera: cannot create a temporary directory");
+    return pattern;
+}
+
+/** The server side of the connection that carried a plain HTTP request. */
+int findConnectionSocket(int localPort, int remotePort)
+{
+    std::error_code error;
+    for (const auto& entry: std::filesystem::directory_iterator("/proc/self/fd", error))
+    {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localSize = sizeof(local);
+        socklen_t peerSize = sizeof(peer);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0
+            || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0
+            || local.sin_family != AF_INET || peer.sin_family != AF_INET)
+        {
+            continue;
+        }
+        if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == remotePort)
+            return fd;
+    }
+    return -1;
+}
+
+/** Whether a "name=" field starts at `pos`, after blanks. */
+bool startsField(const std::string& text, size_t pos)
+{
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+        ++pos;
+    const size_t start = pos;
+    while (pos < text.size()
+        && (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '-'
+            || text[pos] == '_'))
+    {
+        ++pos;
+    }
+    return pos > start && pos < text.size() && text[pos] == '=';
+}
+
+} // namespace
+
+std::string md5Hex(const std::string& text)
+{
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> context(EVP_MD_CTX_new());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!context
+        || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1
+        || EVP_DigestUpdate(context.get(), text.data(), text.size()) != 1
+        || EVP_DigestFinal_ex(context.get(), digest, &size) != 1)
+    {
+        return {};
+    }
+    return toHex(digest, size);
+}
+
+std::map<std::string, std::string> parseDigestFields(const std::string& header)
+{
+    std::map<std::string, std::string> fields;
+    size_t pos = 0;
+    const auto skipBlanks =
+        [&]() { while (pos < header.size() && std::isspace(static_cast<unsigned char>(header[pos]))) ++pos; };
+
+    skipBlanks();
+    // The scheme word ("Digest") is the first token when it has no '=' before a blank.
+    const size_t tokenEnd = header.find_first_of(" \t=,", pos);
+    if (tokenEnd != std::string::npos && header[tokenEnd] != '=' && header[tokenEnd] != ',')
+        pos = tokenEnd;
+
+    while (pos < header.size())
+    {
+        while (pos < header.size()
+            && (header[pos] == ',' || std::isspace(static_cast<unsigned char>(header[pos]))))
+        {
+            ++pos;
+        }
+        if (pos >= header.size())
+            break;
+        const size_t equals = header.find_first_of("=,", pos);
+        std::string key = header.substr(pos, equals == std::string::npos ? std::string::npos : equals - pos);
+        while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back())))
+            key.pop_back();
+        if (equals == std::string::npos || header[equals] == ',')
+        {
+            if (!key.empty())
+                fields.emplace(key, "");
+            pos = equals == std::string::npos ? header.size() : equals + 1;
+            continue;
+        }
+        pos = equals + 1;
+        skipBlanks();
+        std::string value;
+        if (pos < header.size() && header[pos] == '"')
+        {
+            ++pos;
+            while (pos < header.size() && header[pos] != '"')
+            {
+                if (header[pos] == '\\' && pos + 1 < header.size())
+                    ++pos;
+                value += header[pos++];
+            }
+            ++pos; //< The closing quote.
+        }
+        else
+        {
+            // A bare value runs to the comma before the next "name=", so that a bare list
+            // such as qop=auth,auth-int stays whole.
+            size_t end = header.find(',', pos);
+            while (end != std::string::npos && !startsField(header, end + 1))
+                end = header.find(',', end + 1);
+            value = header.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+                value.pop_back();
+            pos = end == std::string::npos ? header.size() : end;
+        }
+        if (!key.empty())
+            fields.emplace(key, value);
+    }
+    return fields;
+}
+
+FakeCamera::FakeCamera(std::string login, std::string password):
+    m_login(std::move(login)),
+    m_password(std::move(password)),
+    m_nonce(randomHex(16)),
+    m_opaque(randomHex(16))
+{
+    start();
+}
+
+FakeCamera::~FakeCamera()
+{
+    stop();
+}
+
+void FakeCamera::start()
+{
+    // A client that hangs up while a TLS answer is written must not kill the test binary.
+    static std::once_flag ignoreSigpipe;
+    std::call_once(ignoreSigpipe, []() { std::signal(SIGPIPE, SIG_IGN); });
+
+    try
+    {
+        m_tempDir = makeTempDir();
+        m_certPath = m_tempDir + "/camera.crt";
+        m_keyPath = m_tempDir + "/camera.key";
+        writeCertificate(m_certPath, m_keyPath);
+
+        m_httpServer = std::make_unique<httplib::Server>();
+        m_httpsServer = std::make_unique<httplib::SSLServer>(m_certPath.c_str(), m_keyPath.c_str());
+        if (!m_httpServer->is_valid() || !m_httpsServer->is_valid())
+            throw std::runtime_error("fake camera: cannot create the servers");
+
+        const auto install =
+            [this](httplib::Server& server, bool https)
+            {
+                const auto handler =
+                    [this, https](const httplib::Request& request, httplib::Response& response)
+                    {
+                        handle(request, response, https);
+                    };
+                server.Get(".*", handler);
+                server.Post(".*", handler);
+                // Short idle keep-alive so that stopping never waits long for a client.
+                server.set_keep_alive_timeout(1);
+            };
+        install(*m_httpServer, /*https*/ false);
+        install(*m_httpsServer, /*https*/ true);
+
+        m_httpPort = m_httpServer->bind_to_any_port(kLoopback);
+        m_httpsPort = m_httpsServer->bind_to_any_port(kLoopback);
+        if (m_httpPort <= 0 || m_httpsPort <= 0)
+            throw std::runtime_error("fake camera: cannot bind the servers");
+
+        m_httpThread = std::thread([this]() { m_httpServer->listen_after_bind(); });
+        m_httpsThread = std::thread([this]() { m_httpsServer->listen_after_bind(); });
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(m_httpServer->is_running() && m_httpsServer->is_running()))
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("fake camera: the servers did not start");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    catch (...)
+    {
+        stop();
+        throw;
+    }
+}
+
+void FakeCamera::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopCondition.notify_all();
+
+    // stop() is only reliable once the accept loop runs; a thread that has not got there yet
+    // would otherwise start listening after it.
+    const auto stopServer =
+        [](httplib::Server* server, std::thread& thread)
+        {
+            if (!thread.joinable())
+                return;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!server->is_running() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            server->stop();
+            thread.join();
+        };
+    stopServer(m_httpServer.get(), m_httpThread);
+    stopServer(m_httpsServer.get(), m_httpsThread);
+    m_httpsServer.reset();
+    m_httpServer.reset();
+
+    if (!m_tempDir.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_tempDir, error);
+        m_tempDir.clear();
+    }
+}
+
+std::string FakeCamera::certificatePath() const
+{
+    return m_certPath;
+}
+
+std::string FakeCamera::login() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_login;
+}
+
+std::string FakeCamera::password() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_password;
+}
+
+void FakeCamera::setPassword(const std::string& password)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_password = password;
+}
+
+void FakeCamera::setCredentials(const std::string& login, const std::string& password)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_login = login;
+    m_password = password;
+}
+
+void FakeCamera::setAuthenticationEnabled(bool enabled)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_authenticationEnabled = enabled;
+}
+
+void FakeCamera::setChallengeOptions(const ChallengeOptions& options)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_challenge = options;
+}
+
+ChallengeOptions FakeCamera::challengeOptions() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_challenge;
+}
+
+void FakeCamera::makeNonceStale()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string nonce;
+    do
+        nonce = randomHex(16);
+    while (nonce == m_nonce);
+    m_nonce = nonce;
+}
+
+std::string FakeCamera::nonce() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nonce;
+}
+
+std::string FakeCamera::opaque() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_opaque;
+}
+
+std::string FakeCamera::challenge() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return challengeLocked();
+}
+
+std::string FakeCamera::challengeLocked() const
+{
+    std::vector<std::string> fields;
+    fields.push_back("realm=\"" + m_challenge.realm + "\"");
+    fields.push_back("nonce=\"" + m_nonce + "\"");
+    if (m_challenge.withOpaque)
+        fields.push_back("opaque=\"" + m_opaque + "\"");
+    const bool withQop = !m_challenge.qop.empty();
+    if (withQop)
+        fields.push_back("qop=\"" + m_challenge.qop + "\"");
+
+    switch (m_challenge.algorithm)
+    {
+        case AlgorithmStyle::quoted:
+            fields.insert(withQop ? fields.end() - 1 : fields.end(), "algorithm=\"MD5\"");
+            break;
+        case AlgorithmStyle::unquotedMiddle:
+            fields.insert(fields.end() - 1, "algorithm=MD5");
+            break;
+        case AlgorithmStyle::unquotedLast:
+            fields.push_back("algorithm=MD5");
+            break;
+        case AlgorithmStyle::absent:
+            break;
+    }
+
+    std::string result = "Digest ";
+    for (size_t i = 0; i < fields.size(); ++i)
+        result += (i == 0 ? "" : ", ") + fields[i];
+    return result;
+}
+
+void FakeCamera::setAnswer(
+    const std::string& path, const std::string& type, const std::string& body, int status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers[{path, type}] = Answer{body, status};
+}
+
+void FakeCamera::removeAnswer(const std::string& path, const std::string& type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.erase({path, type});
+}
+
+void FakeCamera::setParams(const std::string& path, const std::string& type, ParamList params)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_groups[{path, type}] = std::move(params);
+}
+
+ParamList FakeCamera::params(const std::string& path, const std::string& type) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_groups.find({path, type});
+    return it == m_groups.end() ? ParamList{} : it->second;
+}
+
+std::string FakeCamera::param(
+    const std::string& path, const std::string& type, const std::string& key) const
+{
+    return firstValue(params(path, type), key);
+}
+
+void FakeCamera::refuseSet(
+    const std::string& path, const std::string& type, const std::string& body, int status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_setRefusals[{path, type}] = Answer{body, status};
+}
+
+void FakeCamera::setLineEnding(const std::string& lineEnding)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lineEnding = lineEnding;
+}
+
+void FakeCamera::setDefaultAnswer(int status, const std::string& body)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_defaultAnswer = Answer{body, status};
+}
+
+void FakeCamera::delayNext(int count, std::chrono::milliseconds delay, RequestFilter filter)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nextDelay = Fault{count, delay, filter};
+}
+
+void FakeCamera::setDelay(
+    const std::string& path, const std::string& type, std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (delay.count() > 0)
+        m_delays[{path, type}] = delay;
+    else
+        m_delays.erase({path, type});
+}
+
+void FakeCamera::dropNext(int count, RequestFilter filter)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nextDrop = Fault{count, std::chrono::milliseconds(0), filter};
+}
+
+void FakeCamera::setDrop(const std::string& path, const std::string& type, bool drop)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (drop)
+        m_drops[{path, type}] = true;
+    else
+        m_drops.erase({path, type});
+}
+
+std::vector<RecordedRequest> FakeCamera::requests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<RecordedRequest> result;
+    result.reserve(m_requests.size());
+    for (const auto& entry: m_requests)
+        result.push_back(entry.second);
+    return result;
+}
+
+std::vector<std::string> FakeCamera::requestTargets() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> result;
+    result.reserve(m_requests.size());
+    for (const auto& entry: m_requests)
+        result.push_back(entry.second.target);
+    return result;
+}
+
+void FakeCamera::clearRequests()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.clear();
+}
+
+bool FakeCamera::takeFault(Fault& fault, bool hasAuthorization)
+{
+    if (fault.count <= 0)
+        return false;
+    if (fault.filter == RequestFilter::withAuthorization && !hasAuthorization)
+        return false;
+    --fault.count;
+    return true;
+}
+
+void FakeCamera::setStatus(std::uint64_t id, int status)
+{
+    for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+    {
+        if (it->first == id)
+        {
+            it->second.status = status;
+            return;
+        }
+    }
+}
+
+bool FakeCamera::sleepFor(std::chrono::milliseconds delay)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return !m_stopCondition.wait_for(lock, delay, [this]() { return m_stopping; });
+}
+
+void FakeCamera::dropConnection(const httplib::Request& request, int serverPort, bool https)
+{
+    int fd = -1;
+    if (https && request.ssl != nullptr)
+        fd = SSL_get_fd(request.ssl);
+    else
+        fd = findConnectionSocket(request.local_port > 0 ? request.local_port : serverPort, request.remote_port);
+    // The server still owns the descriptor and closes it; shutting the connection down makes
+    // the client see it end without an answer, and the server's own write then fails.
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+bool FakeCamera::isAuthorized(const httplib::Request& request) const
+{
+    const std::string header = request.get_header_value("Authorization");
+    if (header.size() < 7 || !equalsIgnoringCase(header.substr(0, 7), "Digest "))
+        return false;
+
+    auto fields = parseDigestFields(header);
+    const auto field = [&fields](const char* name) { return fields[name]; };
+
+    if (field("username") != m_login || field("realm") != m_challenge.realm
+        || field("nonce") != m_nonce || field("uri") != request.target)
+    {
+        return false;
+    }
+    if (fields.count("algorithm") != 0 && !equalsIgnoringCase(field("algorithm"), "MD5"))
+        return false;
+    if (m_challenge.withOpaque && fields.count("opaque") != 0 && field("opaque") != m_opaque)
+        return false;
+
+    const std::string ha1 = md5Hex(m_login + ":" + m_challenge.realm + ":" + m_password);
+    const std::string qop = field("qop");
+    std::string a2 = request.method + ":" + field("uri");
+    if (qop == "auth-int")
+        a2 += ":" + md5Hex(request.body);
+    const std::string ha2 = md5Hex(a2);
+    const std::string expected = qop.empty()
+        ? md5Hex(ha1 + ":" + m_nonce + ":" + ha2)
+        : md5Hex(ha1 + ":" + m_nonce + ":" + field("nc") + ":" + field("cnonce") + ":" + qop
+            + ":" + ha2);
+    return field("response") == expected;
+}
+
+void FakeCamera::answerLocked(
+    const httplib::Request& request, const std::string& query, httplib::Response& response)
+{
+    const ParamList queryParams = parseQuery(query);
+    const GroupKey key{request.path, firstValue(queryParams, "type")};
+    const std::string action = firstValue(queryParams, "action");
+
+    const auto reply =
+        [&response](const Answer& answer)
+        {
+            response.status = answer.status;
+            response.set_content(answer.body, "text/plain");
+        };
+
+    if (const auto it = m_answers.find(key); it != m_answers.end())
+        return reply(it->second);
+
+    if (action == "set")
+    {
+        if (const auto it = m_setRefusals.find(key); it != m_setRefusals.end())
+            return reply(it->second);
+    }
+
+    const auto group = m_groups.find(key);
+    if (group == m_groups.end() || (action != "get" && action != "set"))
+        return reply(m_defaultAnswer);
+
+    if (action == "get")
+    {
+        std::string body;
+        for (const auto& [name, value]: group->second)
+            body += name + "=" + value + m_lineEnding;
+        return reply(Answer{body, 200});
+    }
+
+    ParamList update;
+    for (const auto& item: queryParams)
+    {
+        if (item.first != "action" && item.first != "type" && item.first != "cameraID")
+            update.push_back(item);
+    }
+    updateGroup(group->second, update);
+    reply(Answer{"OK", 200});
+}
+
+void FakeCamera::handle(const httplib::Request& request, httplib::Response& response, bool https)
+{
+    const std::string& target = request.target;
+    const size_t questionMark = target.find('?');
+    const std::string query =
+        questionMark == std::string::npos ? std::string() : target.substr(questionMark + 1);
+    const GroupKey key{request.path, firstValue(parseQuery(query), "type")};
+    const std::string authorization = request.get_header_value("Authorization");
+    const bool hasAuthorization = request.has_header("Authorization");
+
+    std::uint64_t id = 0;
+    bool drop = false;
+    std::chrono::milliseconds delay{0};
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        id = m_nextRequestId++;
+        RecordedRequest record;
+        record.method = request.method;
+        record.target = target;
+        record.path = request.path;
+        record.authorization = authorization;
+        record.https = https;
+        record.time = std::chrono::steady_clock::now();
+        m_requests.emplace_back(id, std::move(record));
+
+        drop = m_drops.count(key) != 0;
+        if (!drop)
+            drop = takeFault(m_nextDrop, hasAuthorization);
+        if (!drop)
+        {
+            if (const auto it = m_delays.find(key); it != m_delays.end())
+                delay = it->second;
+            if (takeFault(m_nextDelay, hasAuthorization))
+                delay = std::max(delay, m_nextDelay.delay);
+        }
+    }
+
+    if (drop)
+    {
+        dropConnection(request, https ? m_httpsPort : m_httpPort, https);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        setStatus(id, 0);
+        return;
+    }
+
+    if (delay.count() > 0 && !sleepFor(delay))
+    {
+        response.status = 503; //< The camera is being stopped.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        setStatus(id, response.status);
+        return;
+    }
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_authenticationEnabled && !isAuthorized(request))
+    {
+        response.status = 401;
+        if (m_challenge.sendChallenge)
+            response.set_header("WWW-Authenticate", challengeLocked());
+    }
+    else
+    {
+        answerLocked(request, query, response);
+    }
+    setStatus(id, response.status);
+}
+
+} // namespace test

@@ -1,0 +1,246 @@
+// A camera for the tests: a real HTTP and HTTPS server on 127.0.0.1 that answers the
+// camera's CGI requests, asks for HTTP Digest authentication the way cameras do, and
+// records every request so that tests can look at exactly what a client sent.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+class SSLServer;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace test {
+
+/** Ordered key=value pairs of one camera parameter group; a key may repeat (lists). */
+using ParamList = std::vector<std::pair<std::string, std::string>>;
+
+/** One request as the camera received it. */
+struct RecordedRequest
+{
+    std::string method;
+    /** Path with its query string exactly as it arrived on the wire (not re-encoded). */
+    std::string target;
+    /** Decoded path without the query. */
+    std::string path;
+    /** Value of the Authorization header; empty when there was none. */
+    std::string authorization;
+    bool https = false;
+    std::chrono::steady_clock::time_point time;
+    /** Status answered; 0 when the connection was dropped, -1 while still being answered. */
+    int status = -1;
+};
+
+/** How the "algorithm" field appears in the WWW-Authenticate challenge. */
+enum class AlgorithmStyle
+{
+    quoted,         //< algorithm="MD5", in the middle of the challenge
+    unquotedMiddle, //< algorithm=MD5 followed by another field
+    unquotedLast,   //< algorithm=MD5 as the last field
+    absent,
+};
+
+/** The form of the Digest challenge the camera sends with a 401. */
+struct ChallengeOptions
+{
+    std::string realm = "Veltrix Camera";
+    /** qop text as sent, quoted ("auth", "auth,auth-int", ...); empty: no qop field. */
+    std::string qop = "auth";
+    bool withOpaque = true;
+    AlgorithmStyle algorithm = AlgorithmStyle::quoted;
+    /** false: answer 401 without any WWW-Authenticate header. */
+    bool sendChallenge = true;
+};
+
+/** Which requests a one-shot fault (delay, drop) counts. */
+enum class RequestFilter
+{
+    any,
+    withAuthorization, //< only requests that carry an Authorization header
+};
+
+/**
+ * Fake camera. Every instance listens on fresh ports, so tests can make one each.
+ * All methods are thread-safe; the servers answer on their own threads.
+ *
+ * Answering order for a request: record it; apply a pending or per-(path, type) drop or
+ * delay; check authentication (401 + challenge on failure); then the fixed answer set by
+ * setAnswer() for (path, type) if any; else a "get" answers the stored group as key=value
+ * lines and a "set" updates the stored group and answers "OK" (or the refusal given by
+ * refuseSet()); anything else gets the default answer (404).
+ *
+ * Groups are keyed by path and the type= value; cameraID= is not part of the key. A set
+ * replaces stored values key by key (the n-th value of a key in the query replaces the n-th
+ * stored one, further ones are inserted after the value written before them, stored values
+ * of a named key the query does not reach are dropped): scalar keys keep their place and a
+ * region or schedule list is replaced in place. Keys the query does not name stay, so a test
+ * that needs the exact state after removing a list sets the group itself.
+ */
+class FakeCamera
+{
+public:
+    static constexpr const char* kParamCgi = "/cgi-bin/param.cgi";
+    static constexpr const char* kSensorCgi = "/cgi-bin/sensor.cgi";
+
+    explicit FakeCamera(std::string login = "admin", std::string password = "Cam-pass1");
+    ~FakeCamera();
+
+    FakeCamera(const FakeCamera&) = delete;
+    FakeCamera& operator=(const FakeCamera&) = delete;
+
+    std::string host() const { return "127.0.0.1"; }
+    int httpPort() const { return m_httpPort; }
+    int httpsPort() const { return m_httpsPort; }
+    /** PEM file of the camera's self-signed certificate (CN and IP SAN 127.0.0.1). */
+    std::string certificatePath() const;
+
+    // Authentication.
+
+    std::string login() const;
+    std::string password() const;
+    void setPassword(const std::string& password);
+    void setCredentials(const std::string& login, const std::string& password);
+    /** false: every request is answered without asking for authentication. */
+    void setAuthenticationEnabled(bool enabled);
+    void setChallengeOptions(const ChallengeOptions& options);
+    ChallengeOptions challengeOptions() const;
+    /** Rotates the nonce: headers built on the old one are refused with a new challenge. */
+    void makeNonceStale();
+    std::string nonce() const;
+    std::string opaque() const;
+    /** The WWW-Authenticate value the camera currently sends (even when it is not sent). */
+    std::string challenge() const;
+
+    // Answers.
+
+    /** Fixed answer for (path, type=...), whatever the action; type "" matches no type=. */
+    void setAnswer(
+        const std::string& path, const std::string& type, const std::string& body,
+        int status = 200);
+    void removeAnswer(const std::string& path, const std::string& type);
+    /** Replaces the parameter group (path, type) that "get" answers and "set" updates. */
+    void setParams(const std::string& path, const std::string& type, ParamList params);
+    /** Current content of a group (empty when unknown). */
+    ParamList params(const std::string& path, const std::string& type) const;
+    /** First value of a key in a group; empty when absent. */
+    std::string param(
+        const std::string& path, const std::string& type, const std::string& key) const;
+    /** A "set" of (path, type) is refused with this answer and changes nothing. */
+    void refuseSet(
+        const std::string& path,
+        const std::string& type,
+        const std::string& body = "Error,return=-1",
+        int status = 200);
+    /** Line ending of the key=value lines; "\n" by default. */
+    void setLineEnding(const std::string& lineEnding);
+    /** Answer to unknown paths and groups; 404 with an empty body by default. */
+    void setDefaultAnswer(int status, const std::string& body = {});
+
+    // Faults.
+
+    /** The next `count` requests (matching the filter) wait `delay` before being answered. */
+    void delayNext(
+        int count, std::chrono::milliseconds delay,
+        RequestFilter filter = RequestFilter::any);
+    /** Every request of (path, type) waits `delay`; zero removes it. */
+    void setDelay(
+        const std::string& path, const std::string& type, std::chrono::milliseconds delay);
+    /** The next `count` requests (matching the filter) are dropped: closed without answer. */
+    void dropNext(int count, RequestFilter filter = RequestFilter::any);
+    /** Every request of (path, type) is dropped while `drop` is true. */
+    void setDrop(const std::string& path, const std::string& type, bool drop);
+
+    // Recording.
+
+    std::vector<RecordedRequest> requests() const;
+    /** Path with query of every recorded request, in arrival order. */
+    std::vector<std::string> requestTargets() const;
+    void clearRequests();
+
+private:
+    struct Fault
+    {
+        int count = 0;
+        std::chrono::milliseconds delay{0};
+        RequestFilter filter = RequestFilter::any;
+    };
+
+    using GroupKey = std::pair<std::string, std::string>; //< (path, type)
+    struct Answer
+    {
+        std::string body;
+        int status = 200;
+    };
+
+    void start();
+    void stop();
+    void handle(const httplib::Request& request, httplib::Response& response, bool https);
+    bool takeFault(Fault& fault, bool hasAuthorization);
+    bool isAuthorized(const httplib::Request& request) const; //< Call under m_mutex.
+    std::string challengeLocked() const;
+    void answerLocked(
+        const httplib::Request& request,
+        const std::string& query,
+        httplib::Response& response);
+    void setStatus(std::uint64_t id, int status);
+    /** Waits unless the camera is being stopped; false when it is. */
+    bool sleepFor(std::chrono::milliseconds delay);
+    static void dropConnection(const httplib::Request& request, int serverPort, bool https);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stopCondition;
+    bool m_stopping = false;
+
+    std::string m_login;
+    std::string m_password;
+    bool m_authenticationEnabled = true;
+    ChallengeOptions m_challenge;
+    std::string m_nonce;
+    std::string m_opaque;
+
+    std::map<GroupKey, Answer> m_answers;
+    std::map<GroupKey, ParamList> m_groups;
+    std::map<GroupKey, Answer> m_setRefusals;
+    std::map<GroupKey, std::chrono::milliseconds> m_delays;
+    std::map<GroupKey, bool> m_drops;
+    std::string m_lineEnding = "\n";
+    Answer m_defaultAnswer{"", 404};
+    Fault m_nextDelay;
+    Fault m_nextDrop;
+
+    std::vector<std::pair<std::uint64_t, RecordedRequest>> m_requests;
+    std::uint64_t m_nextRequestId = 0;
+
+    std::string m_tempDir;
+    std::string m_certPath;
+    std::string m_keyPath;
+    std::unique_ptr<httplib::Server> m_httpServer;
+    std::unique_ptr<httplib::SSLServer> m_httpsServer;
+    std::thread m_httpThread;
+    std::thread m_httpsThread;
+    int m_httpPort = -1;
+    int m_httpsPort = -1;
+};
+
+/**
+ * Fields of an "Authorization: Digest ..." (or a WWW-Authenticate) value: username, realm,
+ * nonce, uri, response, qop, nc, cnonce, opaque, algorithm... Quoted values are unquoted;
+ * the scheme word is left out.
+ */
+std::map<std::string, std::string> parseDigestFields(const std::string& header);
+
+/** MD5 of the bytes as 32 lower-case hexadecimal digits. */
+std::string md5Hex(const std::string& text);
+
+} // namespace test

@@ -1,0 +1,466 @@
+#include "support/fake_camera.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kUser = "admin";
+constexpr const char* kPassword = "Cam-pass1";
+const std::string kInfoTarget = "/cgi-bin/param.cgi?action=get&type=deviceInfo&cameraID=1";
+
+struct DigestInput
+{
+    std::string login = kUser;
+    std::string password = kPassword;
+    std::string realm;
+    std::string nonce;
+    std::string uri;
+    std::string qop; //< empty: the RFC 2069 form without qop, nc and cnonce
+    std::string opaque;
+    std::string nc = "00000001";
+    std::string cnonce = "0A1B2C3D4E5F6071";
+};
+
+/** An Authorization value computed independently of the camera. */
+std::string digestHeader(const DigestInput& in)
+{
+    const std::string ha1 = md5Hex(in.login + ":" + in.realm + ":" + in.password);
+    const std::string ha2 = md5Hex("GET:" + in.uri);
+    const std::string response = in.qop.empty()
+        ? md5Hex(ha1 + ":" + in.nonce + ":" + ha2)
+        : md5Hex(ha1 + ":" + in.nonce + ":" + in.nc + ":" + in.cnonce + ":" + in.qop + ":" + ha2);
+    std::string header = "Digest username=\"" + in.login + "\", realm=\"" + in.realm
+        + "\", nonce=\"" + in.nonce + "\", uri=\"" + in.uri + "\", response=\"" + response + "\"";
+    if (!in.opaque.empty())
+        header += ", opaque=\"" + in.opaque + "\"";
+    if (!in.qop.empty())
+        header += ", qop=" + in.qop + ", nc=" + in.nc + ",  cnonce=\"" + in.cnonce + "\"";
+    return header;
+}
+
+DigestInput validInput(const FakeCamera& camera, const std::string& uri, const std::string& qop)
+{
+    DigestInput in;
+    in.realm = camera.challengeOptions().realm;
+    in.nonce = camera.nonce();
+    in.uri = uri;
+    in.qop = qop;
+    if (camera.challengeOptions().withOpaque)
+        in.opaque = camera.opaque();
+    return in;
+}
+
+httplib::Result get(
+    const FakeCamera& camera,
+    const std::string& target,
+    const std::string& authorization = {},
+    std::chrono::seconds readTimeout = 5s)
+{
+    httplib::Client client(camera.host(), camera.httpPort());
+    client.set_connection_timeout(2s);
+    client.set_read_timeout(readTimeout);
+    if (authorization.empty())
+        return client.Get(target.c_str());
+    return client.Get(target.c_str(), httplib::Headers{{"Authorization", authorization}});
+}
+
+TEST(FakeCamera, ChallengesInEachFormAndChecksTheDigest)
+{
+    struct Case
+    {
+        const char* name;
+        ChallengeOptions options;
+        std::string expectedChallenge; //< with NONCE and OPAQUE standing for the values
+        std::string clientQop;
+    };
+    const auto options =
+        [](std::string qop, bool opaque, AlgorithmStyle algorithm)
+        {
+            ChallengeOptions result;
+            result.realm = "IPC";
+            result.qop = std::move(qop);
+            result.withOpaque = opaque;
+            result.algorithm = algorithm;
+            return result;
+        };
+    const Case cases[] = {
+        {"qop, opaque, quoted algorithm", options("auth", true, AlgorithmStyle::quoted),
+            R"(Digest realm="IPC", nonce="NONCE", opaque="OPAQUE", algorithm="MD5", qop="auth")",
+            "auth"},
+        {"unquoted algorithm in the middle", options("auth", true, AlgorithmStyle::unquotedMiddle),
+            R"(Digest realm="IPC", nonce="NONCE", opaque="OPAQUE", algorithm=MD5, qop="auth")",
+            "auth"},
+        {"unquoted algorithm last", options("auth", false, AlgorithmStyle::unquotedLast),
+            R"(Digest realm="IPC", nonce="NONCE", qop="auth", algorithm=MD5)", "auth"},
+        {"no qop, no opaque, no algorithm", options("", false, AlgorithmStyle::absent),
+            R"(Digest realm="IPC", nonce="NONCE")", ""},
+        {"no qop, unquoted algorithm in the middle",
+            options("", false, AlgorithmStyle::unquotedMiddle),
+            R"(Digest realm="IPC", algorithm=MD5, nonce="NONCE")", ""},
+        // A client that echoes the whole offered qop text must be checked with that text.
+        {"custom qop text", options("auth,auth-int", true, AlgorithmStyle::absent),
+            R"(Digest realm="IPC", nonce="NONCE", opaque="OPAQUE", qop="auth,auth-int")",
+            "auth,auth-int"},
+    };
+
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "deviceName=QVM-F1\n");
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera.setChallengeOptions(c.options);
+
+        auto expectChallenged =
+            [&](const httplib::Result& result)
+            {
+                ASSERT_TRUE(result);
+                EXPECT_EQ(401, result->status);
+                std::string expected = c.expectedChallenge;
+                expected.replace(expected.find("NONCE"), 5, camera.nonce());
+                if (const size_t at = expected.find("OPAQUE"); at != std::string::npos)
+                    expected.replace(at, 6, camera.opaque());
+                EXPECT_EQ(expected, result->get_header_value("WWW-Authenticate"));
+            };
+
+        expectChallenged(get(camera, kInfoTarget));
+
+        const DigestInput good = validInput(camera, kInfoTarget, c.clientQop);
+        const auto accepted = get(camera, kInfoTarget, digestHeader(good));
+        ASSERT_TRUE(accepted);
+        EXPECT_EQ(200, accepted->status);
+        EXPECT_EQ("deviceName=QVM-F1\n", accepted->body);
+
+        struct Fault { const char* name; DigestInput input; };
+        std::vector<Fault> faults(4, Fault{"", good});
+        faults[0].name = "wrong password";
+        faults[0].input.password = "wrong";
+        faults[1].name = "wrong nonce";
+        faults[1].input.nonce = "0123456789abcdef0123456789abcdef";
+        faults[2].name = "uri of another request";
+        faults[2].input.uri = "/cgi-bin/param.cgi?action=get&type=deviceInfo&cameraID=2";
+        faults[3].name = "wrong user";
+        faults[3].input.login = "root";
+        for (const Fault& fault: faults)
+        {
+            SCOPED_TRACE(fault.name);
+            expectChallenged(get(camera, kInfoTarget, digestHeader(fault.input)));
+        }
+    }
+}
+
+TEST(FakeCamera, RefusesOldHeadersAfterNonceOrPasswordChange)
+{
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "ok=1\n");
+    const DigestInput before = validInput(camera, kInfoTarget, "auth");
+    ASSERT_EQ(200, get(camera, kInfoTarget, digestHeader(before))->status);
+
+    camera.makeNonceStale();
+    DigestInput reused = before;
+    reused.nc = "00000002";
+    const auto stale = get(camera, kInfoTarget, digestHeader(reused));
+    ASSERT_TRUE(stale);
+    EXPECT_EQ(401, stale->status);
+    const auto challenge = parseDigestFields(stale->get_header_value("WWW-Authenticate"));
+    EXPECT_NE(before.nonce, camera.nonce());
+    EXPECT_EQ(camera.nonce(), challenge.at("nonce"));
+    EXPECT_EQ(200, get(camera, kInfoTarget,
+        digestHeader(validInput(camera, kInfoTarget, "auth")))->status);
+
+    camera.setPassword("changed");
+    EXPECT_EQ(401, get(camera, kInfoTarget,
+        digestHeader(validInput(camera, kInfoTarget, "auth")))->status);
+    DigestInput withNewPassword = validInput(camera, kInfoTarget, "auth");
+    withNewPassword.password = "changed";
+    EXPECT_EQ(200, get(camera, kInfoTarget, digestHeader(withNewPassword))->status);
+
+    // A camera that refuses without saying how still takes a header built on its nonce.
+    ChallengeOptions silent;
+    silent.sendChallenge = false;
+    camera.setChallengeOptions(silent);
+    const auto refused = get(camera, kInfoTarget);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(401, refused->status);
+    EXPECT_FALSE(refused->has_header("WWW-Authenticate"));
+    EXPECT_EQ(200, get(camera, kInfoTarget, digestHeader(withNewPassword))->status);
+}
+
+TEST(FakeCamera, HttpLibraryDigestWorksOverHttpsAndHttp)
+{
+    struct Case
+    {
+        const char* name;
+        bool https;
+        AlgorithmStyle algorithm;
+        std::string password;
+        int expectedStatus;
+    };
+    const Case cases[] = {
+        {"https", true, AlgorithmStyle::quoted, kPassword, 200},
+        {"https, algorithm absent", true, AlgorithmStyle::absent, kPassword, 200},
+        {"https, wrong password", true, AlgorithmStyle::quoted, "wrong", 401},
+        {"http", false, AlgorithmStyle::unquotedLast, kPassword, 200},
+    };
+
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "deviceName=QVM-F1\n");
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChallengeOptions options;
+        options.algorithm = c.algorithm;
+        camera.setChallengeOptions(options);
+        camera.clearRequests();
+
+        const auto send =
+            [&]()
+            {
+                if (c.https)
+                {
+                    httplib::SSLClient client(camera.host(), camera.httpsPort());
+                    client.set_ca_cert_path(camera.certificatePath().c_str());
+                    client.enable_server_certificate_verification(true);
+                    client.set_digest_auth(kUser, c.password.c_str());
+                    client.set_read_timeout(5s);
+                    auto result = client.Get(kInfoTarget.c_str());
+                    EXPECT_EQ(0, client.get_openssl_verify_result());
+                    return result;
+                }
+                httplib::Client client(camera.host(), camera.httpPort());
+                client.set_digest_auth(kUser, c.password.c_str());
+                return client.Get(kInfoTarget.c_str());
+            };
+        const auto result = send();
+        ASSERT_TRUE(result) << httplib::to_string(result.error());
+        EXPECT_EQ(c.expectedStatus, result->status);
+        if (c.expectedStatus == 200)
+        {
+            EXPECT_EQ("deviceName=QVM-F1\n", result->body);
+        }
+
+        const auto requests = camera.requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(c.https, requests.back().https);
+        EXPECT_EQ(c.expectedStatus, requests.back().status);
+    }
+}
+
+TEST(FakeCamera, SetUpdatesTheGroupThatGetAnswers)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    camera.setParams(FakeCamera::kParamCgi, "perimeterParam", {
+        {"enableFlag", "0"}, {"alarmInterval", "1"},
+        {"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "1"}, {"pointBegin", "1"},
+        {"pointX", "1.000000"}, {"pointY", "2.000000"}, {"pointEnd", "1"}, {"regionEnd", "1"},
+        {"weekDayCount", "0"},
+    });
+    const std::string getTarget =
+        "/cgi-bin/param.cgi?action=get&type=perimeterParam&cameraID=1";
+
+    const auto set = get(camera,
+        "/cgi-bin/param.cgi?action=set&type=perimeterParam&cameraID=1&enableFlag=1"
+        "&sensitivity=3&regionCount=1&regionBegin=1&pointCount=2&pointBegin=1"
+        "&pointX=10.000000&pointY=20.000000&next_pointURL=2&pointX=30.500000&pointY=40.000000"
+        "&pointEnd=2&regionEnd=1&weekDayCount=0");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(200, set->status);
+    EXPECT_EQ("OK", set->body);
+
+    const auto read = get(camera, getTarget);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(200, read->status);
+    EXPECT_EQ(
+        "enableFlag=1\nsensitivity=3\nalarmInterval=1\n"
+        "regionCount=1\nregionBegin=1\npointCount=2\npointBegin=1\n"
+        "pointX=10.000000\npointY=20.000000\nnext_pointURL=2\n"
+        "pointX=30.500000\npointY=40.000000\npointEnd=2\nregionEnd=1\n"
+        "weekDayCount=0\n",
+        read->body);
+
+    // A refused set changes nothing.
+    camera.refuseSet(FakeCamera::kParamCgi, "perimeterParam", "Error,return=-3");
+    const auto refused =
+        get(camera, "/cgi-bin/param.cgi?action=set&type=perimeterParam&cameraID=1&enableFlag=0");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(200, refused->status);
+    EXPECT_EQ("Error,return=-3", refused->body);
+    EXPECT_EQ("1", camera.param(FakeCamera::kParamCgi, "perimeterParam", "enableFlag"));
+
+    camera.setLineEnding("\r\n");
+    camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
+    EXPECT_EQ("RedBlueLampMode=0\r\n",
+        get(camera, "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp")->body);
+
+    struct Case { const char* name; std::string target; int status; std::string body; };
+    camera.setAnswer(FakeCamera::kParamCgi, "linecrossParam", "Error,return=404", 200);
+    camera.setAnswer(FakeCamera::kParamCgi, "fallAbility", "busy", 503);
+    const Case cases[] = {
+        {"unknown group", "/cgi-bin/param.cgi?action=get&type=nothing&cameraID=1", 404, ""},
+        {"unknown path", "/cgi-bin/other.cgi?action=get&type=perimeterParam", 404, ""},
+        {"set of an unknown group",
+            "/cgi-bin/param.cgi?action=set&type=nothing&cameraID=1&a=1", 404, ""},
+        {"refusal with status 200",
+            "/cgi-bin/param.cgi?action=get&type=linecrossParam&cameraID=1", 200,
+            "Error,return=404"},
+        {"chosen status", "/cgi-bin/param.cgi?action=get&type=fallAbility&cameraID=1", 503,
+            "busy"},
+    };
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto result = get(camera, c.target);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(c.status, result->status);
+        EXPECT_EQ(c.body, result->body);
+    }
+}
+
+TEST(FakeCamera, DelaysAndDropsOnDemand)
+{
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "ok=1\n");
+    camera.setAnswer(FakeCamera::kParamCgi, "other", "ok=2\n");
+    const std::string otherTarget = "/cgi-bin/param.cgi?action=get&type=other";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        std::string authorization;
+        std::chrono::seconds readTimeout;
+        std::chrono::milliseconds maxElapsed;
+    };
+    const Case cases[] = {
+        {"delay past the read time-out",
+            [&]() { camera.delayNext(1, 1500ms); }, "", 1s, 1400ms},
+        {"next request dropped", [&]() { camera.dropNext(1); }, "", 5s, 1000ms},
+        {"(path, type) dropped",
+            [&]() { camera.setDrop(FakeCamera::kParamCgi, "deviceInfo", true); }, "", 5s,
+            1000ms},
+        {"(path, type) delayed",
+            [&]() { camera.setDelay(FakeCamera::kParamCgi, "deviceInfo", 1500ms); }, "", 1s,
+            1400ms},
+        {"only a request with Authorization dropped",
+            [&]() { camera.dropNext(1, RequestFilter::withAuthorization); },
+            "Digest username=\"admin\"", 5s, 1000ms},
+    };
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera.setAuthenticationEnabled(false);
+        c.arrange();
+
+        if (!c.authorization.empty())
+        {
+            // A request without the header passes untouched.
+            const auto plain = get(camera, kInfoTarget);
+            ASSERT_TRUE(plain);
+            EXPECT_EQ(200, plain->status);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const auto faulty = get(camera, kInfoTarget, c.authorization, c.readTimeout);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(faulty);
+        EXPECT_EQ(httplib::Error::Read, faulty.error());
+        EXPECT_LT(elapsed, c.maxElapsed);
+
+        // The fault is spent, or limited to its (path, type).
+        const auto after = get(camera, otherTarget, c.authorization);
+        ASSERT_TRUE(after);
+        EXPECT_EQ("ok=2\n", after->body);
+
+        camera.setDrop(FakeCamera::kParamCgi, "deviceInfo", false);
+        camera.setDelay(FakeCamera::kParamCgi, "deviceInfo", 0ms);
+    }
+}
+
+TEST(FakeCamera, RecordsRequestsAsTheyArrived)
+{
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "a", "ok\n");
+    const auto before = std::chrono::steady_clock::now();
+
+    const std::string rawTarget =
+        "/cgi-bin/param.cgi?action=set&type=a&cameraID=1&name=x%2Cy%20z&color=%23ff0000";
+    ASSERT_TRUE(get(camera, rawTarget));
+    const std::string authorization =
+        digestHeader(validInput(camera, "/cgi-bin/param.cgi?action=get&type=a", "auth"));
+    ASSERT_TRUE(get(camera, "/cgi-bin/param.cgi?action=get&type=a", authorization));
+    {
+        httplib::SSLClient client(camera.host(), camera.httpsPort());
+        client.enable_server_certificate_verification(false);
+        ASSERT_TRUE(client.Get("/cgi-bin/param.cgi?action=get&type=b"));
+    }
+
+    const auto requests = camera.requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ("GET", requests[0].method);
+    EXPECT_EQ(rawTarget, requests[0].target);
+    EXPECT_EQ("/cgi-bin/param.cgi", requests[0].path);
+    EXPECT_EQ("", requests[0].authorization);
+    EXPECT_EQ(401, requests[0].status);
+    EXPECT_FALSE(requests[0].https);
+    EXPECT_LE(before, requests[0].time);
+    EXPECT_EQ(authorization, requests[1].authorization);
+    EXPECT_EQ(200, requests[1].status);
+    EXPECT_LE(requests[0].time, requests[1].time);
+    EXPECT_TRUE(requests[2].https);
+    EXPECT_EQ(401, requests[2].status);
+
+    // Requests from several threads at once are all recorded.
+    camera.clearRequests();
+    camera.setAuthenticationEnabled(false);
+    std::vector<std::string> sent;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+    {
+        sent.push_back("/cgi-bin/param.cgi?action=get&type=a&cameraID=" + std::to_string(i));
+        threads.emplace_back([&camera, target = sent.back()]() { get(camera, target); });
+    }
+    for (auto& thread: threads)
+        thread.join();
+    auto received = camera.requestTargets();
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(sent, received);
+}
+
+TEST(ParseDigestFields, ReadsAuthorizationAndChallengeValues)
+{
+    const auto fields = parseDigestFields(
+        R"(Digest username="admin", realm="IPC", nonce="abc", )"
+        R"(uri="/cgi-bin/param.cgi?action=get&type=a,b", response="0f", opaque="op", )"
+        R"(algorithm="MD5", qop=auth, nc=000000ff,  cnonce="0123456789ABCDEF")");
+    const std::map<std::string, std::string> expected = {
+        {"username", "admin"}, {"realm", "IPC"}, {"nonce", "abc"},
+        {"uri", "/cgi-bin/param.cgi?action=get&type=a,b"}, {"response", "0f"},
+        {"opaque", "op"}, {"algorithm", "MD5"}, {"qop", "auth"}, {"nc", "000000ff"},
+        {"cnonce", "0123456789ABCDEF"},
+    };
+    EXPECT_EQ(expected, fields);
+
+    const auto challenge =
+        parseDigestFields(R"(Digest realm="IPC", nonce="n", algorithm=MD5)");
+    EXPECT_EQ("MD5", challenge.at("algorithm"));
+    EXPECT_EQ("n", challenge.at("nonce"));
+
+    // A bare qop list written back as offered stays whole.
+    const auto list = parseDigestFields(R"(Digest nonce="n", qop=auth,auth-int, nc=00000001)");
+    EXPECT_EQ("auth,auth-int", list.at("qop"));
+    EXPECT_EQ("00000001", list.at("nc"));
+}
+
+} // namespace
+} // namespace test

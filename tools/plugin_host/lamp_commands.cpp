@@ -1,0 +1,13 @@
+#include <iostream>
+
+#include "commands.h"
+
+namespace plugin_host {
+
+int runPress(const std::vector<std::string>& /*args*/)
+{
+    std::cerr << "Not available in this build.\n";
+    return 1;
+}
+
+} // namespace plugin_host
