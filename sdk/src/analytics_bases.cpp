@@ -33,19 +33,50 @@ Result<Value> guarded(const char* what, const std::function<Result<Value>()>& ca
     }
 }
 
+/** A host call whose override fills a result in place. */
+template<typename Value>
+Result<Value> filled(const char* what, const std::function<void(Result<Value>*)>& fill)
+{
+    return guarded<Value>(what,
+        [&]()
+        {
+            Result<Value> result;
+            fill(&result);
+            return result;
+        });
+}
+
+/** A host call that needs an argument: a null one is refused before the override runs. */
+template<typename Value, typename Argument>
+Result<Value> filledWith(const char* what, const Argument* argument,
+    const std::function<void(Result<Value>*)>& fill)
+{
+    if (!argument)
+        return error(ErrorCode::invalidParams, std::string(what) + ": no argument");
+    return filled<Value>(what, fill);
+}
+
 void trace(bool enableOutput, const std::string& printPrefix, const char* what)
 {
     if (enableOutput)
         NX_PRINT_WITH_PREFIX(printPrefix) << what;
 }
 
-std::map<std::string, std::string> storeSettings(
-    std::mutex& mutex, std::map<std::string, std::string>& settings, const IStringMap* values)
+/** Stores the host's values, then lets the owner react to them. */
+Result<const ISettingsResponse*> receiveSettings(const char* what, std::mutex& mutex,
+    std::map<std::string, std::string>& settings, const IStringMap* values,
+    const std::function<Result<const ISettingsResponse*>()>& settingsReceived)
 {
-    auto copy = toStdMap(values);
-    const std::lock_guard<std::mutex> lock(mutex);
-    settings = copy;
-    return copy;
+    return guarded<const ISettingsResponse*>(what,
+        [&]()
+        {
+            auto copy = toStdMap(values);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                settings = std::move(copy);
+            }
+            return settingsReceived();
+        });
 }
 
 } // namespace
@@ -72,13 +103,8 @@ void Plugin::setUtilityProvider(IUtilityProvider* utilityProvider)
 
 Result<IEngine*> Plugin::createEngine()
 {
-    return guarded<IEngine*>("Plugin::createEngine",
-        [this]()
-        {
-            Result<IEngine*> result;
-            doObtainEngine(&result);
-            return result;
-        });
+    return filled<IEngine*>("Plugin::createEngine",
+        [this](Result<IEngine*>* result) { doObtainEngine(result); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -91,24 +117,15 @@ Engine::Engine(bool enableOutput, std::string printPrefix):
 
 Result<const ISettingsResponse*> Engine::setSettings(const IStringMap* values)
 {
-    return guarded<const ISettingsResponse*>("Engine::setSettings",
-        [&]()
-        {
-            trace(m_enableOutput, m_printPrefix, "Engine::setSettings");
-            storeSettings(m_mutex, m_settings, values);
-            return settingsReceived();
-        });
+    trace(m_enableOutput, m_printPrefix, "Engine::setSettings");
+    return receiveSettings("Engine::setSettings", m_mutex, m_settings, values,
+        [this]() { return settingsReceived(); });
 }
 
 Result<const ISettingsResponse*> Engine::pluginSideSettings() const
 {
-    return guarded<const ISettingsResponse*>("Engine::pluginSideSettings",
-        [this]()
-        {
-            Result<const ISettingsResponse*> result;
-            getPluginSideSettings(&result);
-            return result;
-        });
+    return filled<const ISettingsResponse*>("Engine::pluginSideSettings",
+        [this](Result<const ISettingsResponse*>* result) { getPluginSideSettings(result); });
 }
 
 Result<std::string> Engine::manifest() const
@@ -129,29 +146,19 @@ Result<bool> Engine::queryIsCompatible(const IDeviceInfo* deviceInfo) const
 
 Result<IDeviceAgent*> Engine::obtainDeviceAgent(const IDeviceInfo* deviceInfo)
 {
-    return guarded<IDeviceAgent*>("Engine::obtainDeviceAgent",
-        [&]() -> Result<IDeviceAgent*>
-        {
-            if (!deviceInfo)
-                return error(ErrorCode::invalidParams, "no device info");
-            trace(m_enableOutput, m_printPrefix, "Engine::obtainDeviceAgent");
-            Result<IDeviceAgent*> result;
-            doObtainDeviceAgent(&result, deviceInfo);
-            return result;
-        });
+    trace(m_enableOutput, m_printPrefix, "Engine::obtainDeviceAgent");
+    return filledWith<IDeviceAgent*>("Engine::obtainDeviceAgent", deviceInfo,
+        [&](Result<IDeviceAgent*>* result) { doObtainDeviceAgent(result, deviceInfo); });
 }
 
 Result<const IActiveSettingChangedResponse*> Engine::getSettingsOnActiveSettingChange(
     const IActiveSettingChangedAction* action)
 {
-    return guarded<const IActiveSettingChangedResponse*>("Engine::getSettingsOnActiveSettingChange",
-        [&]() -> Result<const IActiveSettingChangedResponse*>
+    return filledWith<const IActiveSettingChangedResponse*>(
+        "Engine::getSettingsOnActiveSettingChange", action,
+        [&](Result<const IActiveSettingChangedResponse*>* result)
         {
-            if (!action)
-                return error(ErrorCode::invalidParams, "no action");
-            Result<const IActiveSettingChangedResponse*> result;
-            doGetSettingsOnActiveSettingChange(&result, action);
-            return result;
+            doGetSettingsOnActiveSettingChange(result, action);
         });
 }
 
@@ -180,24 +187,15 @@ void ConsumingDeviceAgent::setHandler(IHandler* handler)
 
 Result<const ISettingsResponse*> ConsumingDeviceAgent::setSettings(const IStringMap* values)
 {
-    return guarded<const ISettingsResponse*>("DeviceAgent::setSettings",
-        [&]()
-        {
-            trace(m_enableOutput, m_printPrefix, "DeviceAgent::setSettings");
-            storeSettings(m_mutex, m_settings, values);
-            return settingsReceived();
-        });
+    trace(m_enableOutput, m_printPrefix, "DeviceAgent::setSettings");
+    return receiveSettings("DeviceAgent::setSettings", m_mutex, m_settings, values,
+        [this]() { return settingsReceived(); });
 }
 
 Result<const ISettingsResponse*> ConsumingDeviceAgent::pluginSideSettings() const
 {
-    return guarded<const ISettingsResponse*>("DeviceAgent::pluginSideSettings",
-        [this]()
-        {
-            Result<const ISettingsResponse*> result;
-            getPluginSideSettings(&result);
-            return result;
-        });
+    return filled<const ISettingsResponse*>("DeviceAgent::pluginSideSettings",
+        [this](Result<const ISettingsResponse*>* result) { getPluginSideSettings(result); });
 }
 
 Result<std::string> ConsumingDeviceAgent::manifest() const
@@ -207,13 +205,8 @@ Result<std::string> ConsumingDeviceAgent::manifest() const
 
 Result<void> ConsumingDeviceAgent::setNeededMetadataTypes(const IMetadataTypes* neededMetadataTypes)
 {
-    return guarded<void>("DeviceAgent::setNeededMetadataTypes",
-        [&]()
-        {
-            Result<void> result;
-            doSetNeededMetadataTypes(&result, neededMetadataTypes);
-            return result;
-        });
+    return filled<void>("DeviceAgent::setNeededMetadataTypes",
+        [&](Result<void>* result) { doSetNeededMetadataTypes(result, neededMetadataTypes); });
 }
 
 Result<void> ConsumingDeviceAgent::pushDataPacket(IDataPacket* dataPacket)
@@ -244,15 +237,11 @@ Result<void> ConsumingDeviceAgent::pushDataPacket(IDataPacket* dataPacket)
 Result<const IActiveSettingChangedResponse*> ConsumingDeviceAgent::getSettingsOnActiveSettingChange(
     const IActiveSettingChangedAction* action)
 {
-    return guarded<const IActiveSettingChangedResponse*>(
-        "DeviceAgent::getSettingsOnActiveSettingChange",
-        [&]() -> Result<const IActiveSettingChangedResponse*>
+    return filledWith<const IActiveSettingChangedResponse*>(
+        "DeviceAgent::getSettingsOnActiveSettingChange", action,
+        [&](Result<const IActiveSettingChangedResponse*>* result)
         {
-            if (!action)
-                return error(ErrorCode::invalidParams, "no action");
-            Result<const IActiveSettingChangedResponse*> result;
-            doGetSettingsOnActiveSettingChange(&result, action);
-            return result;
+            doGetSettingsOnActiveSettingChange(result, action);
         });
 }
 
