@@ -73,8 +73,8 @@ int hexValue(char c)
     return -1;
 }
 
-/** Query-string decoding as a CGI reads it: %XX and '+' for a blank. */
-std::string percentDecode(const std::string& text)
+/** Query-string decoding as a CGI reads it: %XX and, optionally, '+' for a blank. */
+std::string percentDecode(const std::string& text, bool plusIsBlank = true)
 {
     std::string result;
     result.reserve(text.size());
@@ -86,7 +86,7 @@ std::string percentDecode(const std::string& text)
             result += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         }
-        else if (text[i] == '+')
+        else if (text[i] == '+' && plusIsBlank)
         {
             result += ' ';
         }
@@ -748,8 +748,13 @@ bool FakeCamera::isAuthorized(const httplib::Request& request) const
     auto fields = parseDigestFields(header);
     const auto field = [&fields](const char* name) { return fields[name]; };
 
+    // The server library hands header values over percent-decoded, while a real camera reads
+    // the header as sent: accept a uri that decodes to the target, and compute the digest over
+    // the target as it came on the wire, as the camera does.
+    const bool uriMatches = field("uri") == request.target
+        || field("uri") == percentDecode(request.target, /*plusIsBlank*/ false);
     if (field("username") != m_login || field("realm") != m_challenge.realm
-        || field("nonce") != m_nonce || field("uri") != request.target)
+        || field("nonce") != m_nonce || !uriMatches)
     {
         return false;
     }
@@ -760,7 +765,7 @@ bool FakeCamera::isAuthorized(const httplib::Request& request) const
 
     const std::string ha1 = md5Hex(m_login + ":" + m_challenge.realm + ":" + m_password);
     const std::string qop = field("qop");
-    std::string a2 = request.method + ":" + field("uri");
+    std::string a2 = request.method + ":" + request.target;
     if (qop == "auth-int")
         a2 += ":" + md5Hex(request.body);
     const std::string ha2 = md5Hex(a2);

@@ -1,25 +1,369 @@
+// plugin-host commands of the intelligent analysis plugin: the demo against the simulated
+// camera, the check of a real camera and the feed of recorded metadata.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <support/fake_camera.h>
+#include <support/simulated_camera.h>
+#include <support/test_host.h>
 
 #include "commands.h"
 
 namespace plugin_host {
 
+namespace {
+
+constexpr int kIntelligentIndex = 0;
+constexpr int64_t kFileIntervalUs = 1000000;
+
+/** The plugin, its engine and the library that holds them; released in the host's order. */
+struct Session
+{
+    std::shared_ptr<test::Library> library;
+    std::shared_ptr<test::HostPlugin> plugin;
+    std::shared_ptr<test::HostEngine> engine;
+};
+
+bool openSession(Session& session)
+{
+    const std::string path = defaultLibraryPath();
+    std::string errorText;
+    session.library = test::Library::load(path, &errorText);
+    if (!session.library)
+    {
+        std::cerr << "Cannot load " << path << ": " << errorText << "\n";
+        return false;
+    }
+    session.plugin = session.library->createPlugin(kIntelligentIndex);
+    if (!session.plugin)
+    {
+        std::cerr << "The library has no plugin " << kIntelligentIndex << ".\n";
+        return false;
+    }
+    session.engine = session.plugin->createEngine(&errorText);
+    if (!session.engine)
+    {
+        std::cerr << "No engine: " << errorText << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, std::string* content)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream stream;
+    stream << file.rdbuf();
+    *content = stream.str();
+    return !file.bad();
+}
+
+/** The URL without user information, which may hold a password. */
+std::string withoutUserInfo(const std::string& url)
+{
+    const size_t schemeEnd = url.find("://");
+    const size_t hostStart = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const size_t pathStart = url.find_first_of("/?#", hostStart);
+    const size_t at = url.rfind('@', pathStart == std::string::npos ? url.size() : pathStart);
+    if (at == std::string::npos || at < hostStart)
+        return url;
+    return url.substr(0, hostStart) + url.substr(at + 1);
+}
+
+/** The values, a blank line between the rules (the ids start with the rule key). */
+void printValues(const test::StringMap& values, const std::string& indent)
+{
+    std::string group;
+    for (const auto& [key, value]: values)
+    {
+        const std::string keyGroup = key.substr(0, key.find('.'));
+        if (!group.empty() && keyGroup != group)
+            std::cout << "\n";
+        group = keyGroup;
+        std::cout << indent << key << " = " << value << "\n";
+    }
+}
+
+void printPacket(const test::PacketRecord& packet)
+{
+    std::cout << "    " << test::toString(packet.kind) << " packet, timestamp "
+        << packet.timestampUs << " us, duration " << packet.durationUs << " us\n";
+    for (const auto& event: packet.events)
+    {
+        std::cout << "      event " << event.typeId << "\n"
+            << "        caption:     " << event.caption << "\n"
+            << "        description: \"" << event.description << "\"\n"
+            << "        active:      " << (event.isActive ? "yes" : "no") << "\n";
+        for (const auto& attribute: event.attributes)
+            std::cout << "        attribute:   " << attribute.name << " = " << attribute.value << "\n";
+    }
+}
+
+/** Prints the requests the camera received since the last call, and forgets them. */
+void printCameraRequests(test::FakeCamera& camera)
+{
+    const auto requests = camera.requests();
+    camera.clearRequests();
+    if (requests.empty())
+    {
+        std::cout << "  The camera received no request.\n";
+        return;
+    }
+    std::cout << "  The camera received:\n";
+    for (const auto& request: requests)
+    {
+        std::cout << "    " << request.method << " " << request.target << "\n"
+            << "        -> " << request.status
+            << (request.authorization.empty() ? " (sent without credentials)" : " (Digest authenticated)")
+            << "\n";
+    }
+}
+
+/**
+ * Sends standard error, where the library logs every step in detail, to a file while it
+ * lives, so that the demo's own account stays readable.
+ */
+class StderrToFile
+{
+public:
+    StderrToFile()
+    {
+        char path[] = "/tmp/plugin-host-demo-XXXXXX.log";
+        const int file = mkstemps(path, /*suffixlen*/ 4);
+        if (file < 0)
+            return;
+        std::cerr.flush();
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        if (m_saved < 0 || dup2(file, STDERR_FILENO) < 0)
+        {
+            close(file);
+            return;
+        }
+        close(file);
+        m_path = path;
+    }
+
+    ~StderrToFile()
+    {
+        if (m_saved < 0)
+            return;
+        std::cerr.flush();
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+
+    StderrToFile(const StderrToFile&) = delete;
+    StderrToFile& operator=(const StderrToFile&) = delete;
+
+    /** Empty when standard error stayed where it was. */
+    const std::string& path() const { return m_path; }
+
+private:
+    int m_saved = -1;
+    std::string m_path;
+};
+
+void printStep(int number, const std::string& title)
+{
+    std::cout << "\n" << number << ". " << title << "\n";
+}
+
+/** The intrusion polygon the demo draws in place of the camera's: five points. */
+const char* const kDemoPolygon =
+    R"({"figure":{"color":"#e040fb","points":[[0.125,0.25],[0.5,0.125],[0.875,0.25],)"
+    R"([0.75,0.875],[0.25,0.875]]},"label":"Intrusion#1#","showOnCamera":true})";
+
+} // namespace
+
 int runDemo(const std::vector<std::string>& /*args*/)
 {
-    std::cerr << "Not available in this build.\n";
-    return 1;
+    test::FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    const test::DeviceSpec device = test::simulatedDevice(camera);
+
+    std::cout << "Simulated camera: " << device.vendor << " " << device.model << " at "
+        << device.url << " (HTTP Digest, login \"" << device.login << "\"), "
+        << "six area rules: intrusion, retrograde, enter area, leave area, smart motion, "
+        << "perimeter.\n";
+
+    const StderrToFile libraryLog;
+    if (!libraryLog.path().empty())
+        std::cout << "The library's log goes to " << libraryLog.path() << ".\n";
+
+    Session session;
+    if (!openSession(session))
+    {
+        std::cout << "Cannot load the library; see the log.\n";
+        return 1;
+    }
+    std::cout << "Loaded " << defaultLibraryPath() << ", plugin " << kIntelligentIndex << ":\n"
+        << session.plugin->manifest();
+
+    printStep(1, "The server asks whether the intelligent analysis plugin serves the camera.");
+    std::string errorText;
+    const bool compatible = session.engine->isCompatible(device, &errorText);
+    printCameraRequests(camera);
+    std::cout << "  isCompatible: " << (compatible ? "true" : "false") << "\n";
+    if (!compatible)
+        return 1;
+
+    printStep(2, "The server attaches the camera: the device agent reads every rule.");
+    auto agent = session.engine->obtainDeviceAgent(device, &errorText);
+    printCameraRequests(camera);
+    if (!agent)
+    {
+        std::cout << "No device agent: " << errorText << "\n";
+        return 1;
+    }
+    std::cout << "  Device agent manifest:\n" << agent->manifest();
+
+    printStep(3, "First settings delivery: the camera's values come back to the server.");
+    const test::SettingsAnswer first = agent->setSettings({});
+    printCameraRequests(camera);
+    if (!first.hasResponse)
+    {
+        std::cout << "No settings answer: " << first.error << "\n";
+        return 1;
+    }
+    std::cout << "  Settings values:\n";
+    printValues(first.values, "    ");
+
+    printStep(4, "Second settings delivery: the user redraws the intrusion polygon and turns "
+        "its audible alarm on; every rule is written to the camera.");
+    test::StringMap changed = first.values;
+    changed["Intrusion.polygon1.figure"] = kDemoPolygon;
+    changed["Intrusion.audibleAlarm"] = "true";
+    std::cout << "  Changed values:\n"
+        << "    Intrusion.polygon1.figure = " << kDemoPolygon << "\n"
+        << "    Intrusion.audibleAlarm = true\n";
+    const test::SettingsAnswer second = agent->setSettings(changed);
+    printCameraRequests(camera);
+    if (second.errors.empty())
+        std::cout << "  The camera took every rule.\n";
+    for (const auto& [settingId, message]: second.errors)
+        std::cout << "  Error for " << settingId << ": " << message << "\n";
+
+    printStep(5, "The camera raises its intrusion alarm; the notification reaches the agent.");
+    const std::string notification = test::notificationXml(
+        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true));
+    std::cout << "  Metadata packet (timestamp 1000000 us):\n" << notification;
+    agent->pushMetadata(kFileIntervalUs, notification);
+    const auto packets = agent->packets();
+    std::cout << "  The agent sent " << packets.size() << " packet(s):\n";
+    for (const auto& packet: packets)
+        printPacket(packet);
+
+    agent.reset();
+    return packets.empty() ? 1 : 0;
 }
 
-int runCheck(const std::vector<std::string>& /*args*/)
+int runCheck(const std::vector<std::string>& args)
 {
-    std::cerr << "Not available in this build.\n";
-    return 1;
+    std::string plugin;
+    test::DeviceSpec device;
+    for (size_t i = 0; i + 1 < args.size(); i += 2)
+    {
+        if (args[i] == "--plugin")
+            plugin = args[i + 1];
+        else if (args[i] == "--url")
+            device.url = args[i + 1];
+        else if (args[i] == "--login")
+            device.login = args[i + 1];
+        else if (args[i] == "--password")
+            device.password = args[i + 1];
+        else
+            plugin.clear();
+    }
+    if (args.size() % 2 != 0 || plugin != "intelligent" || device.url.empty())
+    {
+        std::cerr << "Usage: plugin-host check --plugin intelligent --url URL --login L "
+            "--password P\n";
+        return 2;
+    }
+
+    Session session;
+    if (!openSession(session))
+        return 1;
+
+    std::cout << "Camera " << withoutUserInfo(device.url) << " as " << device.vendor << " "
+        << device.model << ", login \"" << device.login << "\"\n";
+    std::string errorText;
+    const bool compatible = session.engine->isCompatible(device, &errorText);
+    std::cout << "isCompatible: " << (compatible ? "true" : "false") << "\n";
+    if (!errorText.empty())
+        std::cout << "  error: " << errorText << "\n";
+    if (!compatible)
+        return 1;
+
+    auto agent = session.engine->obtainDeviceAgent(device, &errorText);
+    if (!agent)
+    {
+        std::cerr << "No device agent: " << errorText << "\n";
+        return 1;
+    }
+    std::cout << "Device agent manifest:\n" << agent->manifest();
+
+    const test::SettingsAnswer settings = agent->setSettings({});
+    std::cout << "Settings values:\n";
+    printValues(settings.values, "  ");
+    for (const auto& [settingId, message]: settings.errors)
+        std::cout << "Error for " << settingId << ": " << message << "\n";
+
+    agent.reset();
+    return 0;
 }
 
-int runFeedIntelligent(const std::vector<std::string>& /*args*/)
+int runFeedIntelligent(const std::vector<std::string>& files)
 {
-    std::cerr << "Not available in this build.\n";
-    return 1;
+    test::FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    // Without a challenge the camera client writes nothing to standard output, which then
+    // holds only the packets' JSON lines.
+    camera.setAuthenticationEnabled(false);
+
+    Session session;
+    if (!openSession(session))
+        return 1;
+    std::string errorText;
+    const auto agent = session.engine->obtainDeviceAgent(test::simulatedDevice(camera), &errorText);
+    if (!agent)
+    {
+        std::cerr << "No device agent: " << errorText << "\n";
+        return 1;
+    }
+
+    int status = 0;
+    int64_t timestampUs = 0;
+    for (const auto& file: files)
+    {
+        std::string text;
+        if (!readFile(file, &text))
+        {
+            std::cerr << "Cannot read " << file << "\n";
+            status = 1;
+            continue;
+        }
+        timestampUs += kFileIntervalUs;
+        if (!agent->pushMetadata(timestampUs, text))
+            std::cerr << file << ": the agent refused the packet.\n";
+        for (const auto& packet: agent->packets())
+            std::cout << test::toJsonLine(packet) << "\n";
+        agent->clearPackets();
+    }
+    return status;
 }
 
 } // namespace plugin_host

@@ -1,5 +1,7 @@
 #include "plugin.h"
 
+#include "engine.h"
+
 #include <nx/vms_server_plugins/analytics/common/custom_config.h>
 #include <nx/vms_server_plugins/analytics/common/plugin_common.h>
 
@@ -12,8 +14,7 @@ std::string Plugin::instanceId() const
 
 void Plugin::doObtainEngine(nx::sdk::Result<nx::sdk::analytics::IEngine*>* outResult)
 {
-    *outResult = nx::sdk::error(nx::sdk::ErrorCode::internalError,
-        "The engine of " + m_customConfig.vendor + kPluginNameEvent + " is not available in this build.");
+    *outResult = new Engine();
 }
 
 std::string Plugin::manifestString() const

@@ -1,0 +1,386 @@
+#include "analytics_plugin_common.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <locale>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+#include "analytics_plugin_constants.h"
+
+namespace nx::vms_server_plugins::analytics {
+
+namespace {
+
+constexpr std::string_view kHttpScheme = "http://";
+constexpr std::string_view kHttpsScheme = "https://";
+constexpr std::string_view kChannelMarker = "?channel=";
+constexpr std::string_view kVideoSourceToken = "videosource_cam";
+constexpr std::string_view kVideoSourceConfigToken = "videosource_config_cam";
+constexpr std::string_view kNordaviVendor = "NORDAVI";
+
+constexpr int kMinPort = 1;
+constexpr int kMaxPort = 65535;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/**
+ * Reads the integer at the start of the text as strtol would (blanks, then an optional sign,
+ * then digits up to the first non-digit), but without throwing and refusing values that do
+ * not fit in an int.
+ */
+bool readLeadingInt(std::string_view text, int& value)
+{
+    size_t pos = 0;
+    while (pos < text.size() && isBlank(text[pos]))
+        ++pos;
+
+    const char* first = text.data() + pos;
+    const char* const last = text.data() + text.size();
+    // from_chars takes a '-' itself but no '+', and must see no sign after a '+'.
+    const char* digits = first;
+    if (first != last && *first == '+')
+        digits = ++first;
+    else if (first != last && *first == '-')
+        digits = first + 1;
+    if (digits == last || !isDigit(*digits))
+        return false;
+
+    int result = 0;
+    const auto [end, error] = std::from_chars(first, last, result);
+    if (error != std::errc() || end == first)
+        return false;
+    value = result;
+    return true;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+/** A host text that could only reach the wrong place, or smuggle text into a request. */
+bool isUnusableHost(std::string_view host)
+{
+    if (host.empty())
+        return true;
+    return std::any_of(host.begin(), host.end(),
+        [](char c)
+        {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte <= 0x20 || byte == 0x7F;
+        });
+}
+
+/** Channel marked in a token such as "videosource_cam2" (prefix, blanks, sign, digits). */
+bool readTokenChannel(std::string_view token, std::string_view prefix, int& channel)
+{
+    if (!startsWith(token, prefix))
+        return false;
+    return readLeadingInt(token.substr(prefix.size()), channel);
+}
+
+void appendParam(std::string& text, const std::string& key, std::string_view value)
+{
+    text += '&';
+    text += key;
+    text += '=';
+    text += value;
+}
+
+void appendParam(std::string& text, const std::string& key, int value)
+{
+    appendParam(text, key, std::to_string(value));
+}
+
+/** The C library's "%f" form, independent of the process locale. */
+void appendParam(std::string& text, const std::string& key, float value)
+{
+    // Wide enough for the largest float in fixed notation with six decimals.
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    appendParam(text, key,
+        error == std::errc() ? std::string_view(buffer, end - buffer) : std::string_view("0"));
+}
+
+int boundedCount(const void* records, int count, int capacity)
+{
+    if (records == nullptr)
+        return 0;
+    return std::clamp(count, 0, capacity);
+}
+
+/** Common body of both schedule lists; `numberedKeys` selects "startTime1"-style keys. */
+std::string scheduleToStr(const scheduleConfig* entries, int count, bool numberedKeys)
+{
+    const int n = boundedCount(entries, count, kMaxScheduleCount);
+
+    std::string text;
+    appendParam(text, kWeekDayCount, n);
+    if (n == 0)
+        return text;
+    appendParam(text, kWeekDayBegin, "1");
+
+    constexpr int kCountedWeekDays = 8;
+    int weekDayCounters[kCountedWeekDays] = {};
+
+    for (int i = 0; i < n; ++i)
+    {
+        const scheduleConfig& entry = entries[i];
+        appendParam(text, kWeekDay, entry.weekDay);
+        if (numberedKeys)
+        {
+            int number = 0;
+            if (entry.weekDay >= 0 && entry.weekDay < kCountedWeekDays)
+            {
+                number = ++weekDayCounters[entry.weekDay];
+            }
+            else
+            {
+                // Unexpected weekdays from a camera are numbered the same way, counted apart.
+                for (int j = 0; j <= i; ++j)
+                {
+                    if (entries[j].weekDay == entry.weekDay)
+                        ++number;
+                }
+            }
+            const std::string suffix = std::to_string(number);
+            appendParam(text, kStartTime + suffix, entry.startTime);
+            appendParam(text, kEndTime + suffix, entry.endTime);
+        }
+        else
+        {
+            appendParam(text, kStartTime, entry.startTime);
+            appendParam(text, kEndTime, entry.endTime);
+        }
+
+        if (i < n - 1)
+            appendParam(text, kNextWeekDayUrl, i + 2);
+        else
+            appendParam(text, kWeekDayEnd, n);
+    }
+    return text;
+}
+
+// -1: follow the build configuration; 0 or 1: what tests asked for.
+std::atomic<int> objectAttributeSupportOverride{-1};
+
+} // namespace
+
+bool parseDeviceUrl(const char* url, std::string& host, int& port, bool& isHttps, int& channel)
+{
+    if (url == nullptr)
+        return false;
+    const std::string_view text(url);
+
+    isHttps = false;
+
+    if (const size_t marker = text.find(kChannelMarker); marker != std::string_view::npos)
+    {
+        if (!readLeadingInt(text.substr(marker + kChannelMarker.size()), channel))
+            return false;
+    }
+    else
+    {
+        channel = 1;
+    }
+
+    // The scheme must open the URL: a scheme found further on (in a path or a query) would
+    // send the login to whatever host follows it.
+    std::string_view rest;
+    if (startsWith(text, kHttpScheme))
+    {
+        rest = text.substr(kHttpScheme.size());
+    }
+    else if (startsWith(text, kHttpsScheme))
+    {
+        isHttps = true;
+        rest = text.substr(kHttpsScheme.size());
+    }
+    else
+    {
+        return false;
+    }
+
+    const size_t slash = rest.find('/');
+    if (slash == std::string_view::npos)
+        return false;
+    const std::string_view authority = rest.substr(0, slash);
+    // User information ("user:password@host") is not understood: its parts would be taken
+    // for the host and port, and the login sent there.
+    if (authority.find('@') != std::string_view::npos)
+        return false;
+
+    const size_t colon = authority.find(':');
+    const std::string_view hostText = authority.substr(0, colon);
+    if (isUnusableHost(hostText))
+        return false;
+    host = std::string(hostText);
+
+    if (colon == std::string_view::npos)
+    {
+        port = isHttps ? 443 : 80;
+        return true;
+    }
+
+    int portValue = 0;
+    if (!readLeadingInt(authority.substr(colon + 1), portValue)
+        || portValue < kMinPort || portValue > kMaxPort)
+    {
+        return false;
+    }
+    port = portValue;
+    return true;
+}
+
+bool checkProductModelAndVendor(const char* model, const char* vendor)
+{
+    return detail::checkProductModelAndVendor(model, vendor, m_customConfig);
+}
+
+namespace detail {
+
+bool checkProductModelAndVendor(const char* model, const char* vendor, const CustomConfig& config)
+{
+    if (model == nullptr || vendor == nullptr || *model == '\0' || *vendor == '\0')
+        return false;
+
+    if (!config.vendor.empty())
+    {
+        std::string deviceVendor(vendor);
+        std::string expectedVendor = config.vendor;
+        if (expectedVendor == kNordaviVendor)
+        {
+            deviceVendor = toLower(deviceVendor);
+            expectedVendor = toLower(expectedVendor);
+        }
+        if (deviceVendor.find(expectedVendor) == std::string::npos)
+            return false;
+    }
+
+    if (!config.models.empty())
+    {
+        const std::string_view deviceModel(model);
+        const bool matched = std::any_of(config.models.begin(), config.models.end(),
+            [&deviceModel](const std::string& prefix) { return startsWith(deviceModel, prefix); });
+        if (!matched)
+            return false;
+    }
+
+    return true;
+}
+
+} // namespace detail
+
+int parseChannelIdByVsToken(const char* token)
+{
+    if (token == nullptr)
+        return 0;
+    const std::string_view text(token);
+
+    int channel = 0;
+    if (readTokenChannel(text, kVideoSourceToken, channel))
+        return channel;
+    if (readTokenChannel(text, kVideoSourceConfigToken, channel))
+        return channel;
+    return 0;
+}
+
+bool checkSupportObjectAttritube()
+{
+    const int forced = objectAttributeSupportOverride.load(std::memory_order_acquire);
+    if (forced >= 0)
+        return forced != 0;
+    return m_customConfig.supportObjectAttribute;
+}
+
+namespace test_support {
+
+void overrideObjectAttributeSupport(std::optional<bool> value)
+{
+    objectAttributeSupportOverride.store(value ? (*value ? 1 : 0) : -1, std::memory_order_release);
+}
+
+} // namespace test_support
+
+std::string toLower(const std::string& text)
+{
+    std::string result(text);
+    for (char& c: result)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return result;
+}
+
+std::string addRegionToStr(const regionConfig* regions, int count)
+{
+    const int n = boundedCount(regions, count, kMaxRegionCount);
+
+    std::string text;
+    if (n == 0)
+        appendParam(text, kAreaParamAction, "remove");
+    appendParam(text, kRegionCount, n);
+    if (n == 0)
+        return text;
+    appendParam(text, kRegionRegin, "1");
+
+    for (int i = 0; i < n; ++i)
+    {
+        const regionConfig& region = regions[i];
+        const int k = std::clamp(region.pointCount, 0, kMaxRegionPointCount);
+        appendParam(text, kPointCount, k);
+        if (k > 0)
+        {
+            appendParam(text, kPointBegin, "1");
+            for (int j = 0; j < k; ++j)
+            {
+                appendParam(text, kPointX, region.points[j][0]);
+                appendParam(text, kPointY, region.points[j][1]);
+                if (j < k - 1)
+                    appendParam(text, kPointNextURL, j + 2);
+                else
+                    appendParam(text, kPointEnd, k);
+            }
+        }
+
+        if (i < n - 1)
+            appendParam(text, kRegionNextURL, i + 2);
+        else
+            appendParam(text, kRegionEnd, n);
+    }
+    return text;
+}
+
+std::string addScheduleToStr(const scheduleConfig* entries, int count)
+{
+    return scheduleToStr(entries, count, /*numberedKeys*/ false);
+}
+
+std::string addScheduleNumToStr(const scheduleConfig* entries, int count)
+{
+    return scheduleToStr(entries, count, /*numberedKeys*/ true);
+}
+
+std::string floatToString(float value)
+{
+    std::ostringstream stream;
+    // The host may have changed the global locale; camera and host texts use a point.
+    stream.imbue(std::locale::classic());
+    stream << value;
+    return stream.str();
+}
+
+} // namespace nx::vms_server_plugins::analytics

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "custom_config.h"
+#include "intelligent_event_setting.h"
+
+namespace nx::vms_server_plugins::analytics {
+
+/**
+ * Splits a device URL ("http://" or "https://" at its start, host, optional ":port", a "/",
+ * optional "?channel=N") into its parts. Outputs are written step by step, so a refusal keeps
+ * those written before it. Returns true when the URL was understood.
+ */
+bool parseDeviceUrl(const char* url, std::string& host, int& port, bool& isHttps, int& channel);
+
+/** Whether the camera is one of ours: model first, vendor second. */
+bool checkProductModelAndVendor(const char* model, const char* vendor);
+
+namespace detail {
+
+/** The same check against a given configuration instead of m_customConfig. */
+bool checkProductModelAndVendor(const char* model, const char* vendor, const CustomConfig& config);
+
+} // namespace detail
+
+/** Channel named by an ONVIF video source token ("videosource_cam2" gives 2); 0 if none. */
+int parseChannelIdByVsToken(const char* token);
+
+/** Whether object attributes are supported in this build. */
+bool checkSupportObjectAttritube();
+
+namespace test_support {
+
+/** Makes checkSupportObjectAttritube() answer `value`; std::nullopt goes back to the build's. */
+void overrideObjectAttributeSupport(std::optional<bool> value);
+
+} // namespace test_support
+
+/** Lower-case copy; only ASCII capitals change. */
+std::string toLower(const std::string& text);
+
+/** The regions as CGI query parameters ("&key=value"...); counts beyond the capacity are cut. */
+std::string addRegionToStr(const regionConfig* regions, int count);
+
+/** The weekly schedule as CGI query parameters with plain time keys. */
+std::string addScheduleToStr(const scheduleConfig* entries, int count);
+
+/** The weekly schedule with the time keys numbered per weekday ("startTime1", ...). */
+std::string addScheduleNumToStr(const scheduleConfig* entries, int count);
+
+/** The float as a default output stream writes it: six significant digits, no trailing zeros. */
+std::string floatToString(float value);
+
+} // namespace nx::vms_server_plugins::analytics

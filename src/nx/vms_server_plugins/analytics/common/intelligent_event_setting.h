@@ -1,0 +1,103 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <tinyxml2.h>
+
+#include <nx/sdk/analytics/metadata.h>
+#include <nx/sdk/ptr.h>
+
+namespace nx::vms_server_plugins::analytics {
+
+// Room that every rule record keeps. Counts and indexes that come from a camera answer or
+// from host values are bounded by these before anything is stored or read with them.
+constexpr int kMaxRegionCount = 8;
+constexpr int kMaxRegionPointCount = 8;
+constexpr int kMaxLinePointCount = 2;
+constexpr int kMaxScheduleCount = 70;
+
+/** One camera's connection, copied into every builder that talks to the camera. */
+struct DeviceParam
+{
+    bool isHttps = false;
+    int channel = 0;
+    int port = 0;
+    std::string host;
+    std::string login;
+    std::string password; //< Only for authenticating requests; never logged.
+};
+
+/** One polygon or box figure of a rule, in the camera's own coordinate scale. */
+struct regionConfig
+{
+    bool showOnCamera = false;
+    std::string color;
+    int pointCount = 0;
+    float points[kMaxRegionPointCount][2] = {};
+};
+
+/** One line figure of a rule, in the camera's own coordinate scale. */
+struct lineConfig
+{
+    bool showOnCamera = false;
+    std::string color;
+    int direction = 0; //< 0: absent, 1: left, 2: right.
+    int pointCount = 0; //< 2 once the line is set.
+    float points[kMaxLinePointCount][2] = {};
+};
+
+/** One period of a rule's weekly schedule; times are seconds of the day (86400: day's end). */
+struct scheduleConfig
+{
+    int weekDay = 0;
+    int startTime = 0;
+    int endTime = 0;
+};
+
+/**
+ * What every rule builder and settings-page builder offers to its settings manager. Managers
+ * own builders through this base and destroy them through it.
+ */
+class intelligentEventSetting
+{
+public:
+    virtual ~intelligentEventSetting() = default;
+
+    /** Report-switch item(s), each followed by a comma and a line break; empty if unsupported. */
+    virtual std::string getSupportModel() const = 0;
+
+    /** Settings section, followed by a comma; empty if unsupported. */
+    virtual std::string getDefaultModel() const = 0;
+
+    /** {"eventTypeId": ...} entry for the device agent manifest, then a comma and a line break. */
+    virtual std::string buildEventSupport() const = 0;
+
+    virtual void setDeviceInfo(const DeviceParam& deviceParam) = 0;
+
+    /** Reads the rule's current parameters from the camera; 0 on success. */
+    virtual int postGetReqCommand(std::string& err) = 0;
+
+    /** Reads the rule's abilities from the camera; 0 on success. */
+    virtual int postGetAbilityReqCommand(std::string& err) = 0;
+
+    /** Takes the host's values that belong to the rule and writes the rule to the camera. */
+    virtual int applyCurrentSetting(
+        std::map<std::string, std::string>& values, std::string& err) = 0;
+
+    /** Writes the builder's current values into the host's values. */
+    virtual int updateCurrentSetting(std::map<std::string, std::string>& values) = 0;
+
+    virtual int applyActiveSetting(
+        std::map<std::string, std::string>& values, const std::string& activeSettingName) = 0;
+
+    virtual void resetActiveSetting() = 0;
+
+    /** The host event when the notification is this rule's; null otherwise. */
+    virtual nx::sdk::Ptr<nx::sdk::analytics::EventMetadata> parseNotifyMessagePacket(
+        tinyxml2::XMLElement* notificationMessage,
+        std::vector<nx::sdk::Ptr<nx::sdk::analytics::IObjectTrackBestShotPacket>>& bestShots) = 0;
+};
+
+} // namespace nx::vms_server_plugins::analytics

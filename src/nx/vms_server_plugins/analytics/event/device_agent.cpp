@@ -1,0 +1,115 @@
+#include "device_agent.h"
+
+#include <vector>
+
+#include <nx/kit/debug.h>
+#include <nx/kit/json.h>
+#include <nx/kit/utils.h>
+#include <nx/sdk/settings_response.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+
+#include "analytics_plugin_event_ini.h"
+
+namespace nx::vms_server_plugins::analytics::event {
+
+using namespace nx::sdk;
+
+namespace {
+
+std::string textOf(const char* text)
+{
+    return text ? text : "";
+}
+
+/** The URL without "user:password@" in front of any host, fit for the log. */
+std::string urlWithoutUserInfo(const std::string& url)
+{
+    std::vector<size_t> authorityStarts{0};
+    for (size_t pos = url.find("://"); pos != std::string::npos; pos = url.find("://", pos + 3))
+        authorityStarts.push_back(pos + 3);
+
+    std::string result = url;
+    // From the back, so that earlier positions stay valid.
+    for (auto it = authorityStarts.rbegin(); it != authorityStarts.rend(); ++it)
+    {
+        const size_t start = *it;
+        size_t end = result.find_first_of("/?#", start);
+        if (end == std::string::npos)
+            end = result.size();
+        const size_t at = result.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= start && at < end)
+            result.erase(start, at + 1 - start);
+    }
+    return result;
+}
+
+} // namespace
+
+DeviceAgent::DeviceAgent(Engine* engine, const IDeviceInfo* deviceInfo):
+    ConsumingDeviceAgent(deviceInfo, ini().enableOutput, ""),
+    m_engine(engine)
+{
+    DeviceParam deviceParam;
+    deviceParam.channel = 1;
+    deviceParam.login = textOf(deviceInfo->login());
+    deviceParam.password = textOf(deviceInfo->password());
+    const std::string url = textOf(deviceInfo->url());
+    if (!parseDeviceUrl(url.c_str(), deviceParam.host, deviceParam.port, deviceParam.isHttps,
+        deviceParam.channel))
+    {
+        // What was read of an unreadable URL may be the user name of its user information.
+        deviceParam.host.clear();
+    }
+
+    NX_PRINT << "====>Engine::doObtainDeviceAgent:" << urlWithoutUserInfo(url)
+        << " Vendor:" << textOf(deviceInfo->vendor()) << " login:" << deviceParam.login;
+    NX_PRINT << "Host:" << deviceParam.host << " Port:" << deviceParam.port
+        << " isHttps:" << (deviceParam.isHttps ? 1 : 0) << " ChannelID:" << deviceParam.channel;
+
+    m_manager.setDeviceInfo(deviceParam);
+}
+
+void DeviceAgent::getPluginSideSettings(Result<const ISettingsResponse*>* outResult) const
+{
+    auto response = makePtr<SettingsResponse>();
+    response->setValues(makePtr<StringMap>(currentSettings()));
+    std::string parseError;
+    response->setModel(nx::kit::detail::json11::Json::parse(
+        m_engine->getDeviceAgentSettingsModel(m_manager), parseError).dump());
+    *outResult = response.releasePtr();
+}
+
+void DeviceAgent::doSetNeededMetadataTypes(
+    Result<void>* /*outValue*/, const nx::sdk::analytics::IMetadataTypes* /*neededMetadataTypes*/)
+{
+}
+
+void DeviceAgent::doGetSettingsOnActiveSettingChange(
+    Result<const IActiveSettingChangedResponse*>* outResult,
+    const IActiveSettingChangedAction* action)
+{
+    std::string errorText;
+    if (!m_manager.postReqCommand(textOf(action->activeSettingName()), errorText))
+    {
+        *outResult = error(ErrorCode::internalError, nx::kit::utils::toString(errorText));
+        return;
+    }
+
+    NX_PRINT << " Manual Control Success";
+    auto actionResponse = makePtr<ActionResponse>();
+    actionResponse->setMessageToUser("Setting Success");
+    auto response = makePtr<ActiveSettingChangedResponse>();
+    response->setActionResponse(actionResponse);
+    *outResult = response.releasePtr();
+}
+
+std::string DeviceAgent::manifestString() const
+{
+    const std::string manifest = R"json({"eventTypes": )json" + m_manager.buildEventSupport()
+        + R"json(, "capabilities": "disableStreamSelection"})json";
+    NX_PRINT << "Event==>DeviceAgent::manifestString result :" << manifest;
+    return manifest;
+}
+
+} // namespace nx::vms_server_plugins::analytics::event

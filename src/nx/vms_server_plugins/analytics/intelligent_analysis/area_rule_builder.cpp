@@ -1,0 +1,268 @@
+#include "area_rule_builder.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <utility>
+
+#include <nx/kit/debug.h>
+#include <nx/kit/json.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+
+namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+
+using nx::kit::detail::json11::Json;
+
+#define RULE_PRINT NX_PRINT_WITH_PREFIX(m_rule.logPrefix)
+
+namespace {
+
+/** Figures are fractions of the picture; the camera counts 0 to 100 on both axes. */
+constexpr float kCameraScale = 100.0F;
+
+/** A figure coordinate in camera units; anything but a float-sized number counts as 0. */
+float toCameraUnits(const Json& coordinate)
+{
+    const double value = coordinate.number_value();
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
+        return 0.0F;
+    return static_cast<float>(value) * kCameraScale;
+}
+
+Json emptyFigure()
+{
+    return Json(Json::object{
+        {kFigureJsonSetting, Json(nullptr)},
+        {kLabelJsonSetting, Json("")},
+        {kShowOnCameraJsonSetting, Json(false)},
+    });
+}
+
+} // namespace
+
+AreaRuleBuilder::AreaRuleBuilder(RuleDescription rule): RuleBuilderCore(std::move(rule))
+{
+}
+
+std::string AreaRuleBuilder::figureTemplate() const
+{
+    const std::string figureId =
+        "\"" + settingId(kPolygonIntelligentSetting) + "#" + kFigureSetting + "\"";
+    return R"({"type": "GroupBox", "caption": "Polygon #", "filledCheckItems": [)" + figureId
+        + R"(], "items": [{"type": "PolygonFigure", "name": )" + figureId
+        + R"(, "minPoints": 3, "maxPoints": 8}]})";
+}
+
+//-------------------------------------------------------------------------------------------------
+// Camera exchange.
+
+std::string AreaRuleBuilder::createSetReqCommand() const
+{
+    return "/cgi-bin/param.cgi?action=set&type=" + m_rule.paramType + "&cameraID="
+        + std::to_string(deviceParam.channel) + ruleQueryParams()
+        + addRegionToStr(param.regions, param.regionCount)
+        + addScheduleToStr(param.schedules, param.scheduleCount);
+}
+
+int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
+{
+    if (answer.find("Error,return=") != std::string::npos)
+    {
+        RULE_PRINT << m_rule.className << "::parseGetReqCommand urlResponse fail, urlResponse:"
+            << answer;
+        return -1;
+    }
+
+    int region = -1;
+    int point = -1;
+    ScheduleAnswerReader schedule(param);
+
+    // Positions come from the camera: they only ever index the records once within bounds.
+    const auto positionNumber =
+        [](std::string_view value, int capacity)
+        {
+            int number = 0;
+            if (!readInt(value, number) || number < 1 || number > capacity)
+                return -1;
+            return number - 1;
+        };
+
+    forEachAnswerLine(answer,
+        [&](const std::string& key, std::string_view value)
+        {
+            if (region >= 0 && region >= param.regionCount)
+            {
+                RULE_PRINT << m_rule.className << "::parseGetReqCommand fail regionId:" << region
+                    << " count:" << param.regionCount;
+                return false;
+            }
+            if (region >= 0 && point >= 0 && point >= param.regions[region].pointCount)
+            {
+                RULE_PRINT << m_rule.className << "::parseGetReqCommand fail regionId:" << region
+                    << " pointId:" << point << " count:" << param.regions[region].pointCount;
+                return false;
+            }
+            if (!schedule.checkPosition(m_rule))
+                return false;
+
+            if (readRuleAnswerLine(key, value) || schedule.readLine(key, value))
+                return true;
+
+            if (key == kRegionCount)
+            {
+                if (readInt(value, param.regionCount))
+                    param.regionCount = std::clamp(param.regionCount, 0, kMaxRegionCount);
+            }
+            else if (key == kRegionRegin || key == kRegionNextURL)
+            {
+                region = positionNumber(value, kMaxRegionCount);
+                point = -1;
+                if (region >= 0)
+                    param.regions[region].pointCount = 0;
+            }
+            else if (key == kPointCount)
+            {
+                if (region >= 0)
+                {
+                    int& count = param.regions[region].pointCount;
+                    if (readInt(value, count))
+                        count = std::clamp(count, 0, kMaxRegionPointCount);
+                }
+            }
+            else if (key == kPointBegin || key == kPointNextURL)
+            {
+                point = positionNumber(value, kMaxRegionPointCount);
+            }
+            else if (key == kPointX || key == kPointY)
+            {
+                if (region >= 0 && point >= 0)
+                    readFloat(value, param.regions[region].points[point][key == kPointX ? 0 : 1]);
+            }
+            return true;
+        });
+
+    schedule.finish();
+    return 0;
+}
+
+//-------------------------------------------------------------------------------------------------
+// Host values.
+
+int AreaRuleBuilder::getReginPoint(
+    const std::string& figureText, regionConfig& region, std::string& err) const
+{
+    std::string parseError;
+    const Json value = Json::parse(figureText, parseError);
+    if (!parseError.empty())
+    {
+        err += parseError;
+        return -1;
+    }
+
+    const Json& figure = value[kFigureJsonSetting];
+    if (figure.is_null())
+    {
+        region.pointCount = 0;
+    }
+    else
+    {
+        const Json::array& points = figure[kPointsJsonSetting].array_items();
+        if (points.size() > (size_t) kMaxRegionPointCount)
+            return 0;
+        region.pointCount = (int) points.size();
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            region.points[i][0] = toCameraUnits(points[i][0]);
+            region.points[i][1] = toCameraUnits(points[i][1]);
+        }
+        region.color = figure[kColorJsonSetting].string_value();
+    }
+    region.showOnCamera = value[kShowOnCameraJsonSetting].bool_value();
+    return region.pointCount;
+}
+
+int AreaRuleBuilder::setReginPoint(
+    int slot, std::string& figureText, const regionConfig& region) const
+{
+    if (slot < 0 || region.pointCount == 0)
+    {
+        figureText = emptyFigure().dump();
+        return 0;
+    }
+
+    Json::array points;
+    const int count = std::clamp(region.pointCount, 0, kMaxRegionPointCount);
+    for (int i = 0; i < count; ++i)
+    {
+        points.push_back(Json(Json::array{
+            Json((double) (region.points[i][0] / kCameraScale)),
+            Json((double) (region.points[i][1] / kCameraScale)),
+        }));
+    }
+    const bool hasColor = region.color.find('#') != std::string::npos;
+    figureText = Json(Json::object{
+        {kFigureJsonSetting, Json(Json::object{
+            {kColorJsonSetting, Json(hasColor ? region.color : m_rule.defaultColor)},
+            {kPointsJsonSetting, Json(points)},
+        })},
+        {kLabelJsonSetting, Json(m_rule.key + "#" + std::to_string(slot) + "#")},
+        {kShowOnCameraJsonSetting, Json(region.showOnCamera)},
+    }).dump();
+    return 0;
+}
+
+int AreaRuleBuilder::applyCurrentSetting(SettingValues& values, std::string& err)
+{
+    if (!supported)
+        return 0;
+
+    if (m_rule.logsHostValues)
+    {
+        for (const auto& [key, value]: values)
+            RULE_PRINT << "applyCurrentSetting Key: " << key << ", Value: " << value;
+    }
+
+    applyRuleValues(values);
+
+    // Drawn polygons are packed at the front in slot order. A slot the host did not send is
+    // an empty one; a slot whose figure does not parse stops the write.
+    int regionCount = 0;
+    for (int slot = 1; slot <= kMaxRegionCount; ++slot)
+    {
+        const auto it = values.find(
+            settingId(kPolygonIntelligentSetting) + std::to_string(slot) + kFigureSetting);
+        if (it == values.end())
+            continue;
+        const int result = getReginPoint(it->second, param.regions[regionCount], err);
+        if (result < 0)
+            return result;
+        if (result > 0)
+            ++regionCount;
+    }
+    param.regionCount = regionCount;
+
+    applyDefaultSchedule(param.regionCount);
+    return postSetReqCommand(err);
+}
+
+int AreaRuleBuilder::updateCurrentSetting(SettingValues& values)
+{
+    if (!supported)
+        return 0;
+
+    updateRuleValues(values);
+    for (int slot = 1; slot <= kMaxRegionCount; ++slot)
+    {
+        std::string& figure =
+            values[settingId(kPolygonIntelligentSetting) + std::to_string(slot) + kFigureSetting];
+        if (slot <= param.regionCount)
+            setReginPoint(slot, figure, param.regions[slot - 1]);
+        else
+            setReginPoint(-1, figure, param.regions[0]);
+    }
+    return 0;
+}
+
+} // namespace nx::vms_server_plugins::analytics::intelligent_analysis

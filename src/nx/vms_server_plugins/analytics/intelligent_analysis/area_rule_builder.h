@@ -1,0 +1,42 @@
+// Rule builders whose figures are up to eight polygon regions: the camera exchange of the
+// region lists, the polygon figure values and the host values of such a rule.
+#pragma once
+
+#include <string>
+
+#include "rule_builder_core.h"
+
+namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+
+/** The parameters of a polygon rule: its switches, numbers, schedule and regions. */
+struct AreaRuleParam: RuleParam
+{
+    int regionCount = 0;
+    regionConfig regions[kMaxRegionCount];
+};
+
+class AreaRuleBuilder: public RuleBuilderCore
+{
+public:
+    int applyCurrentSetting(SettingValues& values, std::string& err) override;
+    int updateCurrentSetting(SettingValues& values) override;
+
+    std::string createSetReqCommand() const override;
+    int parseGetReqCommand(const std::string& answer) override;
+
+    /** Figure value to region: the point count taken, 0 for no polygon, -1 for bad JSON. */
+    int getReginPoint(const std::string& figureText, regionConfig& region, std::string& err) const;
+    /** Region to figure value of slot `slot` (from 1); a negative slot gives the empty figure. */
+    int setReginPoint(int slot, std::string& figureText, const regionConfig& region) const;
+
+protected:
+    explicit AreaRuleBuilder(RuleDescription rule);
+
+    RuleParam& ruleParam() override { return param; }
+    const RuleParam& ruleParam() const override { return param; }
+    std::string figureTemplate() const override;
+
+    AreaRuleParam param;
+};
+
+} // namespace nx::vms_server_plugins::analytics::intelligent_analysis

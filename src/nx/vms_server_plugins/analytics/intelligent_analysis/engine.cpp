@@ -1,0 +1,189 @@
+#include "engine.h"
+
+#include <nx/kit/debug.h>
+#include <nx/kit/utils.h>
+#include <nx/sdk/plugin.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+
+#include "analytics_plugin_intelligent_ini.h"
+#include "device_agent.h"
+#include "intelligent_event_manager.h"
+
+namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+
+namespace {
+
+const std::string kDeviceInfoPath = "/cgi-bin/param.cgi?action=get&type=deviceInfo";
+constexpr int kDeviceInfoTimeoutS = 2;
+const std::string kCameraRefusal = "Error,return=";
+
+struct EventTypeEntry
+{
+    const std::string& id;
+    const char* name;
+};
+
+// Fixed whatever the camera offers, in the order of the settings manager's builders.
+const EventTypeEntry kEventTypes[] = {
+    {kIntrusionEventType, "Instrusion"},
+    {kLineCrossingEventType, "Single Line Crossing"},
+    {kDoubleCrossingEventType, "Double Line Crossing"},
+    {kMultiLoiteringEventType, "Multi-Loitering"},
+    {kRetrogradeventType, "Retrograde"},
+    {kPeopleCountEventType, "People Counting"},
+    {kEnterAreaEventType, "Enter Area"},
+    {kLeaveAreaEventType, "Leave Area"},
+    {kSmartMotionEventType, "Smart Motion"},
+    {kNopParkingEventType, "Illegal Parking"},
+    {kFallEventType, "Fall Detection"},
+    {kFightEventType, "Fight Detection"},
+    {kRunningEventType, "Running Detection"},
+    {kQuelenEventType, "Area People Limit"},
+    {kPerimeterEventType, "Perimeter Detect"},
+};
+
+const char* text(const char* value)
+{
+    return value ? value : "";
+}
+
+nx::sdk::Ptr<nx::sdk::IUtilityProvider> hostUtilityProvider(nx::sdk::analytics::Plugin* plugin)
+{
+    if (!plugin)
+        return nx::sdk::Ptr<nx::sdk::IUtilityProvider>();
+    return plugin->utilityProvider();
+}
+
+std::string eventTypesJson()
+{
+    using nx::kit::utils::toString;
+    std::string result;
+    for (const auto& type: kEventTypes)
+    {
+        if (!result.empty())
+            result += ",\n";
+        result += "            {\n"
+            "                \"id\": " + toString(type.id) + ",\n"
+            "                \"name\": " + toString(type.name) + ",\n"
+            "                \"flags\": \"stateDependent|regionDependent\"\n"
+            "            }";
+    }
+    return result;
+}
+
+} // namespace
+
+std::string buildCapabilities()
+{
+    return capabilitiesText(ini().deviceDependent);
+}
+
+Engine::Engine(nx::sdk::analytics::Plugin* plugin):
+    nx::sdk::analytics::Engine(ini().enableOutput, ""),
+    m_plugin(plugin)
+{
+    obtainServerSdkVersion();
+    obtainPluginHomeDir();
+}
+
+bool Engine::isCompatible(const nx::sdk::IDeviceInfo* deviceInfo) const
+{
+    return checkAbility(deviceInfo);
+}
+
+void Engine::doObtainDeviceAgent(
+    nx::sdk::Result<nx::sdk::analytics::IDeviceAgent*>* outResult,
+    const nx::sdk::IDeviceInfo* deviceInfo)
+{
+    *outResult = new DeviceAgent(this, deviceInfo);
+}
+
+std::string Engine::manifestString() const
+{
+    // A manager that has asked no camera offers every rule with its default limits.
+    const intelligentEventSettingManager manager;
+    const std::string manifest = "{\n"
+        "    \"typeLibrary\": {\n"
+        "        \"eventTypes\": [\n" + eventTypesJson() + "\n"
+        "        ]\n"
+        "    },\n"
+        "    \"capabilities\": " + nx::kit::utils::toString(buildCapabilities()) + ",\n"
+        "    \"streamTypeFilter\": \"metadata\",\n"
+        "    \"deviceAgentSettingsModel\": " + getDeviceAgentSettingsModel(manager) + "\n"
+        "}\n";
+    NX_PRINT << "=======>Engine::manifestString result :" << manifest;
+    return manifest;
+}
+
+bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
+{
+    if (!deviceInfo)
+        return false;
+    if (!checkProductModelAndVendor(deviceInfo->model(), deviceInfo->vendor()))
+        return false;
+
+    std::string host;
+    int port = 0;
+    bool isHttps = false;
+    int channel = 0;
+    if (!parseDeviceUrl(deviceInfo->url(), host, port, isHttps, channel))
+        return false;
+
+    std::string answer;
+    const int result = isHttps
+        ? https_post(host, port, text(deviceInfo->login()), text(deviceInfo->password()),
+            kDeviceInfoPath, answer, kDeviceInfoTimeoutS)
+        : http_post(host, port, text(deviceInfo->login()), text(deviceInfo->password()),
+            kDeviceInfoPath, answer, kDeviceInfoTimeoutS);
+    if (result != 0 || answer.find(kCameraRefusal) != std::string::npos)
+    {
+        NX_PRINT << "Host:" << host << " Not Support Intell, urlResponse:" << answer;
+        return false;
+    }
+    return true;
+}
+
+std::string Engine::getDeviceAgentSettingsModel(const intelligentEventSettingManager& manager) const
+{
+    // The builders' pieces are JSON array elements joined by the manager without a
+    // trailing comma, so they go into the arrays as they are.
+    return "{\n"
+        "    \"type\": \"Settings\",\n"
+        "    \"items\": [\n"
+        "        {\n"
+        "            \"type\": \"GroupBox\",\n"
+        "            \"caption\": \"Report Event Type\",\n"
+        "            \"items\": [\n" + manager.getSupportModel() + "\n"
+        "            ]\n"
+        "        }\n"
+        "    ],\n"
+        "    \"sections\": [\n" + manager.getDefaultModel() + "\n"
+        "    ]\n"
+        "}";
+}
+
+void Engine::obtainServerSdkVersion()
+{
+    const auto utilityProvider = hostUtilityProvider(m_plugin);
+    if (!NX_KIT_ASSERT(utilityProvider))
+        return;
+    NX_PRINT << "SDK version built into the Server: "
+        << nx::kit::utils::toString(utilityProvider->serverSdkVersion());
+}
+
+void Engine::obtainPluginHomeDir()
+{
+    const auto utilityProvider = hostUtilityProvider(m_plugin);
+    if (!NX_KIT_ASSERT(utilityProvider))
+        return;
+    m_pluginHomeDir = text(utilityProvider->homeDir());
+    if (m_pluginHomeDir.empty())
+        NX_PRINT << "Plugin home dir: absent";
+    else
+        NX_PRINT << "Plugin home dir: " << nx::kit::utils::toString(m_pluginHomeDir);
+}
+
+} // namespace nx::vms_server_plugins::analytics::intelligent_analysis

@@ -1,0 +1,167 @@
+#include "intelligent_event_manager.h"
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+
+#include "enterarea_setting_builder.h"
+#include "instrusion_setting_builder.h"
+#include "leavearea_setting_builder.h"
+#include "periIntrus_setting_builder.h"
+#include "retrograde_setting_builder.h"
+#include "rule_builder_core.h"
+#include "smart_motion_setting_builder.h"
+
+namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+
+namespace {
+
+using Values = std::map<std::string, std::string>;
+
+/** Joined pieces, each ending in a comma: the last comma goes, what follows it stays. */
+std::string joinPieces(std::string joined)
+{
+    const auto lastComma = joined.rfind(',');
+    if (lastComma != std::string::npos)
+        joined.erase(lastComma, 1);
+    return joined;
+}
+
+/** The id of the rule's settings section, when the builder is one of the rule builders. */
+std::string ruleSettingsId(const intelligentEventSetting& builder)
+{
+    if (const auto* rule = dynamic_cast<const RuleBuilderCore*>(&builder))
+        return kIntelligent + rule->ruleKey();
+    return {};
+}
+
+} // namespace
+
+intelligentEventSettingManager::intelligentEventSettingManager()
+{
+    // The host shows the rules in this order. The line and behaviour rules take the places
+    // noted here when their builders come.
+    m_builders.push_back(std::make_unique<InstrusionSettingsBuilder>());
+    // lineCrossingSettingsBuilder
+    // doubleLineCrossingSettingsBuilder
+    // multiLoiteringSettingsBuilder
+    m_builders.push_back(std::make_unique<retrogradeSettingsBuilder>());
+    // peopleCountSettingsBuilder
+    m_builders.push_back(std::make_unique<enterAreaSettingsBuilder>());
+    m_builders.push_back(std::make_unique<leaveAreaSettingsBuilder>());
+    m_builders.push_back(std::make_unique<smartMotionSettingsBuilder>());
+    // noparkingSettingsBuilder
+    // fallSettingsBuilder
+    // fightSettingsBuilder
+    // runningSettingsBuilder
+    // quelenSettingsBuilder
+    m_builders.push_back(std::make_unique<periIntrusSettingsBuilder>());
+}
+
+intelligentEventSettingManager::~intelligentEventSettingManager() = default;
+
+std::string intelligentEventSettingManager::getSupportModel() const
+{
+    std::string joined;
+    for (const auto& builder: m_builders)
+        joined += builder->getSupportModel();
+    return joinPieces(std::move(joined));
+}
+
+std::string intelligentEventSettingManager::getDefaultModel() const
+{
+    std::string joined;
+    for (const auto& builder: m_builders)
+        joined += builder->getDefaultModel();
+    return joinPieces(std::move(joined));
+}
+
+std::string intelligentEventSettingManager::buildEventSupport() const
+{
+    std::string joined;
+    for (const auto& builder: m_builders)
+        joined += builder->buildEventSupport();
+    return joinPieces(std::move(joined));
+}
+
+void intelligentEventSettingManager::setDeviceInfo(const DeviceParam& deviceParam)
+{
+    for (const auto& builder: m_builders)
+        builder->setDeviceInfo(deviceParam);
+}
+
+int intelligentEventSettingManager::postGetAbilityReqCommand(std::string& err)
+{
+    int result = -1;
+    for (const auto& builder: m_builders)
+        result = builder->postGetAbilityReqCommand(err);
+    return result;
+}
+
+int intelligentEventSettingManager::postGetReqCommand(std::string& err) const
+{
+    int result = -1;
+    for (const auto& builder: m_builders)
+        result = builder->postGetReqCommand(err);
+    return result;
+}
+
+int intelligentEventSettingManager::applyCurrentSetting(Values& values, std::string& err)
+{
+    Values ruleErrors;
+    return applyCurrentSetting(values, err, ruleErrors);
+}
+
+int intelligentEventSettingManager::applyCurrentSetting(
+    Values& values, std::string& err, Values& ruleErrors)
+{
+    int result = -1;
+    for (const auto& builder: m_builders)
+    {
+        const auto errorStart = err.size();
+        result = builder->applyCurrentSetting(values, err);
+        if (result != 0 && err.size() > errorStart)
+        {
+            const std::string settingsId = ruleSettingsId(*builder);
+            if (!settingsId.empty())
+                ruleErrors[settingsId] = err.substr(errorStart);
+        }
+    }
+    return result;
+}
+
+int intelligentEventSettingManager::updateCurrentSetting(Values& values) const
+{
+    int result = -1;
+    for (const auto& builder: m_builders)
+        result = builder->updateCurrentSetting(values);
+    return result;
+}
+
+int intelligentEventSettingManager::applyActiveSetting(
+    Values& values, const std::string& activeSettingName)
+{
+    int result = -1;
+    for (const auto& builder: m_builders)
+        result = builder->applyActiveSetting(values, activeSettingName);
+    return result;
+}
+
+void intelligentEventSettingManager::resetActiveSetting()
+{
+    for (const auto& builder: m_builders)
+        builder->resetActiveSetting();
+}
+
+nx::sdk::Ptr<nx::sdk::analytics::EventMetadata>
+    intelligentEventSettingManager::parseNotifyMessagePacket(
+        tinyxml2::XMLElement* notificationMessage,
+        std::vector<nx::sdk::Ptr<nx::sdk::analytics::IObjectTrackBestShotPacket>>& bestShots)
+{
+    for (const auto& builder: m_builders)
+    {
+        if (auto event = builder->parseNotifyMessagePacket(notificationMessage, bestShots))
+            return event;
+    }
+    return nullptr;
+}
+
+} // namespace nx::vms_server_plugins::analytics::intelligent_analysis

@@ -1,0 +1,694 @@
+#include "rule_builder_core.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+#include <utility>
+
+#include <nx/kit/debug.h>
+#include <nx/sdk/attribute.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+
+namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+
+using nx::sdk::Attribute;
+using nx::sdk::Ptr;
+using nx::sdk::analytics::EventMetadata;
+
+// Every line goes out under the prefix of the rule's own source file.
+#define RULE_PRINT NX_PRINT_WITH_PREFIX(m_rule.logPrefix)
+
+namespace {
+
+constexpr std::string_view kCameraRefusal = "Error,return=";
+constexpr std::string_view kCameraAccepted = "OK";
+
+const std::string kPostGetAbilityRequestFail = "Post Get Ability Request Fail";
+const std::string kPostGetRequestFail = "Post Get Request Fail";
+const std::string kPostSetRequestFail = "Post Set Request Fail";
+
+constexpr int kWholeDay = 86400;
+constexpr int kDaysOfWeek = 7;
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+/** JSON string literal of a text. */
+std::string quoted(const std::string& text)
+{
+    std::string result = "\"";
+    for (const char c: text)
+    {
+        if (c == '"' || c == '\\')
+            result += '\\';
+        result += c;
+    }
+    result += '"';
+    return result;
+}
+
+const char* flagText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+void appendParam(std::string& query, const std::string& key, int value)
+{
+    query += '&';
+    query += key;
+    query += '=';
+    query += std::to_string(value);
+}
+
+void appendParam(std::string& query, const std::string& key, bool value)
+{
+    appendParam(query, key, value ? 1 : 0);
+}
+
+std::string checkBox(const std::string& caption, const std::string& name)
+{
+    return R"({"type": "CheckBox", "caption": )" + quoted(caption) + R"(, "name": )"
+        + quoted(name) + R"(, "defaultValue": false})";
+}
+
+std::string spinBox(
+    const std::string& caption, const std::string& name, int defaultValue, int min, int max)
+{
+    return R"({"type": "SpinBox", "caption": )" + quoted(caption) + R"(, "name": )"
+        + quoted(name) + R"(, "defaultValue": )" + std::to_string(defaultValue)
+        + R"(, "minValue": )" + std::to_string(min) + R"(, "maxValue": )"
+        + std::to_string(max) + "}";
+}
+
+/** A switch the host sent; absent: the switch keeps its value. */
+void readSwitch(const SettingValues& values, const std::string& id, bool& target)
+{
+    if (const auto it = values.find(id); it != values.end())
+        target = toBool(it->second);
+}
+
+/** A number the host sent; absent or not a number: the number keeps its value. */
+void readNumber(const SettingValues& values, const std::string& id, int& target)
+{
+    if (const auto it = values.find(id); it != values.end())
+        readInt(it->second, target);
+}
+
+} // namespace
+
+//-------------------------------------------------------------------------------------------------
+
+bool readInt(std::string_view text, int& value)
+{
+    const char* first = text.data();
+    const char* const last = text.data() + text.size();
+    // from_chars takes a '-' but no '+'.
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    int result = 0;
+    const auto [end, error] = std::from_chars(first, last, result);
+    if (error != std::errc() || end == first)
+        return false;
+    value = result;
+    return true;
+}
+
+bool readFloat(std::string_view text, float& value)
+{
+    const char* first = text.data();
+    const char* const last = text.data() + text.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    float result = 0;
+    const auto [end, error] = std::from_chars(first, last, result);
+    if (error != std::errc() || end == first || !std::isfinite(result))
+        return false;
+    value = result;
+    return true;
+}
+
+//-------------------------------------------------------------------------------------------------
+
+RuleBuilderCore::RuleBuilderCore(RuleDescription rule): m_rule(std::move(rule))
+{
+}
+
+std::string RuleBuilderCore::getSupportModel() const
+{
+    if (!supported)
+        return {};
+    return R"({"type": "CheckBox", "caption": )" + quoted(m_rule.displayName) + R"(, "name": )"
+        + quoted(m_rule.reportSwitchId) + R"(, "defaultValue": true},)" + "\n";
+}
+
+std::string RuleBuilderCore::buildEventSupport() const
+{
+    if (!supported)
+        return {};
+    return R"({ "eventTypeId": )" + quoted(m_rule.eventType) + " },\n";
+}
+
+std::string RuleBuilderCore::getDefaultModel() const
+{
+    if (!supported)
+        return {};
+    return R"({"type": "Section", "name": )" + quoted(kIntelligent + m_rule.key)
+        + R"(, "caption": )" + quoted(m_rule.displayName) + R"(, "items": [)" "\n"
+        + R"(  {"type": "GroupBox", "caption": )" + quoted(m_rule.displayName)
+        + R"(, "items": [)" "\n"
+        + R"(    {"type": "Repeater", "count": )" + std::to_string(maxRegionNum)
+        + R"(, "template": )" + figureTemplate() + "},\n"
+        + R"(    {"type": "GroupBox", "caption": "Config", "items": [)" + configItems() + "]},\n"
+        + R"(    {"type": "GroupBox", "caption": "Action", "items": [)" + actionItems() + "]}\n"
+        + "  ]}\n"
+        + "]},\n";
+}
+
+std::string RuleBuilderCore::configItems() const
+{
+    const auto id = [this](const std::string& suffix) { return settingId(suffix); };
+
+    std::string items = R"({"type": "CheckBox", "caption": "Enable", "name": )"
+        + quoted(id(kEnableIntelligentSetting)) + R"(, "defaultValue": false})";
+    items += ", "
+        + spinBox("Alarm Interval(1-1800S)", id(kAlarmIntervalIntelligentSetting), 1, 1, 1800);
+    if (m_rule.sensitivity)
+        items += ", " + spinBox("Sensitivity", id(kSensitivityIntelligentSetting), 1, 1, 5);
+    if (m_rule.targetTypeFilter)
+    {
+        const std::string close = quoted(id(kLimitTypeCloseIntelligentSetting));
+        const std::string personCar = quoted(id(kLimitTypePersonCarIntelligentSetting));
+        const std::string person = quoted(id(kLimitTypePersonIntelligentSetting));
+        const std::string car = quoted(id(kLimitTypeCarIntelligentSetting));
+        items += R"(, {"type": "ComboBox", "caption": "LimitType", "name": )"
+            + quoted(id(kLimitTypeIntelligentSetting)) + R"(, "defaultValue": )" + close
+            + R"(, "range": [)" + close + ", " + personCar + ", " + person + ", " + car
+            + R"(], "itemCaptions": {)" + close + R"(: "Close", )" + personCar
+            + R"(: "Person Or Car", )" + person + R"(: "Person", )" + car + R"(: "Car"}})";
+    }
+    return items;
+}
+
+std::string RuleBuilderCore::actionItems() const
+{
+    const auto id = [this](const std::string& suffix) { return settingId(suffix); };
+
+    std::string items = R"({"type": "CheckBoxGroup", "caption": "Output Channel", "name": )"
+        + quoted(id(kOutputChannelIntelligentSetting)) + R"(, "defaultValue": [], )"
+        + (alarmOutCount > 1 ? m_rule.alarmOutModel2 : m_rule.alarmOutModel1) + "}";
+    items += ", " + checkBox("Audible Alarm", id(kAudibleAlarmIntelligentSetting));
+    items += ", " + checkBox("Flashlight Alarm", id(kFlashlightAlarmIntelligentSetting));
+    items += ", " + checkBox("Alarm Record", id(kAlarmRecordIntelligentSetting));
+    items += ", " + checkBox("SMTP", id(kSmtpIntelligentSetting));
+    items += ", " + checkBox("FTP Upload", id(kFtpLoadIntelligentSetting));
+    if (m_rule.snapshot)
+        items += ", " + checkBox("Snapshot", id(kSnapshotIntelligentSetting));
+    return items;
+}
+
+void RuleBuilderCore::setDeviceInfo(const DeviceParam& param)
+{
+    deviceParam = param;
+}
+
+int RuleBuilderCore::applyActiveSetting(SettingValues& /*values*/, const std::string& /*name*/)
+{
+    return 0;
+}
+
+void RuleBuilderCore::resetActiveSetting()
+{
+}
+
+//-------------------------------------------------------------------------------------------------
+// Camera exchange.
+
+std::string RuleBuilderCore::createGetAbilityReqCommand() const
+{
+    return "/cgi-bin/param.cgi?action=get&type=" + m_rule.abilityType + "&cameraID="
+        + std::to_string(deviceParam.channel);
+}
+
+std::string RuleBuilderCore::createGetReqCommand() const
+{
+    return "/cgi-bin/param.cgi?action=get&type=" + m_rule.paramType + "&cameraID="
+        + std::to_string(deviceParam.channel);
+}
+
+int RuleBuilderCore::sendToCamera(const std::string& path, std::string& answer) const
+{
+    const auto post = deviceParam.isHttps ? &https_post : &http_post;
+    return post(deviceParam.host, deviceParam.port, deviceParam.login, deviceParam.password,
+        path, answer, /*timeout: the client's default*/ 0);
+}
+
+int RuleBuilderCore::postGetAbilityReqCommand(std::string& err)
+{
+    if (!supported)
+        return 0;
+    std::string answer;
+    if (const int result = sendToCamera(createGetAbilityReqCommand(), answer); result != 0)
+    {
+        err += kPostGetAbilityRequestFail;
+        return result;
+    }
+    const int result = parseGetAbilityReqCommand(answer);
+    if (result != 0)
+        err += m_rule.abilityLabel + answer;
+    return result;
+}
+
+int RuleBuilderCore::postGetReqCommand(std::string& err)
+{
+    if (!supported)
+        return 0;
+    std::string answer;
+    if (const int result = sendToCamera(createGetReqCommand(), answer); result != 0)
+    {
+        err += kPostGetRequestFail;
+        return result;
+    }
+    const int result = parseGetReqCommand(answer);
+    if (result != 0)
+    {
+        // The camera does not have this rule: stop asking and offering it.
+        supported = false;
+        err += m_rule.paramLabel + answer;
+    }
+    return result;
+}
+
+int RuleBuilderCore::postSetReqCommand(std::string& err)
+{
+    if (!supported)
+        return 0;
+    std::string answer;
+    if (const int result = sendToCamera(createSetReqCommand(), answer); result != 0)
+    {
+        err += kPostSetRequestFail;
+        return result;
+    }
+    const int result = parseSetReqCommand(answer);
+    if (result != 0)
+        err += m_rule.setLabel + answer;
+    return result;
+}
+
+int RuleBuilderCore::parseGetAbilityReqCommand(const std::string& answer)
+{
+    if (contains(answer, kCameraRefusal))
+    {
+        RULE_PRINT << m_rule.className
+            << "::parseGetAbilityReqCommand urlResponse fail, urlResponse:" << answer;
+        return -1;
+    }
+    forEachAnswerLine(answer,
+        [this](const std::string& key, std::string_view value)
+        {
+            if (key == kAlarmOutCount)
+            {
+                readInt(value, alarmOutCount);
+            }
+            else if (key == kMaxRegionNum)
+            {
+                if (readInt(value, maxRegionNum))
+                    maxRegionNum = std::clamp(maxRegionNum, 0, kMaxRegionCount);
+            }
+            return true;
+        });
+    return 0;
+}
+
+int RuleBuilderCore::parseSetReqCommand(const std::string& answer) const
+{
+    // A refusal may well mention "OK" somewhere in its text; it is still a refusal.
+    if (contains(answer, kCameraAccepted) && !contains(answer, kCameraRefusal))
+        return 0;
+    RULE_PRINT << m_rule.className << "::parseSetReqCommand urlResponse fail, urlResponse:"
+        << answer;
+    return -1;
+}
+
+//-------------------------------------------------------------------------------------------------
+// The rule's switches and numbers.
+
+std::string RuleBuilderCore::getLimitTargetType() const
+{
+    const RuleParam& param = ruleParam();
+    if (!param.targetTypeEnable)
+        return settingId(kLimitTypeCloseIntelligentSetting);
+    switch (param.targetType)
+    {
+        case 0: return settingId(kLimitTypePersonCarIntelligentSetting);
+        case 1: return settingId(kLimitTypePersonIntelligentSetting);
+        default: return settingId(kLimitTypeCarIntelligentSetting);
+    }
+}
+
+std::string RuleBuilderCore::getAlarmOutput() const
+{
+    const RuleParam& param = ruleParam();
+    std::string outputs;
+    if (param.alarmOut)
+        outputs += quoted(settingId(kOutputChannel1IntelligentSetting));
+    if (param.alarmOut2)
+    {
+        if (!outputs.empty())
+            outputs += ',';
+        outputs += quoted(settingId(kOutputChannel2IntelligentSetting));
+    }
+    return "[" + outputs + "]";
+}
+
+void RuleBuilderCore::applyRuleValues(const SettingValues& values)
+{
+    RuleParam& param = ruleParam();
+
+    if (const auto it = values.find(m_rule.reportSwitchId); it != values.end())
+        reportEnabled = toBool(it->second);
+
+    readSwitch(values, settingId(kEnableIntelligentSetting), param.enable);
+    readNumber(values, settingId(kAlarmIntervalIntelligentSetting), param.alarmInterval);
+    if (m_rule.sensitivity)
+        readNumber(values, settingId(kSensitivityIntelligentSetting), param.sensitivity);
+
+    if (m_rule.targetTypeFilter)
+    {
+        if (const auto it = values.find(settingId(kLimitTypeIntelligentSetting));
+            it != values.end())
+        {
+            // An unknown text keeps the filter on with the type chosen before.
+            const std::string& limitType = it->second;
+            param.targetTypeEnable = true;
+            if (limitType == settingId(kLimitTypeCloseIntelligentSetting))
+                param.targetTypeEnable = false;
+            else if (limitType == settingId(kLimitTypePersonCarIntelligentSetting))
+                param.targetType = 0;
+            else if (limitType == settingId(kLimitTypePersonIntelligentSetting))
+                param.targetType = 1;
+            else if (limitType == settingId(kLimitTypeCarIntelligentSetting))
+                param.targetType = 2;
+        }
+    }
+
+    if (const auto it = values.find(settingId(kOutputChannelIntelligentSetting));
+        it != values.end())
+    {
+        param.alarmOut = contains(it->second, settingId(kOutputChannel1IntelligentSetting));
+        param.alarmOut2 = contains(it->second, settingId(kOutputChannel2IntelligentSetting));
+    }
+
+    readSwitch(values, settingId(kAudibleAlarmIntelligentSetting), param.alarmSound);
+    readSwitch(values, settingId(kAlarmRecordIntelligentSetting), param.alarmRecord);
+    readSwitch(values, settingId(kSmtpIntelligentSetting), param.alarmSMTP);
+    readSwitch(values, settingId(kFtpLoadIntelligentSetting), param.alarmFTP);
+    readSwitch(values, settingId(kFlashlightAlarmIntelligentSetting), param.alarmLED);
+    if (m_rule.snapshot)
+        readSwitch(values, settingId(kSnapshotIntelligentSetting), param.alarmSnap);
+}
+
+void RuleBuilderCore::updateRuleValues(SettingValues& values) const
+{
+    const RuleParam& param = ruleParam();
+
+    values[m_rule.reportSwitchId] = flagText(reportEnabled);
+    values[settingId(kEnableIntelligentSetting)] = flagText(param.enable);
+    values[settingId(kAlarmIntervalIntelligentSetting)] = std::to_string(param.alarmInterval);
+    if (m_rule.sensitivity)
+        values[settingId(kSensitivityIntelligentSetting)] = std::to_string(param.sensitivity);
+    if (m_rule.targetTypeFilter)
+        values[settingId(kLimitTypeIntelligentSetting)] = getLimitTargetType();
+    values[settingId(kOutputChannelIntelligentSetting)] = getAlarmOutput();
+    values[settingId(kAudibleAlarmIntelligentSetting)] = flagText(param.alarmSound);
+    values[settingId(kAlarmRecordIntelligentSetting)] = flagText(param.alarmRecord);
+    values[settingId(kSmtpIntelligentSetting)] = flagText(param.alarmSMTP);
+    values[settingId(kFtpLoadIntelligentSetting)] = flagText(param.alarmFTP);
+    values[settingId(kFlashlightAlarmIntelligentSetting)] = flagText(param.alarmLED);
+    if (m_rule.snapshot)
+        values[settingId(kSnapshotIntelligentSetting)] = flagText(param.alarmSnap);
+}
+
+std::string RuleBuilderCore::ruleQueryParams() const
+{
+    // Only numbers and 1/0 go into the query: no host or camera text can reshape it.
+    const RuleParam& param = ruleParam();
+    std::string query;
+    appendParam(query, kEnableFlag, param.enable);
+    appendParam(query, kAlarmInterval, param.alarmInterval);
+    if (m_rule.sensitivity)
+        appendParam(query, kSensitivity, param.sensitivity);
+    if (m_rule.targetTypeFilter)
+    {
+        appendParam(query, kTargetTypeEnable, param.targetTypeEnable);
+        appendParam(query, kTargetType, param.targetType);
+    }
+    appendParam(query, kAlarmOut, param.alarmOut);
+    if (alarmOutCount > 1)
+        appendParam(query, kAlarmOut2, param.alarmOut2);
+    appendParam(query, kAlarmRecord, param.alarmRecord);
+    appendParam(query, kAlarmSMTP, param.alarmSMTP);
+    appendParam(query, kAlarmFTP, param.alarmFTP);
+    appendParam(query, kAlarmSound, param.alarmSound);
+    appendParam(query, kAlarmLED, param.alarmLED);
+    if (m_rule.snapshot)
+        appendParam(query, kAlarmSnap, param.alarmSnap);
+    return query;
+}
+
+bool RuleBuilderCore::readRuleAnswerLine(const std::string& key, std::string_view value)
+{
+    RuleParam& param = ruleParam();
+    const auto flag = [value](bool& target) { target = toBool(std::string(value)); };
+
+    if (key == kEnableFlag)
+        flag(param.enable);
+    else if (key == kAlarmInterval)
+        readInt(value, param.alarmInterval);
+    else if (key == kSensitivity && m_rule.sensitivity)
+        readInt(value, param.sensitivity);
+    else if (key == kTargetTypeEnable && m_rule.targetTypeFilter)
+        flag(param.targetTypeEnable);
+    else if (key == kTargetType && m_rule.targetTypeFilter)
+        readInt(value, param.targetType);
+    else if (key == kAlarmOut)
+        flag(param.alarmOut);
+    else if (key == kAlarmOut2)
+        flag(param.alarmOut2);
+    else if (key == kAlarmRecord)
+        flag(param.alarmRecord);
+    else if (key == kAlarmSMTP)
+        flag(param.alarmSMTP);
+    else if (key == kAlarmFTP)
+        flag(param.alarmFTP);
+    else if (key == kAlarmSound)
+        flag(param.alarmSound);
+    else if (key == kAlarmLED)
+        flag(param.alarmLED);
+    else if (key == kAlarmSnap && m_rule.snapshot)
+        flag(param.alarmSnap);
+    else
+        return false;
+    return true;
+}
+
+void RuleBuilderCore::applyDefaultSchedule(int figureCount)
+{
+    RuleParam& param = ruleParam();
+    if (!param.enable || param.scheduleCount != 0 || figureCount <= 0)
+        return;
+    for (int day = 0; day < kDaysOfWeek; ++day)
+        param.schedules[day] = scheduleConfig{day, 0, kWholeDay};
+    param.scheduleCount = kDaysOfWeek;
+}
+
+//-------------------------------------------------------------------------------------------------
+// Notifications.
+
+Ptr<EventMetadata> RuleBuilderCore::parseNotifyMessagePacket(
+    tinyxml2::XMLElement* notificationMessage, BestShots& bestShots)
+{
+    if (!reportEnabled || !supported)
+        return nullptr;
+
+    const tinyxml2::XMLElement* topic =
+        xml_sub_element(notificationMessage, kXmlNodeTopic.c_str());
+    if (!topic)
+    {
+        RULE_PRINT << "parseNotifyMessagePacket fail:" << kXmlNodeTopic;
+        return nullptr;
+    }
+    if (!topic->GetText() || check_str_equal(topic->GetText(), m_rule.topic.c_str()) != 0)
+    {
+        RULE_PRINT << "parse Topic fail";
+        return nullptr;
+    }
+    onOwnTopic();
+
+    tinyxml2::XMLElement* message = xml_sub_element(
+        xml_sub_element(notificationMessage, kXmlNodeMessage.c_str()), kXmlNodeMessage.c_str());
+    if (!message)
+        return nullptr;
+    if (check_str_equal(xml_attribute_value(message, kXmlNodePropertyOperation.c_str()),
+        kXmlNodeChanged.c_str()) != 0)
+    {
+        return nullptr;
+    }
+
+    const tinyxml2::XMLElement* sourceItem = xml_sub_element(
+        xml_sub_element(message, kXmlNodeSource.c_str()), kXmlNodeSimpleItem.c_str());
+    const char* sourceName = xml_attribute_value(sourceItem, kXmlNodeName.c_str());
+    const char* sourceValue = xml_attribute_value(sourceItem, kXmlNodeValue.c_str());
+    if (sourceName && sourceValue
+        && (check_str_equal(sourceName, kXmlNodeValueVS.c_str()) == 0
+            || check_str_equal(sourceName, kXmlNodeValueVSConfigToken.c_str()) == 0))
+    {
+        const int channel = parseChannelIdByVsToken(sourceValue);
+        if (channel != deviceParam.channel)
+        {
+            RULE_PRINT << "parseNotifyMessagePacket nChannelId:" << channel
+                << " module.channelID:" << deviceParam.channel;
+            return nullptr;
+        }
+        RULE_PRINT << "parseNotifyMessagePacket p_value:" << sourceValue
+            << " nChannelId:" << channel << " module.channelID:" << deviceParam.channel;
+    }
+
+    if (m_rule.logsKeyObjectId)
+    {
+        const tinyxml2::XMLElement* keyItem = xml_sub_element(
+            xml_sub_element(message, kXmlNodeKey.c_str()), kXmlNodeSimpleItem.c_str());
+        const char* keyName = xml_attribute_value(keyItem, kXmlNodeName.c_str());
+        const char* keyValue = xml_attribute_value(keyItem, kXmlNodeValue.c_str());
+        if (keyName && keyValue && check_str_equal(keyName, kXmlNodeValueObjectId.c_str()) == 0)
+            RULE_PRINT << "parse objectId:" << keyValue;
+    }
+
+    NotificationData data{xml_sub_element(message, kXmlNodeData.c_str()),
+        nx::sdk::makePtr<EventMetadata>(), /*filled*/ false, bestShots};
+    for (tinyxml2::XMLElement* item = xml_sub_element(data.data, kXmlNodeSimpleItem.c_str());
+        item; item = item->NextSiblingElement())
+    {
+        const char* name = xml_attribute_value(item, kXmlNodeName.c_str());
+        const char* value = xml_attribute_value(item, kXmlNodeValue.c_str());
+        if (!name || !value)
+            continue;
+        if (onDataItem(name, value, data) == ItemWalk::stop)
+            break;
+    }
+
+    if (!data.filled)
+        return nullptr;
+    return data.event;
+}
+
+RuleBuilderCore::ItemWalk RuleBuilderCore::onDataItem(
+    const char* name, const char* value, NotificationData& data)
+{
+    if (check_str_equal(name, kXmlNodeValueObjectId.c_str()) == 0)
+    {
+        RULE_PRINT << "parse objectId:" << value;
+    }
+    else if (check_str_equal(name, m_rule.stateItem.c_str()) == 0)
+    {
+        fillEvent(data, toBool(value));
+    }
+    else if (check_str_equal(name, kXmlNodeValueClassTypes.c_str()) == 0)
+    {
+        RULE_PRINT << "parse ClassType:" << value;
+        addObjectAttributes(value, data);
+    }
+    return ItemWalk::next;
+}
+
+void RuleBuilderCore::fillEvent(NotificationData& data, bool active) const
+{
+    data.event->setTypeId(m_rule.eventType);
+    data.event->setCaption(m_rule.key + (active ? kEventCaptionStart : kEventCaptionEnd));
+    data.event->setDescription("");
+    data.event->setIsActive(active);
+    data.event->setKey("");
+    data.filled = true;
+}
+
+void RuleBuilderCore::addObjectAttributes(const char* classType, NotificationData& data) const
+{
+    std::map<std::string, std::string> attributes;
+    parse_object_attr(classType, data.data, attributes, data.bestShots);
+    for (const auto& [name, value]: attributes)
+    {
+        data.event->addAttribute(
+            nx::sdk::makePtr<Attribute>(Attribute::Type::string, name, value));
+    }
+}
+
+//-------------------------------------------------------------------------------------------------
+
+bool ScheduleAnswerReader::checkPosition(const RuleDescription& rule) const
+{
+    if (m_entry >= 0 && m_entry >= m_param.scheduleCount)
+    {
+        NX_PRINT_WITH_PREFIX(rule.logPrefix) << rule.className
+            << "::parseGetReqCommand fail scheduleId:" << m_entry
+            << " count:" << m_param.scheduleCount;
+        return false;
+    }
+    return true;
+}
+
+bool ScheduleAnswerReader::readLine(const std::string& key, std::string_view value)
+{
+    if (key == kWeekDayCount)
+    {
+        if (readInt(value, m_param.scheduleCount))
+            m_param.scheduleCount = std::clamp(m_param.scheduleCount, 0, kMaxScheduleCount);
+    }
+    else if (key == kWeekDayBegin || key == kNextWeekDayUrl)
+    {
+        int number = 0;
+        m_entry = -1;
+        if (!readInt(value, number))
+            return true;
+        if (number > kMaxScheduleCount)
+            m_param.scheduleCount = kMaxScheduleCount;
+        else if (number >= 1)
+            m_entry = number - 1;
+    }
+    else if (key == kWeekDay || key == kStartTime || key == kEndTime)
+    {
+        if (m_entry < 0)
+            return true;
+        scheduleConfig& entry = m_param.schedules[m_entry];
+        if (key == kWeekDay)
+        {
+            readInt(value, entry.weekDay);
+        }
+        else if (key == kStartTime)
+        {
+            readInt(value, entry.startTime);
+        }
+        else if (readInt(value, entry.endTime) && entry.endTime > 0)
+        {
+            m_hasEndTime = true;
+        }
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+void ScheduleAnswerReader::finish()
+{
+    if (!m_hasEndTime)
+        m_param.scheduleCount = 0;
+}
+
+} // namespace nx::vms_server_plugins::analytics::intelligent_analysis

@@ -1,0 +1,283 @@
+// What every rule builder of the intelligent analysis plugin shares: the rule's description,
+// the camera exchange and its answer reading, the report switch, the settings section skeleton,
+// the rule's switches and numbers as host values and as CGI parameters, the weekly schedule and
+// the walk of a notification message. A rule family adds its figures (polygons, lines) on top;
+// a rule adds its description and only what is truly its own.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tinyxml2.h>
+
+#include <nx/sdk/analytics/metadata.h>
+#include <nx/sdk/ptr.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
+
+namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+
+using SettingValues = std::map<std::string, std::string>;
+using BestShots = std::vector<nx::sdk::Ptr<nx::sdk::analytics::IObjectTrackBestShotPacket>>;
+
+/**
+ * "range" and "itemCaptions" members (without braces) of a rule's "Output Channel" group
+ * offering one or two alarm outputs; each rule's source file builds its own pair from its key.
+ * Those pairs are built while the library loads, so this must use only the calling file's
+ * own copies of the constants, which are ready by then: hence internal linkage.
+ */
+static inline std::string makeAlarmOutModel(const std::string& ruleKey, int outputCount)
+{
+    const std::string output1 = "\"" + ruleKey + kOutputChannel1IntelligentSetting + "\"";
+    const std::string output2 = "\"" + ruleKey + kOutputChannel2IntelligentSetting + "\"";
+    if (outputCount > 1)
+    {
+        return "\"range\": [" + output1 + ", " + output2 + "], \"itemCaptions\": {" + output1
+            + ": \"1\", " + output2 + ": \"2\"}";
+    }
+    return "\"range\": [" + output1 + "], \"itemCaptions\": {" + output1 + ": \"1\"}";
+}
+
+/** Everything in which one rule differs from another, apart from its own code. */
+struct RuleDescription
+{
+    /** Class named at the head of log texts ("InstrusionSettingsBuilder"). */
+    std::string className;
+    /** Prefix of every log line: that of the rule's own source file. */
+    std::string logPrefix;
+    /** Rule key: setting ids, figure labels and event captions start with it. */
+    std::string key;
+    /** Caption of the report switch, the settings section and its first group box. */
+    std::string displayName;
+    std::string eventType;
+    std::string reportSwitchId;
+
+    /** CGI "type=" of the ability query, and of the parameter query and set command. */
+    std::string abilityType;
+    std::string paramType;
+    /** Added with the camera's answer to the error text when the camera rejects an exchange. */
+    std::string abilityLabel;
+    std::string paramLabel;
+    std::string setLabel;
+
+    std::string topic;
+    /** Data item whose value is the event's active flag. */
+    std::string stateItem;
+    /** Whether the "ObjectId" item of the message's "Key" is logged. */
+    bool logsKeyObjectId = true;
+
+    /** Colour of a figure whose own colour text holds no "#". */
+    std::string defaultColor;
+    /** The rule file's Output Channel pieces, for one and for two outputs. */
+    std::string alarmOutModel1;
+    std::string alarmOutModel2;
+
+    /** The rule's parameters carry a "sensitivity" (a spin box, a CGI key). */
+    bool sensitivity = true;
+    /** The rule filters by target type ("LimitType" combo box, "targetTypeEnable"/"targetType"). */
+    bool targetTypeFilter = true;
+    /** The rule can take a snapshot on an alarm ("Snapshot" check box, "alarmSnap"). */
+    bool snapshot = false;
+    /** applyCurrentSetting logs every host value it is given. */
+    bool logsHostValues = true;
+};
+
+/** The rule's switches and numbers and its weekly schedule, as the camera keeps them. */
+struct RuleParam
+{
+    bool enable = false;
+    bool alarmOut = false;
+    bool alarmOut2 = false;
+    bool alarmRecord = false;
+    bool alarmSMTP = false;
+    bool alarmFTP = false;
+    bool alarmLED = false;
+    bool alarmSound = false;
+    bool alarmSnap = false;
+    bool targetTypeEnable = false;
+    int alarmInterval = 1;
+    int targetType = 0;
+    int sensitivity = 1;
+    int scheduleCount = 0;
+    scheduleConfig schedules[kMaxScheduleCount];
+};
+
+/** Reads the integer at the start of a value (optional sign, digits); false if there is none. */
+bool readInt(std::string_view text, int& value);
+
+/** Reads the decimal number at the start of a value; false if there is none or it is not finite. */
+bool readFloat(std::string_view text, float& value);
+
+/**
+ * Calls `onLine(key, value)` for every line of a key=value camera answer: the key is the text
+ * before the first "=" (the whole line without one), the value the first run of non-blank
+ * characters after it. Stops early when `onLine` returns false.
+ */
+template<typename OnLine>
+void forEachAnswerLine(std::string_view answer, OnLine&& onLine);
+
+/**
+ * Base of every rule builder: owns the two atomic flags, the camera connection and the
+ * abilities, and implements what does not depend on the rule's figures.
+ */
+class RuleBuilderCore: public intelligentEventSetting
+{
+public:
+    RuleBuilderCore(const RuleBuilderCore&) = delete;
+    RuleBuilderCore& operator=(const RuleBuilderCore&) = delete;
+
+    /** The rule key, which also names the rule's settings section after "intelligent.". */
+    const std::string& ruleKey() const { return m_rule.key; }
+
+    std::string getSupportModel() const override;
+    std::string getDefaultModel() const override;
+    std::string buildEventSupport() const override;
+    void setDeviceInfo(const DeviceParam& deviceParam) override;
+    int postGetReqCommand(std::string& err) override;
+    int postGetAbilityReqCommand(std::string& err) override;
+    int applyActiveSetting(SettingValues& values, const std::string& activeSettingName) override;
+    void resetActiveSetting() override;
+    nx::sdk::Ptr<nx::sdk::analytics::EventMetadata> parseNotifyMessagePacket(
+        tinyxml2::XMLElement* notificationMessage, BestShots& bestShots) override;
+
+    /** Writes the rule to the camera; called by applyCurrentSetting once the values are in. */
+    int postSetReqCommand(std::string& err);
+
+    std::string createGetAbilityReqCommand() const;
+    std::string createGetReqCommand() const;
+    virtual std::string createSetReqCommand() const = 0;
+
+    int parseGetAbilityReqCommand(const std::string& answer);
+    virtual int parseGetReqCommand(const std::string& answer) = 0;
+    int parseSetReqCommand(const std::string& answer) const;
+
+    /** Host value of the "LimitType" combo box. */
+    std::string getLimitTargetType() const;
+    /** Host value of the "Output Channel" group: a JSON array of the set outputs' ids. */
+    std::string getAlarmOutput() const;
+
+protected:
+    explicit RuleBuilderCore(RuleDescription rule);
+
+    virtual RuleParam& ruleParam() = 0;
+    virtual const RuleParam& ruleParam() const = 0;
+
+    /** Template of the figure Repeater in the settings section (one figure slot). */
+    virtual std::string figureTemplate() const = 0;
+
+    /** Setting id: the rule key followed by a suffix. */
+    std::string settingId(const std::string& suffix) const { return m_rule.key + suffix; }
+
+    /**
+     * Host values to the rule's switches and numbers. A value the host did not send leaves its
+     * parameter as it is, and so does a spin box text that is not a number.
+     */
+    void applyRuleValues(const SettingValues& values);
+    /** The rule's switches and numbers into the host values. */
+    void updateRuleValues(SettingValues& values) const;
+    /** The rule's switches and numbers as "&key=value" CGI parameters, in the camera's order. */
+    std::string ruleQueryParams() const;
+    /** Reads one parameter-answer line naming a switch or number; false if the key is not one. */
+    bool readRuleAnswerLine(const std::string& key, std::string_view value);
+    /** A switched-on rule with figures but no schedule is armed all week. */
+    void applyDefaultSchedule(int figureCount);
+
+    /** The walk state of the "Data" items of one notification message. */
+    struct NotificationData
+    {
+        tinyxml2::XMLElement* data = nullptr;
+        nx::sdk::Ptr<nx::sdk::analytics::EventMetadata> event;
+        bool filled = false;
+        BestShots& bestShots;
+    };
+
+    enum class ItemWalk { next, stop };
+
+    /**
+     * One "Data" item that has a name and a value. The default logs "ObjectId", makes the
+     * event from the state item (a later one sets it again) and turns "ClassTypes" into the
+     * event's object attributes.
+     */
+    virtual ItemWalk onDataItem(const char* name, const char* value, NotificationData& data);
+    /** Called once a notification's topic is found to be the rule's own. */
+    virtual void onOwnTopic() {}
+
+    /** Gives the event the rule's type and caption and the active flag. */
+    void fillEvent(NotificationData& data, bool active) const;
+    /** Object attributes (and best shots) of a "ClassTypes" item as event attributes. */
+    void addObjectAttributes(const char* classType, NotificationData& data) const;
+
+    const RuleDescription m_rule;
+
+    std::atomic<bool> reportEnabled{true};
+    std::atomic<bool> supported{true};
+    DeviceParam deviceParam;
+    int maxRegionNum = kMaxRegionCount;
+    int alarmOutCount = 2;
+
+private:
+    int sendToCamera(const std::string& path, std::string& answer) const;
+    std::string configItems() const;
+    std::string actionItems() const;
+};
+
+//-------------------------------------------------------------------------------------------------
+
+/** Reads the weekly schedule keys of a parameter answer into a RuleParam. */
+class ScheduleAnswerReader
+{
+public:
+    explicit ScheduleAnswerReader(RuleParam& param): m_param(param) {}
+
+    /** False when the open entry lies beyond the count read so far (logged under the prefix). */
+    bool checkPosition(const RuleDescription& rule) const;
+    /** Reads one line naming a schedule key; false if the key is not one. */
+    bool readLine(const std::string& key, std::string_view value);
+    /** A schedule whose entries all end at 0 counts as none. */
+    void finish();
+
+private:
+    RuleParam& m_param;
+    int m_entry = -1;
+    bool m_hasEndTime = false;
+};
+
+//-------------------------------------------------------------------------------------------------
+
+template<typename OnLine>
+void forEachAnswerLine(std::string_view answer, OnLine&& onLine)
+{
+    const auto isBlank =
+        [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+
+    while (!answer.empty())
+    {
+        const size_t lineEnd = answer.find('\n');
+        const std::string_view line = answer.substr(0, lineEnd);
+        answer = lineEnd == std::string_view::npos
+            ? std::string_view()
+            : answer.substr(lineEnd + 1);
+
+        const size_t equals = line.find('=');
+        const std::string key(line.substr(0, equals));
+        std::string_view value;
+        if (equals != std::string_view::npos)
+        {
+            size_t begin = equals + 1;
+            while (begin < line.size() && isBlank(line[begin]))
+                ++begin;
+            size_t end = begin;
+            while (end < line.size() && !isBlank(line[end]))
+                ++end;
+            value = line.substr(begin, end - begin);
+        }
+        if (!onLine(key, value))
+            return;
+    }
+}
+
+} // namespace nx::vms_server_plugins::analytics::intelligent_analysis

@@ -1,0 +1,127 @@
+#include "engine.h"
+
+#include <nx/kit/debug.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+
+#include "analytics_plugin_object_detection_ini.h"
+#include "device_agent.h"
+#include "plugin.h"
+
+namespace nx::vms_server_plugins::analytics::object_detection {
+
+namespace {
+
+const std::string kAbilityRequest =
+    "/cgi-bin/param.cgi?action=get&type=AIMultiObjectDetectAbility&cameraID=";
+const std::string kCameraRefusal = "Error,return=";
+constexpr int kAbilityTimeoutS = 2;
+
+std::string checkBox(const std::string& caption, const std::string& name)
+{
+    return R"json({
+                "type": "CheckBox",
+                "caption": ")json" + caption + R"json(",
+                "name": ")json" + name + R"json(",
+                "defaultValue": true
+            })json";
+}
+
+} // namespace
+
+std::string buildCapabilities()
+{
+    return capabilitiesText(ini().deviceDependent);
+}
+
+std::string buildAttritubes()
+{
+    return checkSupportObjectAttritube() ? kDeviceAttritube : std::string();
+}
+
+Engine::Engine(): nx::sdk::analytics::Engine(ini().enableOutput, "")
+{
+}
+
+bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
+{
+    if (!deviceInfo || !checkProductModelAndVendor(deviceInfo->model(), deviceInfo->vendor()))
+        return false;
+
+    std::string host;
+    int port = 0;
+    bool isHttps = false;
+    int channel = 0;
+    // An unreadable URL leaves the host empty: the request below fails and refuses the camera.
+    parseDeviceUrl(deviceInfo->url(), host, port, isHttps, channel);
+
+    const std::string login = deviceInfo->login() ? deviceInfo->login() : "";
+    const std::string password = deviceInfo->password() ? deviceInfo->password() : "";
+    const std::string path = kAbilityRequest + std::to_string(channel);
+    std::string answer;
+    const int result = isHttps
+        ? https_post(host, port, login, password, path, answer, kAbilityTimeoutS)
+        : http_post(host, port, login, password, path, answer, kAbilityTimeoutS);
+    if (result != 0 || answer.find(kCameraRefusal) != std::string::npos)
+    {
+        NX_PRINT << "Host:" << host << " Not Support AIMultiObjectDetect, urlResponse:" << answer;
+        return false;
+    }
+
+    return answer.find("faceEnable=1") != std::string::npos
+        || answer.find("fullBodyEnable=1") != std::string::npos
+        || answer.find("vehicleEnable=1") != std::string::npos;
+}
+
+std::string Engine::getDeviceAgentSettingsModel() const
+{
+    return R"json({
+    "type": "Settings",
+    "items": [
+        {
+            "type": "GroupBox",
+            "items": [
+            )json" + buildAttritubes()
+        + checkBox("Person", kPersonObjectTypeEnable) + ",\n            "
+        + checkBox("Face", kFaceObjectTypeEnable) + ",\n            "
+        + checkBox("Vehicle", kVehicleObjectTypeEnable) + R"json(
+            ]
+        }
+    ]
+})json";
+}
+
+bool Engine::isCompatible(const nx::sdk::IDeviceInfo* deviceInfo) const
+{
+    return checkAbility(deviceInfo);
+}
+
+void Engine::doObtainDeviceAgent(
+    nx::sdk::Result<nx::sdk::analytics::IDeviceAgent*>* outResult,
+    const nx::sdk::IDeviceInfo* deviceInfo)
+{
+    *outResult = new DeviceAgent(deviceInfo);
+}
+
+std::string Engine::manifestString() const
+{
+    const std::string result = R"json({
+    "typeLibrary": {
+        "objectTypes": [
+            {"id": ")json" + kObjectPersonEventType + R"json(", "name": "Person", "icon": "nx.base.person"},
+            {"id": ")json" + kObjectFaceEventType + R"json(", "name": "Face", "icon": "nx.base.face"},
+            {"id": ")json" + kObjectVehicleEventType + R"json(", "name": "Vehicle", "icon": "nx.base.vehicle"}
+        ]
+    },
+    "capabilities": ")json" + buildCapabilities() + R"json(",
+    "streamTypeFilter": "compressedVideo | metadata",
+    "deviceAgentSettingsModel": )json" + getDeviceAgentSettingsModel() + R"json(
+}
+)json";
+    NX_PRINT << "=======>Engine::manifestString result :" << result;
+    return result;
+}
+
+} // namespace nx::vms_server_plugins::analytics::object_detection

@@ -1,0 +1,259 @@
+// Object notifications: one analysed object with its attributes and a snapshot.
+
+#include <cmath>
+#include <map>
+
+#include <nx/kit/debug.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+
+#include "device_agent.h"
+#include "metadata_xml.h"
+
+namespace nx::vms_server_plugins::analytics::object_detection {
+
+using namespace nx::sdk;
+using namespace nx::sdk::analytics;
+
+namespace {
+
+const std::string kMulticolor = "Multicolor";
+const std::string kItasha = "Itasha";
+const std::string kUnknown = "Unknown";
+const std::string kBrandUnknown = "Brand_Unknown";
+const std::string kJpegFormat = "image/jpeg";
+
+bool isNamed(const char* name, const std::string& wanted)
+{
+    return check_str_equal(name, wanted.c_str()) == 0;
+}
+
+/** Colours the host has no entry for are reported as "Other". */
+std::string colorName(const char* value)
+{
+    return (isNamed(value, kMulticolor) || isNamed(value, kItasha))
+        ? kXmlNodeValueOther : std::string(value);
+}
+
+/** Camera coordinates (-1 to 1, y up) to frame units; unset (-1) unless every value is finite. */
+Rect readNotificationBoundingBox(const tinyxml2::XMLElement* rectangle)
+{
+    float x = -1;
+    float y = -1;
+    float width = -1;
+    float height = -1;
+    float left = 0;
+    float top = 0;
+    if (const char* text = xml_attribute_value(rectangle, kXmlNodeValueLeft.c_str()))
+    {
+        NX_PRINT << "left:" << text;
+        left = readDecimal(text);
+        x = (1 + left) / 2;
+    }
+    if (const char* text = xml_attribute_value(rectangle, kXmlNodeValueTop.c_str()))
+    {
+        NX_PRINT << "top:" << text;
+        top = readDecimal(text);
+        y = (1 - top) / 2;
+    }
+    if (const char* text = xml_attribute_value(rectangle, kXmlNodeValueRight.c_str()))
+    {
+        NX_PRINT << "right:" << text;
+        width = (readDecimal(text) - left) / 2;
+    }
+    if (const char* text = xml_attribute_value(rectangle, kXmlNodeValueBottom.c_str()))
+    {
+        NX_PRINT << "bottom:" << text;
+        height = (top - readDecimal(text)) / 2;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
+        return Rect();
+    return Rect(x, y, width, height);
+}
+
+} // namespace
+
+ObjectList DeviceAgent::parseEventAnalyticsPacket(
+    int channel,
+    int64_t timestampUs,
+    tinyxml2::XMLElement* notificationMessage,
+    BestShotList& bestShots)
+{
+    auto* topic = xml_sub_element(notificationMessage, kXmlNodeTopic.c_str());
+    if (!topic)
+    {
+        NX_PRINT << "parseNotifyMessagePacket fail:" << kXmlNodeTopic;
+        return {};
+    }
+    const char* topicText = topic->GetText();
+    if (!topicText || !isNamed(topicText, kObjectTopic))
+    {
+        NX_PRINT << "parse Topic fail";
+        return {};
+    }
+
+    auto* outerMessage = xml_sub_element(notificationMessage, kXmlNodeMessage.c_str());
+    auto* message = xml_sub_element(outerMessage, kXmlNodeMessage.c_str());
+    if (!message)
+        return {};
+
+    auto object = makePtr<ObjectMetadata>();
+
+    auto* source = xml_sub_element(message, kXmlNodeSource.c_str());
+    if (auto* sourceItem = xml_sub_element(source, kXmlNodeSimpleItem.c_str()))
+    {
+        const char* name = xml_attribute_value(sourceItem, kXmlNodeName.c_str());
+        const char* value = xml_attribute_value(sourceItem, kXmlNodeValue.c_str());
+        if (name && value
+            && (isNamed(name, kXmlNodeValueVS) || isNamed(name, kXmlNodeValueVSConfigToken)))
+        {
+            const int tokenChannel = parseChannelIdByVsToken(value);
+            if (tokenChannel != channel)
+            {
+                NX_PRINT << "parseNotifyMessagePacket nChannelId:" << tokenChannel
+                    << " module.channelID:" << channel;
+                return {};
+            }
+        }
+    }
+
+    auto* data = xml_sub_element(message, kXmlNodeData.c_str());
+    if (!data)
+        return {object};
+
+    std::string typeId;
+    Uuid trackId;
+    std::map<std::string, std::string> attributes;
+
+    // Every element up to the first one without a Name and a Value, whatever its own name.
+    for (auto* item = xml_sub_element(data, kXmlNodeSimpleItem.c_str()); item;
+        item = item->NextSiblingElement())
+    {
+        const char* name = xml_attribute_value(item, kXmlNodeName.c_str());
+        const char* value = xml_attribute_value(item, kXmlNodeValue.c_str());
+        if (!name || !value)
+            break;
+
+        const auto store =
+            [&](const char* label, const std::string& key, const std::string& attribute)
+            {
+                NX_PRINT << label << value;
+                attributes.emplace(key, attribute);
+            };
+
+        if (isNamed(name, kXmlNodeValueObjectId))
+        {
+            trackId = UuidHelper::randomUuid();
+        }
+        else if (isNamed(name, kXmlNodeValueClassTypes))
+        {
+            typeId = getObjectType(value, /*vehicleFallback*/ false);
+            if (typeId.empty())
+                return {};
+        }
+        else if (isNamed(name, kXmlNodeValueLikelihood))
+        {
+            object->setConfidence(readDecimal(value));
+        }
+        else if (isNamed(name, kXmlNodeValueGender))
+            store("Gender:", kXmlNodeValueGender, getGenderType(value));
+        else if (isNamed(name, kXmlNodeValueIsBag))
+            store("IsBag:", kXmlNodeValueBag, value);
+        else if (isNamed(name, kXmlNodeValueBagCategory))
+            store("BagCategory:", kXmlNodeValueBagType, value);
+        else if (isNamed(name, kXmlNodeValueIsOpticals))
+            store("IsOpticals:", kXmlNodeValueGlasses, value);
+        else if (isNamed(name, kXmlNodeValueIsHat))
+            store("IsHat:", kXmlNodeValueHat, value);
+        else if (isNamed(name, kXmlNodeValueTopsCategory))
+            store("TopsCategory:", kXmlNodeValueTopClothingLength, getTopClothLength(value));
+        else if (isNamed(name, kXmlNodeValueTopsColor))
+            store("TopsColor:", kXmlNodeValueTopClothingColor, colorName(value));
+        else if (isNamed(name, kXmlNodeValueBottomsCategory))
+            store("BottomsCategory:", kXmlNodeValueBottomClothingType, value);
+        else if (isNamed(name, kXmlNodeValueBottomsColor))
+            store("BottomsColor:", kXmlNodeValueBottomClothingColor, colorName(value));
+        else if (isNamed(name, kXmlNodeValueIsReflectiveVest))
+            store("IsReflectiveVest:", kXmlNodeValueReflectiveVest, value);
+        else if (isNamed(name, kXmlNodeValueVehicleColor))
+            store("VehicleColor:", kXmlNodeValueVehicleColor, colorName(value));
+        else if (isNamed(name, kXmlNodeValueVehicleOrientation))
+        {
+            store("VehicleOrientation:", kXmlNodeValueVehicleOrientation,
+                isNamed(value, kUnknown) ? kXmlNodeValueOther : std::string(value));
+        }
+    }
+
+    for (auto* item = firstChildElementByLocalName(data, kXmlNodeElementItemMessage.c_str()); item;
+        item = nextSiblingElementByLocalName(item, kXmlNodeElementItemMessage.c_str()))
+    {
+        const char* name = xml_attribute_value(item, kXmlNodeName.c_str());
+        if (!name)
+            break;
+
+        if (isNamed(name, kXmlNodeValueAge))
+        {
+            const auto* range = xml_sub_element(item, kXmlNodeValueIntRange.c_str());
+            const char* minText = xml_attribute_value(range, kXmlNodeValueMin.c_str());
+            const char* maxText = xml_attribute_value(range, kXmlNodeValueMax.c_str());
+            NX_PRINT << "Age Min:" << (minText ? minText : "");
+            NX_PRINT << "Age Max:" << (maxText ? maxText : "");
+            attributes.emplace(kXmlNodeValueAge,
+                getAgeType(readDecimalAsInt(minText), readDecimalAsInt(maxText)));
+        }
+        else if (isNamed(name, kXmlNodeValueVehicleInfo))
+        {
+            const auto* type = xml_sub_element(item, kXmlNodeType.c_str());
+            if (const char* text = type ? type->GetText() : nullptr)
+            {
+                NX_PRINT << "Type:" << text;
+                typeId = getObjectType(text, /*vehicleFallback*/ true);
+            }
+            const auto* brand = xml_sub_element(item, kXmlNodeValueBrand.c_str());
+            if (const char* text = brand ? brand->GetText() : nullptr)
+            {
+                NX_PRINT << "Brand:" << text;
+                attributes.emplace(kXmlNodeValueVehicleBrand, text);
+            }
+            else
+            {
+                attributes.emplace(kXmlNodeValueVehicleBrand, kBrandUnknown);
+            }
+        }
+        else if (isNamed(name, kXmlNodeValueBoundingBox))
+        {
+            if (auto* rectangle = firstChildElementByLocalName(
+                item, kXmlNodeValueRectangle.c_str()))
+            {
+                object->setBoundingBox(readNotificationBoundingBox(rectangle));
+            }
+        }
+    }
+
+    auto bestShot = makePtr<ObjectTrackBestShotPacket>(trackId, timestampUs);
+    if (auto* last = lastChildElementByLocalName(data, kXmlNodeSimpleItem.c_str()))
+    {
+        const char* name = xml_attribute_value(last, kXmlNodeName.c_str());
+        const char* value = xml_attribute_value(last, kXmlNodeValue.c_str());
+        if (!name || !value)
+            return {};
+        if (isNamed(name, kXmlNodeValueImage))
+            bestShot->setImage(kJpegFormat, base64_decode(value));
+        else
+            bestShot->setBoundingBox(Rect(0, 0, 1, 1));
+    }
+    else
+    {
+        bestShot->setBoundingBox(Rect(0, 0, 1, 1));
+    }
+    bestShots.push_back(bestShot);
+
+    object->setTypeId(typeId);
+    object->setTrackId(trackId);
+    for (const auto& [name, value]: attributes)
+        object->addAttribute(makePtr<Attribute>(IAttribute::Type::string, name, value));
+    return {object};
+}
+
+} // namespace nx::vms_server_plugins::analytics::object_detection

@@ -1,0 +1,1005 @@
+// The camera HTTP client against the fake camera: Digest exchange, challenge cache, answers,
+// failures, log lines and concurrent use.
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <nx/kit/debug.h>
+
+#include "support/fake_camera.h"
+
+namespace nx::vms_server_plugins::analytics {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AlgorithmStyle;
+using test::ChallengeOptions;
+using test::FakeCamera;
+using test::RecordedRequest;
+
+const std::string kLogin = "admin";
+const std::string kPassword = "Cam-pass1";
+const std::string kLocalhost = "localhost";
+const std::string kInfoType = "deviceInfo";
+const std::string kInfoPath = "/cgi-bin/param.cgi?action=get&type=deviceInfo&cameraID=1";
+const std::string kUntouched = "untouched";
+
+struct Outcome
+{
+    int result = 0;
+    std::string answer;
+};
+
+Outcome httpGet(
+    const std::string& host, int port, const std::string& path = kInfoPath,
+    const std::string& login = kLogin, const std::string& password = kPassword,
+    int timeout = 1)
+{
+    Outcome outcome;
+    outcome.answer = kUntouched;
+    outcome.result = http_post(host, port, login, password, path, outcome.answer, timeout);
+    return outcome;
+}
+
+Outcome httpsGet(
+    const std::string& host, int port, const std::string& path = kInfoPath,
+    const std::string& login = kLogin, const std::string& password = kPassword,
+    int timeout = 1)
+{
+    Outcome outcome;
+    outcome.answer = kUntouched;
+    outcome.result = https_post(host, port, login, password, path, outcome.answer, timeout);
+    return outcome;
+}
+
+std::map<std::string, std::string> fields(const RecordedRequest& request)
+{
+    return test::parseDigestFields(request.authorization);
+}
+
+/** A port on 127.0.0.1 that nothing listens on. */
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof(address);
+    int port = 1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    {
+        port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+/** Collects the debug stream's lines while alive. */
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        nx::kit::debug::setLineHandler(
+            [this](const std::string& line)
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_lines.push_back(line);
+            });
+    }
+
+    ~LogCapture() { nx::kit::debug::setLineHandler(nullptr); }
+
+    std::vector<std::string> lines() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+    bool has(const std::string& line) const
+    {
+        const auto all = lines();
+        return std::find(all.begin(), all.end(), line) != all.end();
+    }
+
+    bool hasPrefix(const std::string& prefix) const
+    {
+        for (const auto& line: lines())
+        {
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    bool anyContains(const std::string& text) const
+    {
+        for (const auto& line: lines())
+        {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+class HttpClientTest: public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test_support::resetDigestChallengeCache();
+        setVerifyCameraCertificate(false);
+        setCameraCertificateAuthorityFile("");
+        camera.setParams(FakeCamera::kParamCgi, kInfoType, {{"deviceName", "cam-1"}});
+    }
+
+    void TearDown() override
+    {
+        test_support::resetDigestChallengeCache();
+        setVerifyCameraCertificate(false);
+        setCameraCertificateAuthorityFile("");
+    }
+
+    FakeCamera camera;
+    const std::string infoBody = "deviceName=cam-1\n";
+};
+
+//-------------------------------------------------------------------------------------------------
+// The exchange and the cache.
+
+TEST_F(HttpClientTest, FirstCallIsChallengedLaterCallsSendOneRequestWithCountingNc)
+{
+    const Outcome first = httpGet(camera.host(), camera.httpPort());
+    EXPECT_EQ(0, first.result);
+    EXPECT_EQ(infoBody, first.answer);
+
+    auto requests = camera.requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_TRUE(requests[0].authorization.empty());
+    EXPECT_EQ(401, requests[0].status);
+    EXPECT_EQ(200, requests[1].status);
+    EXPECT_EQ("00000001", fields(requests[1])["nc"]);
+    EXPECT_EQ(camera.nonce(), fields(requests[1])["nonce"]);
+
+    for (const char* expectedNc: {"00000002", "00000003"})
+    {
+        SCOPED_TRACE(expectedNc);
+        camera.clearRequests();
+        const Outcome next = httpGet(camera.host(), camera.httpPort());
+        EXPECT_EQ(0, next.result);
+        EXPECT_EQ(infoBody, next.answer);
+        requests = camera.requests();
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ(200, requests[0].status);
+        EXPECT_EQ(expectedNc, fields(requests[0])["nc"]);
+        EXPECT_EQ(camera.nonce(), fields(requests[0])["nonce"]);
+    }
+}
+
+TEST_F(HttpClientTest, CameraWithoutAuthenticationAnswersThePlainRequestEveryTime)
+{
+    camera.setAuthenticationEnabled(false);
+    for (int i = 0; i < 2; ++i)
+    {
+        const Outcome outcome = httpGet(camera.host(), camera.httpPort());
+        EXPECT_EQ(0, outcome.result);
+        EXPECT_EQ(infoBody, outcome.answer);
+    }
+    const auto requests = camera.requests();
+    ASSERT_EQ(2u, requests.size());
+    for (const auto& request: requests)
+        EXPECT_TRUE(request.authorization.empty());
+}
+
+TEST_F(HttpClientTest, AnotherHostInBetweenDropsTheMark)
+{
+    // One camera reached under two host texts: the cache is keyed by the text.
+    struct Step
+    {
+        std::string host;
+        size_t requestCount;
+    };
+    const std::vector<Step> steps{
+        {camera.host(), 2},
+        {camera.host(), 1},
+        {kLocalhost, 2},
+        {camera.host(), 2},
+    };
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        SCOPED_TRACE("step " + std::to_string(i) + " to " + steps[i].host);
+        camera.clearRequests();
+        const Outcome outcome = httpGet(steps[i].host, camera.httpPort());
+        EXPECT_EQ(0, outcome.result);
+        EXPECT_EQ(infoBody, outcome.answer);
+        const auto requests = camera.requests();
+        ASSERT_EQ(steps[i].requestCount, requests.size());
+        EXPECT_EQ(steps[i].requestCount == 2 ? "00000001" : "00000002",
+            fields(requests.back())["nc"]);
+    }
+}
+
+TEST_F(HttpClientTest, TwoPortsOfOneHostShareTheCache)
+{
+    FakeCamera other;
+    other.setParams(FakeCamera::kParamCgi, kInfoType, {{"deviceName", "cam-2"}});
+    ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+
+    // The other port gets the first camera's challenge at once; it refuses it as stale and
+    // the call recovers with the other camera's own challenge.
+    const Outcome outcome = httpGet(other.host(), other.httpPort());
+    EXPECT_EQ(0, outcome.result);
+    EXPECT_EQ("deviceName=cam-2\n", outcome.answer);
+
+    const auto requests = other.requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(camera.nonce(), fields(requests[0])["nonce"]);
+    EXPECT_EQ("00000002", fields(requests[0])["nc"]);
+    EXPECT_EQ(401, requests[0].status);
+    EXPECT_TRUE(requests[1].authorization.empty());
+    EXPECT_EQ(other.nonce(), fields(requests[2])["nonce"]);
+    EXPECT_EQ("00000001", fields(requests[2])["nc"]);
+    EXPECT_EQ(200, requests[2].status);
+}
+
+TEST_F(HttpClientTest, StaleNonceIsRecoveredInOneCall)
+{
+    ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+    const std::string oldNonce = camera.nonce();
+    camera.makeNonceStale();
+    camera.clearRequests();
+
+    const Outcome outcome = httpGet(camera.host(), camera.httpPort());
+    EXPECT_EQ(0, outcome.result);
+    EXPECT_EQ(infoBody, outcome.answer);
+
+    const auto requests = camera.requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ(oldNonce, fields(requests[0])["nonce"]);
+    EXPECT_EQ(401, requests[0].status);
+    EXPECT_TRUE(requests[1].authorization.empty());
+    EXPECT_EQ(camera.nonce(), fields(requests[2])["nonce"]);
+    EXPECT_EQ("00000001", fields(requests[2])["nc"]);
+    EXPECT_EQ(200, requests[2].status);
+
+    // And the next call uses the renewed cache directly.
+    camera.clearRequests();
+    EXPECT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+    ASSERT_EQ(1u, camera.requests().size());
+    EXPECT_EQ("00000002", fields(camera.requests()[0])["nc"]);
+}
+
+TEST_F(HttpClientTest, WrongPasswordFailsAfterOneChallenge)
+{
+    struct Case
+    {
+        const char* name;
+        bool authenticatedBefore;
+        size_t requestCount; //< Fresh: challenge + header; cached: header, challenge, header.
+    };
+    const Case cases[] = {
+        {"fresh cache", false, 2},
+        {"password changed after authentication", true, 3},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        test_support::resetDigestChallengeCache();
+        if (c.authenticatedBefore)
+        {
+            ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+        }
+        camera.clearRequests();
+
+        const Outcome outcome =
+            httpGet(camera.host(), camera.httpPort(), kInfoPath, kLogin, "wrong");
+        EXPECT_EQ(-1, outcome.result);
+        EXPECT_EQ(kUntouched, outcome.answer);
+        const auto requests = camera.requests();
+        ASSERT_EQ(c.requestCount, requests.size());
+        EXPECT_EQ(1, std::count_if(requests.begin(), requests.end(),
+            [](const RecordedRequest& r) { return r.authorization.empty(); }));
+        EXPECT_EQ(401, requests.back().status);
+
+        // The next call starts with a new challenge.
+        camera.clearRequests();
+        EXPECT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+        EXPECT_EQ(2u, camera.requests().size());
+    }
+}
+
+TEST_F(HttpClientTest, OtherStatusesOverHttpAreAnswerTexts)
+{
+    const std::string unknownPath = "/cgi-bin/param.cgi?action=get&type=noSuchGroup";
+
+    // Authenticated request answered 404: result 0 and the cache is marked.
+    const Outcome authenticated = httpGet(camera.host(), camera.httpPort(), unknownPath);
+    EXPECT_EQ(0, authenticated.result);
+    EXPECT_EQ("Error,return=404", authenticated.answer);
+    camera.clearRequests();
+    EXPECT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+    EXPECT_EQ(1u, camera.requests().size());
+
+    // Challenge request answered with another status: result 0, nothing stored.
+    test_support::resetDigestChallengeCache();
+    camera.setAuthenticationEnabled(false);
+    camera.setDefaultAnswer(500, "oops");
+    const Outcome plain = httpGet(camera.host(), camera.httpPort(), unknownPath);
+    EXPECT_EQ(0, plain.result);
+    EXPECT_EQ("Error,return=500", plain.answer);
+}
+
+TEST_F(HttpClientTest, OtherStatusesOverHttpsFail)
+{
+    const Outcome outcome = httpsGet(
+        camera.host(), camera.httpsPort(), "/cgi-bin/param.cgi?action=get&type=noSuchGroup");
+    EXPECT_EQ(-1, outcome.result);
+    EXPECT_EQ(kUntouched, outcome.answer);
+}
+
+TEST_F(HttpClientTest, HttpsAuthenticatesAndLeavesTheCacheAlone)
+{
+    ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+
+    const Outcome outcome = httpsGet(camera.host(), camera.httpsPort());
+    EXPECT_EQ(0, outcome.result);
+    EXPECT_EQ(infoBody, outcome.answer);
+
+    const Outcome wrong =
+        httpsGet(camera.host(), camera.httpsPort(), kInfoPath, kLogin, "wrong");
+    EXPECT_EQ(-1, wrong.result);
+    EXPECT_EQ(kUntouched, wrong.answer);
+
+    // The HTTP cache is still marked and its count goes on.
+    camera.clearRequests();
+    EXPECT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+    ASSERT_EQ(1u, camera.requests().size());
+    EXPECT_EQ("00000002", fields(camera.requests()[0])["nc"]);
+}
+
+TEST_F(HttpClientTest, UnreachableCameraFails)
+{
+    const int port = closedPort();
+    const Outcome http = httpGet(camera.host(), port);
+    EXPECT_EQ(-1, http.result);
+    EXPECT_EQ("", http.answer);
+
+    const Outcome https = httpsGet(camera.host(), port);
+    EXPECT_EQ(-1, https.result);
+    EXPECT_EQ(kUntouched, https.answer);
+}
+
+TEST_F(HttpClientTest, HostileHostsAndPortsFailWithoutSending)
+{
+    struct Case
+    {
+        std::string host;
+        int port;
+    };
+    const Case cases[] = {
+        {"", closedPort()},
+        {"127.0.0.1", -1},
+        {"127.0.0.1", 0},
+        {"127.0.0.1", 65536 + camera.httpPort()},
+        {"[::1", closedPort()},
+        {"127.0.0.1:" + std::to_string(camera.httpPort()), camera.httpPort()},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.host + ":" + std::to_string(c.port));
+        EXPECT_EQ(-1, httpGet(c.host, c.port).result);
+        EXPECT_EQ(-1, httpsGet(c.host, c.port).result);
+    }
+    EXPECT_TRUE(camera.requests().empty());
+}
+
+TEST_F(HttpClientTest, AuthenticatedRequestWithoutResponseIsRetriedOnce)
+{
+    ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+
+    struct Case
+    {
+        int drops;
+        int expectedResult;
+        std::string expectedAnswer;
+    };
+    const Case cases[] = {
+        {1, 0, infoBody},
+        {2, -1, kUntouched},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.drops);
+        LogCapture log;
+        camera.dropNext(c.drops, test::RequestFilter::withAuthorization);
+        const Outcome outcome = httpGet(camera.host(), camera.httpPort());
+        EXPECT_EQ(c.expectedResult, outcome.result);
+        EXPECT_EQ(c.expectedAnswer, outcome.answer);
+        EXPECT_TRUE(log.has("[utils] http_post fail, error:0"));
+        EXPECT_EQ(c.drops == 2, log.has("[utils] http_post fail, error:1"));
+    }
+}
+
+TEST_F(HttpClientTest, ChallengeRequestWithoutResponseEndsTheCall)
+{
+    camera.dropNext(1);
+    const Outcome outcome = httpGet(camera.host(), camera.httpPort());
+    EXPECT_EQ(-1, outcome.result);
+    EXPECT_EQ("", outcome.answer);
+    EXPECT_EQ(1u, camera.requests().size());
+}
+
+TEST_F(HttpClientTest, TimeOuts)
+{
+    struct Case
+    {
+        const char* name;
+        bool https;
+        int timeout;
+        std::chrono::milliseconds delay;
+        int expectedResult;
+    };
+    // Each case waits no longer than needed to tell the time-outs apart.
+    const Case cases[] = {
+        {"http, given 1 s, camera needs 1.5 s", false, 1, 1500ms, -1},
+        {"http, default 2 s, camera needs 1.2 s", false, 0, 1200ms, 0},
+        {"http, negative is the default", false, -5, 1200ms, 0},
+        {"https, default 10 s, camera needs 2.5 s", true, 0, 2500ms, 0},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        test_support::resetDigestChallengeCache();
+        camera.delayNext(1, c.delay);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome outcome = c.https
+            ? httpsGet(camera.host(), camera.httpsPort(), kInfoPath, kLogin, kPassword, c.timeout)
+            : httpGet(camera.host(), camera.httpPort(), kInfoPath, kLogin, kPassword, c.timeout);
+        EXPECT_EQ(c.expectedResult, outcome.result);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    }
+}
+
+//-------------------------------------------------------------------------------------------------
+// The Authorization header.
+
+TEST_F(HttpClientTest, ExactHeaderForEachFormOfChallenge)
+{
+    struct Case
+    {
+        const char* name;
+        std::string qop;
+        bool withOpaque;
+        AlgorithmStyle algorithm;
+        std::string expectedQop;
+        bool expectAlgorithm;
+    };
+    const Case cases[] = {
+        {"qop, opaque, quoted algorithm", "auth", true, AlgorithmStyle::quoted, "auth", true},
+        {"no qop, no opaque, no algorithm", "", false, AlgorithmStyle::absent, "", false},
+        {"no qop, opaque", "", true, AlgorithmStyle::absent, "", false},
+        {"no qop, quoted algorithm", "", false, AlgorithmStyle::quoted, "", true},
+        {"qop, unquoted algorithm in the middle", "auth", false, AlgorithmStyle::unquotedMiddle,
+            "auth", true},
+        {"qop, unquoted algorithm last", "auth", true, AlgorithmStyle::unquotedLast, "auth",
+            false},
+        {"no qop, unquoted algorithm last", "", true, AlgorithmStyle::unquotedLast, "", false},
+        {"several qop values", "auth,auth-int", true, AlgorithmStyle::quoted, "auth", true},
+    };
+    const std::regex cnoncePattern(",  cnonce=\"([0-9A-F]{16})\"$");
+
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        test_support::resetDigestChallengeCache();
+        ChallengeOptions options;
+        options.qop = c.qop;
+        options.withOpaque = c.withOpaque;
+        options.algorithm = c.algorithm;
+        camera.setChallengeOptions(options);
+        camera.clearRequests();
+
+        const Outcome outcome = httpGet(camera.host(), camera.httpPort());
+        EXPECT_EQ(0, outcome.result);
+        const auto requests = camera.requests();
+        ASSERT_EQ(2u, requests.size());
+        const std::string& header = requests[1].authorization;
+        EXPECT_EQ(200, requests[1].status);
+
+        std::string cnonce;
+        std::smatch match;
+        if (std::regex_search(header, match, cnoncePattern))
+            cnonce = match[1];
+        EXPECT_EQ(c.expectedQop.empty(), cnonce.empty()) << header;
+
+        const std::string ha1 = test::md5Hex(kLogin + ":" + options.realm + ":" + kPassword);
+        const std::string ha2 = test::md5Hex("GET:" + kInfoPath);
+        const std::string response = c.expectedQop.empty()
+            ? test::md5Hex(ha1 + ":" + camera.nonce() + ":" + ha2)
+            : test::md5Hex(ha1 + ":" + camera.nonce() + ":00000001:" + cnonce + ":"
+                + c.expectedQop + ":" + ha2);
+        std::string expected = "Digest username=\"admin\", realm=\"Veltrix Camera\", nonce=\""
+            + camera.nonce() + "\", uri=\"" + kInfoPath + "\", response=\"" + response + "\"";
+        if (c.withOpaque)
+            expected += ", opaque=\"" + camera.opaque() + "\"";
+        if (c.expectAlgorithm)
+            expected += ", algorithm=\"MD5\"";
+        if (!c.expectedQop.empty())
+            expected += ", qop=" + c.expectedQop + ", nc=00000001,  cnonce=\"" + cnonce + "\"";
+        EXPECT_EQ(expected, header);
+    }
+}
+
+TEST_F(HttpClientTest, ChallengeWithoutHeaderSendsOneHeaderBuiltFromTheCache)
+{
+    // Fresh cache: empty fields, no qop.
+    ChallengeOptions silent;
+    silent.sendChallenge = false;
+    camera.setChallengeOptions(silent);
+    const Outcome fresh = httpGet(camera.host(), camera.httpPort());
+    EXPECT_EQ(-1, fresh.result);
+    auto requests = camera.requests();
+    ASSERT_EQ(2u, requests.size());
+    const std::string response = test::md5Hex(test::md5Hex(kLogin + "::" + kPassword) + "::"
+        + test::md5Hex("GET:" + kInfoPath));
+    EXPECT_EQ("Digest username=\"admin\", realm=\"\", nonce=\"\", uri=\"" + kInfoPath
+        + "\", response=\"" + response + "\"", requests[1].authorization);
+
+    // Another host's challenge stays in the cache and is used with the next count.
+    FakeCamera other;
+    ASSERT_EQ(0, httpGet(other.host(), other.httpPort()).result);
+    camera.clearRequests();
+    const Outcome stale = httpGet(kLocalhost, camera.httpPort());
+    EXPECT_EQ(-1, stale.result);
+    requests = camera.requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(other.nonce(), fields(requests[1])["nonce"]);
+    EXPECT_EQ("00000002", fields(requests[1])["nc"]);
+}
+
+TEST_F(HttpClientTest, LoginIsEscapedInTheQuotedString)
+{
+    const std::string login = "ad\"mi\\n";
+    camera.setCredentials(login, kPassword);
+    const Outcome outcome = httpGet(camera.host(), camera.httpPort(), kInfoPath, login);
+    EXPECT_EQ(0, outcome.result);
+    EXPECT_EQ(0u, camera.requests().back().authorization.find(
+        "Digest username=\"ad\\\"mi\\\\n\", "));
+}
+
+TEST_F(HttpClientTest, LineBreakInLoginOrHostSendsNothing)
+{
+    struct Case
+    {
+        std::string host;
+        std::string login;
+    };
+    const Case cases[] = {
+        {camera.host(), "admin\r\nX-Injected: 1"},
+        {camera.host(), std::string("admin\0x", 7)},
+        {camera.host() + "\r\nX-Injected: 1", kLogin},
+    };
+    for (const auto& c: cases)
+    {
+        for (const bool https: {false, true})
+        {
+            SCOPED_TRACE(c.login + " " + (https ? "https" : "http"));
+            const Outcome outcome = https
+                ? httpsGet(c.host, camera.httpsPort(), kInfoPath, c.login)
+                : httpGet(c.host, camera.httpPort(), kInfoPath, c.login);
+            EXPECT_EQ(-1, outcome.result);
+            EXPECT_EQ(kUntouched, outcome.answer);
+        }
+    }
+    EXPECT_TRUE(camera.requests().empty());
+}
+
+/**
+ * Records the raw bytes of the requests it gets and answers each with the next canned answer.
+ * The fake camera's HTTP library decodes percent escapes in header values before a test can
+ * see them; this shows the Authorization line exactly as sent.
+ */
+class WireRecorder
+{
+public:
+    explicit WireRecorder(std::vector<std::string> answers): m_answers(std::move(answers))
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        ::listen(m_socket, 8);
+        m_thread = std::thread([this]() { serve(); });
+    }
+
+    ~WireRecorder()
+    {
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        m_thread.join();
+    }
+
+    int port() const { return m_port; }
+
+    std::vector<std::string> requests()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void serve()
+    {
+        for (const auto& answer: m_answers)
+        {
+            const int connection = ::accept(m_socket, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos)
+            {
+                const ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, (size_t) n);
+            }
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_requests.push_back(request);
+            }
+            ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+            ::close(connection);
+        }
+    }
+
+    std::vector<std::string> m_answers;
+    int m_socket = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+};
+
+TEST_F(HttpClientTest, DigestUriIsTheTargetOnTheWire)
+{
+    // Characters the HTTP library would percent-encode on the wire, and two it would not
+    // that cannot stand in a request target or a quoted uri.
+    const std::string path = "/cgi-bin/param.cgi?action=set&type=osd&text=a b,c;d'e+f\"g\\h\xC3\xA9";
+    const std::string wire =
+        "/cgi-bin/param.cgi?action=set&type=osd&text=a%20b%2Cc%3Bd%27e%2Bf%22g%5Ch%C3%A9";
+
+    // The fake camera receives the encoded target and answers it.
+    camera.setAuthenticationEnabled(false);
+    camera.setParams(FakeCamera::kParamCgi, "osd", {{"text", "x"}});
+    const Outcome outcome = httpGet(camera.host(), camera.httpPort(), path);
+    EXPECT_EQ(0, outcome.result);
+    EXPECT_EQ("OK", outcome.answer.substr(0, 2));
+    ASSERT_EQ(1u, camera.requests().size());
+    EXPECT_EQ(wire, camera.requests()[0].target);
+
+    // The Authorization line carries the same text as its uri.
+    WireRecorder recorder({
+        "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\r\n"
+            "Content-Length: 0\r\nConnection: close\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK",
+    });
+    const Outcome recorded = httpGet("127.0.0.1", recorder.port(), path);
+    EXPECT_EQ(0, recorded.result);
+    EXPECT_EQ("OK", recorded.answer);
+    const auto requests = recorder.requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0u, requests[1].find("GET " + wire + " HTTP/1.1\r\n"));
+    const std::string response = test::md5Hex(test::md5Hex("admin:r:" + kPassword) + ":n:"
+        + test::md5Hex("GET:" + wire));
+    EXPECT_NE(std::string::npos, requests[1].find("\r\nAuthorization: Digest username=\"admin\", "
+        "realm=\"r\", nonce=\"n\", uri=\"" + wire + "\", response=\"" + response + "\"\r\n"))
+        << requests[1];
+}
+
+//-------------------------------------------------------------------------------------------------
+// Digest pieces.
+
+TEST(DigestComputation, Rfc2617WorkedExample)
+{
+    detail::DigestChallenge challenge;
+    challenge.realm = "testrealm@host.com";
+    challenge.nonce = "dcd98b7102dd2f0e8b11d0f600bfb0c093";
+    challenge.opaque = "5ccc069c403ebaf9f0171e9517f40e41";
+    challenge.qop = "auth";
+    const std::string header = detail::buildDigestAuthorization(
+        "Mufasa", "Circle Of Life", "/dir/index.html", challenge, 1, "0a4f113b");
+    EXPECT_EQ(
+        "Digest username=\"Mufasa\", realm=\"testrealm@host.com\", "
+        "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", uri=\"/dir/index.html\", "
+        "response=\"6629fae49393a05397450978507c4ef1\", "
+        "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\", qop=auth, nc=00000001,  "
+        "cnonce=\"0a4f113b\"",
+        header);
+}
+
+TEST(DigestComputation, NonceCountIsEightLowerCaseHexDigits)
+{
+    const std::pair<unsigned int, const char*> cases[] = {
+        {1, "00000001"}, {10, "0000000a"}, {255, "000000ff"}, {0xABCDEF12u, "abcdef12"}};
+    detail::DigestChallenge challenge;
+    challenge.qop = "auth";
+    for (const auto& [count, text]: cases)
+    {
+        SCOPED_TRACE(text);
+        const std::string header =
+            detail::buildDigestAuthorization("a", "b", "/", challenge, count, "C");
+        EXPECT_NE(std::string::npos, header.find(std::string(", nc=") + text + ",  cnonce="));
+    }
+}
+
+TEST(DigestComputation, Md5)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {std::string("a\0b", 3), "70350f6027bce3713f6b76473084309b"},
+    };
+    for (const auto& [text, digest]: cases)
+        EXPECT_EQ(digest, detail::md5(text));
+}
+
+TEST(DigestComputation, ExtractFieldValue)
+{
+    const std::string quoted =
+        "Digest realm=\"R 1\", nonce=\"abc\", algorithm=MD5, qop=\"auth\"";
+    const std::string unquotedLast = "Digest realm=\"R\", nonce=\"n\", algorithm=MD5";
+    struct Case
+    {
+        std::string text;
+        std::string key;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {quoted, "realm", "R 1"},
+        {quoted, "nonce", "abc"},
+        {quoted, "algorithm", "MD5"},
+        {quoted, "qop", "auth"},
+        {quoted, "opaque", ""},
+        {unquotedLast, "algorithm", ""},
+        {"Digest realm=\"unterminated", "realm", ""},
+        {"Digest cnonce=\"x\"", "nonce", "x"}, //< A plain substring search.
+        {"Digest nonce= spaced ,", "nonce", " spaced "},
+        {"", "realm", ""},
+        {"=\"\"=,", "", ""},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.text + " / " + c.key);
+        EXPECT_EQ(c.expected, detail::extractFieldValue(c.text, c.key));
+    }
+}
+
+TEST(DigestComputation, ChooseQop)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"auth", "auth"},
+        {"auth-int", "auth-int"},
+        {"auth,auth-int", "auth"},
+        {"auth-int, auth", "auth"},
+        {"auth-int,token", "auth-int"},
+        {"", ""},
+    };
+    for (const auto& [offered, chosen]: cases)
+        EXPECT_EQ(chosen, detail::chooseQop(offered)) << offered;
+}
+
+TEST(DigestComputation, ClientNoncesAreSixteenUpperCaseHexDigitsAndDiffer)
+{
+    const std::regex pattern("[0-9A-F]{16}");
+    std::set<std::string> seen;
+    for (int i = 0; i < 100; ++i)
+    {
+        const std::string cnonce = detail::generate_cnonce();
+        EXPECT_TRUE(std::regex_match(cnonce, pattern)) << cnonce;
+        seen.insert(cnonce);
+    }
+    EXPECT_EQ(100u, seen.size());
+}
+
+//-------------------------------------------------------------------------------------------------
+// Log lines and certificate verification.
+
+TEST_F(HttpClientTest, ChallengeLogLinesAndNoSecrets)
+{
+    LogCapture log;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+
+    const std::string challenge = camera.challenge();
+    EXPECT_EQ("WWW-Authenticate: " + challenge + "\n", out);
+    const std::string expectedLines[] = {
+        "[utils] 398status :401",
+        "[utils] 407www_authenticate:" + challenge,
+        "[utils] 418realm:Veltrix Camera",
+        "[utils] 420nonce:" + camera.nonce(),
+        "[utils] 421opaque:" + camera.opaque(),
+        "[utils] 422algorithm:MD5",
+        "[utils] 423qop:auth",
+    };
+    for (const auto& line: expectedLines)
+        EXPECT_TRUE(log.has(line)) << line;
+
+    EXPECT_EQ(-1, httpGet(camera.host(), camera.httpPort(), kInfoPath, kLogin, "wrong").result);
+    EXPECT_TRUE(log.hasPrefix("[utils] res->status:401 http_post err:"));
+
+    for (const auto& line: log.lines())
+    {
+        EXPECT_EQ(std::string::npos, line.find(kPassword)) << line;
+        EXPECT_EQ(std::string::npos, line.find("wrong")) << line;
+        EXPECT_EQ(std::string::npos, line.find(fields(camera.requests()[1])["response"]))
+            << line;
+        EXPECT_EQ(std::string::npos, line.find("Digest username")) << line;
+    }
+}
+
+TEST_F(HttpClientTest, CertificateVerificationIsOffByDefaultAndCanBeSwitchedOn)
+{
+    EXPECT_EQ(0, httpsGet(camera.host(), camera.httpsPort()).result);
+
+    setVerifyCameraCertificate(true);
+    {
+        LogCapture log;
+        const Outcome refused = httpsGet(camera.host(), camera.httpsPort());
+        EXPECT_EQ(-1, refused.result);
+        EXPECT_EQ(kUntouched, refused.answer);
+        EXPECT_TRUE(log.hasPrefix("[utils] verify error: ")) << "no verification error logged";
+    }
+
+    setCameraCertificateAuthorityFile(camera.certificatePath());
+    const Outcome trusted = httpsGet(camera.host(), camera.httpsPort());
+    EXPECT_EQ(0, trusted.result);
+    EXPECT_EQ(infoBody, trusted.answer);
+}
+
+//-------------------------------------------------------------------------------------------------
+// Concurrency.
+
+// The fake camera's listen queue is short: a connection attempt beyond it is retried by the
+// system after a second, so concurrent calls get more than that.
+constexpr int kConcurrentTimeoutS = 5;
+
+void runThreads(int threadCount, const std::function<void(int)>& body)
+{
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadCount; ++i)
+        threads.emplace_back(body, i);
+    for (auto& thread: threads)
+        thread.join();
+}
+
+TEST_F(HttpClientTest, ConcurrentCallsToOneHostNeverRepeatANonceCount)
+{
+    ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+    camera.clearRequests();
+
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 25;
+    std::atomic<int> failures{0};
+    runThreads(kThreads,
+        [&](int)
+        {
+            for (int i = 0; i < kCalls; ++i)
+            {
+                const Outcome outcome = httpGet(camera.host(), camera.httpPort(), kInfoPath,
+                    kLogin, kPassword, kConcurrentTimeoutS);
+                if (outcome.result != 0 || outcome.answer != infoBody)
+                    ++failures;
+            }
+        });
+    EXPECT_EQ(0, failures.load());
+
+    // No call needed a new challenge, so every header carries another count.
+    std::set<std::string> counts;
+    for (const auto& request: camera.requests())
+    {
+        ASSERT_FALSE(request.authorization.empty());
+        EXPECT_EQ(200, request.status);
+        const auto f = test::parseDigestFields(request.authorization);
+        EXPECT_EQ(camera.nonce(), f.at("nonce"));
+        EXPECT_TRUE(counts.insert(f.at("nc")).second) << "repeated nc " << f.at("nc");
+    }
+    EXPECT_EQ((size_t) kThreads * kCalls, counts.size());
+}
+
+TEST_F(HttpClientTest, ConcurrentCallsToTwoHostsBuildEveryHeaderFromOneChallenge)
+{
+    // Two cameras with different realms, nonces and opaques: a header mixing two challenges
+    // would carry fields of both.
+    FakeCamera second;
+    ChallengeOptions secondOptions;
+    secondOptions.realm = "Second Camera";
+    second.setChallengeOptions(secondOptions);
+    second.setParams(FakeCamera::kParamCgi, kInfoType, {{"deviceName", "cam-2"}});
+    struct Target
+    {
+        FakeCamera* camera;
+        std::string host;
+        std::string body;
+    };
+    const Target targets[] = {
+        {&camera, camera.host(), infoBody},
+        {&second, kLocalhost, "deviceName=cam-2\n"},
+    };
+
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 20;
+    std::atomic<int> failures{0};
+    runThreads(kThreads,
+        [&](int thread)
+        {
+            for (int i = 0; i < kCalls; ++i)
+            {
+                const Target& target = targets[(thread + i) % 2];
+                const Outcome outcome = httpGet(target.host, target.camera->httpPort(),
+                    kInfoPath, kLogin, kPassword, kConcurrentTimeoutS);
+                if (outcome.result != 0 || outcome.answer != target.body)
+                    ++failures;
+            }
+        });
+    EXPECT_EQ(0, failures.load());
+
+    for (const auto& target: targets)
+    {
+        SCOPED_TRACE(target.host);
+        const ChallengeOptions options = target.camera->challengeOptions();
+        size_t challenges = 0;
+        std::map<std::string, size_t> headersPerCount;
+        for (const auto& request: target.camera->requests())
+        {
+            if (request.authorization.empty())
+            {
+                ++challenges;
+                continue;
+            }
+            const auto f = test::parseDigestFields(request.authorization);
+            EXPECT_EQ(200, request.status) << request.authorization;
+            EXPECT_EQ(options.realm, f.at("realm"));
+            EXPECT_EQ(target.camera->nonce(), f.at("nonce"));
+            EXPECT_EQ(target.camera->opaque(), f.at("opaque"));
+            ++headersPerCount[f.at("nc")];
+        }
+        // Each stored challenge hands out every count once; the camera keeps its nonce, so a
+        // count can come back only with a new challenge.
+        for (const auto& [nc, count]: headersPerCount)
+            EXPECT_LE(count, challenges) << "nc " << nc;
+    }
+}
+
+} // namespace
+} // namespace nx::vms_server_plugins::analytics

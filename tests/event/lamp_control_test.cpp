@@ -1,0 +1,337 @@
+// The lamp control plugin against the fake camera: which cameras it takes, the page and
+// event types per camera, and the command each button sends.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <nx/kit/debug.h>
+
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+#include <nx/vms_server_plugins/analytics/event/plugin.h>
+
+#include <support/fake_camera.h>
+#include <support/test_host.h>
+
+extern "C" nx::sdk::IPlugin* lampControlUnitTestPluginFactory(int index)
+{
+    return index == 0 ? new nx::vms_server_plugins::analytics::event::Plugin() : nullptr;
+}
+
+namespace {
+
+using test::FakeCamera;
+
+const std::string kWhiteProbe =
+    "/cgi-bin/param.cgi?action=get&type=WhiteLedManualControl&cameraID=";
+const std::string kRedBlueProbe = "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp";
+
+class LampControlTest: public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        nx::vms_server_plugins::analytics::test_support::resetDigestChallengeCache();
+        m_library = test::Library::linked(&lampControlUnitTestPluginFactory);
+        m_plugin = m_library->createPlugin(0);
+        ASSERT_TRUE(m_plugin);
+        m_engine = m_plugin->createEngine();
+        ASSERT_TRUE(m_engine);
+    }
+
+    /** A lamp the camera lacks is answered without its mode key. */
+    void setLamps(bool white, bool redBlue)
+    {
+        m_camera.removeAnswer(FakeCamera::kParamCgi, "WhiteLedManualControl");
+        m_camera.removeAnswer(FakeCamera::kSensorCgi, "RedBlueLamp");
+        if (white)
+        {
+            m_camera.setParams(FakeCamera::kParamCgi, "WhiteLedManualControl",
+                {{"WhiteLedManualMode", "0"}, {"WhiteLedBrightness", "50"}});
+        }
+        else
+        {
+            m_camera.setAnswer(
+                FakeCamera::kParamCgi, "WhiteLedManualControl", "WhiteLedBrightness=50\n");
+        }
+        if (redBlue)
+            m_camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
+        else
+            m_camera.setAnswer(FakeCamera::kSensorCgi, "RedBlueLamp", "Error,return=404\n");
+    }
+
+    test::DeviceSpec device(const std::string& query = "", bool https = false) const
+    {
+        test::DeviceSpec info;
+        info.url = std::string(https ? "https" : "http") + "://127.0.0.1:"
+            + std::to_string(https ? m_camera.httpsPort() : m_camera.httpPort())
+            + "/onvif/device_service" + query;
+        info.login = m_camera.login();
+        info.password = m_camera.password();
+        return info;
+    }
+
+    /** Requests the camera answered (not the challenges), as path with query. */
+    std::vector<std::string> answeredTargets() const
+    {
+        std::vector<std::string> targets;
+        for (const auto& request: m_camera.requests())
+        {
+            if (request.status != 401)
+                targets.push_back(request.target);
+        }
+        return targets;
+    }
+
+    FakeCamera m_camera;
+    std::shared_ptr<test::Library> m_library;
+    std::shared_ptr<test::HostPlugin> m_plugin;
+    std::shared_ptr<test::HostEngine> m_engine;
+};
+
+TEST_F(LampControlTest, Acceptance)
+{
+    struct Case
+    {
+        const char* name;
+        std::string whiteAnswer;
+        std::string redBlueAnswer;
+        bool accepted;
+        std::vector<std::string> targets;
+    };
+    const Case cases[] = {
+        {"white LED, whatever its mode", "WhiteLedManualMode=7\n", "RedBlueLampMode=0\n", true,
+            {kWhiteProbe + "1"}},
+        {"red-and-blue lamps", "WhiteLedBrightness=50\n", "RedBlueLampMode=1\n", true,
+            {kWhiteProbe + "1", kRedBlueProbe}},
+        {"neither lamp", "WhiteLedBrightness=50\n", "RedBlueLampDuration=3\n", false,
+            {kWhiteProbe + "1", kRedBlueProbe}},
+        {"white LED probe refused", "Error,return=-1\n", "RedBlueLampMode=1\n", false,
+            {kWhiteProbe + "1"}},
+        {"red-and-blue probe refused", "", "Error,return=-1\nRedBlueLampMode=1\n", false,
+            {kWhiteProbe + "1", kRedBlueProbe}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_camera.clearRequests();
+        m_camera.setAnswer(FakeCamera::kParamCgi, "WhiteLedManualControl", c.whiteAnswer);
+        m_camera.setAnswer(FakeCamera::kSensorCgi, "RedBlueLamp", c.redBlueAnswer);
+        EXPECT_EQ(c.accepted, m_engine->isCompatible(device()));
+        EXPECT_EQ(c.targets, answeredTargets());
+    }
+}
+
+TEST_F(LampControlTest, AcceptanceAsksTheChannelOfTheUrlOverItsScheme)
+{
+    setLamps(true, false);
+    EXPECT_TRUE(m_engine->isCompatible(device("?channel=3", /*https*/ true)));
+    const auto requests = m_camera.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(requests.back().https);
+    EXPECT_EQ(kWhiteProbe + "3", requests.back().target);
+}
+
+TEST_F(LampControlTest, CamerasRefusedWithoutAsking)
+{
+    setLamps(true, true);
+    struct Case
+    {
+        const char* name;
+        void (*change)(test::DeviceSpec&);
+    };
+    const Case cases[] = {
+        {"another vendor", [](test::DeviceSpec& d) { d.vendor = "Other"; }},
+        {"another model", [](test::DeviceSpec& d) { d.model = "QVM-X100"; }},
+        {"URL without scheme", [](test::DeviceSpec& d) { d.url = d.url.substr(7); }},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_camera.clearRequests();
+        auto info = device();
+        c.change(info);
+        EXPECT_FALSE(m_engine->isCompatible(info));
+        EXPECT_TRUE(m_camera.requests().empty());
+    }
+}
+
+/** Captions of the lamp groups in a "Manual Control" page. */
+std::vector<std::string> lampGroups(const nlohmann::json& settingsModel)
+{
+    EXPECT_EQ("Settings", settingsModel["type"]);
+    const auto& manualControl = settingsModel["items"].at(0);
+    EXPECT_EQ("Manual Control", manualControl["caption"]);
+    std::vector<std::string> captions;
+    for (const auto& group: manualControl["items"])
+        captions.push_back(group["caption"]);
+    return captions;
+}
+
+TEST_F(LampControlTest, EngineManifestOffersBothLamps)
+{
+    const auto manifest = nlohmann::json::parse(m_engine->manifest());
+    EXPECT_EQ("", manifest["capabilities"]);
+    EXPECT_FALSE(manifest.contains("typeLibrary"));
+    EXPECT_FALSE(manifest.contains("streamTypeFilter"));
+    EXPECT_EQ((std::vector<std::string>{"White LED", "Red and blue lights"}),
+        lampGroups(manifest["deviceAgentSettingsModel"]));
+    EXPECT_TRUE(m_camera.requests().empty());
+
+    const auto plugin = nlohmann::json::parse(m_plugin->manifest());
+    EXPECT_EQ("Veltrix.event", plugin["id"]);
+    EXPECT_EQ("Veltrix EVENT", plugin["name"]);
+}
+
+TEST_F(LampControlTest, PageAndEventTypesFollowTheCamerasLamps)
+{
+    struct Case
+    {
+        bool white;
+        bool redBlue;
+        std::vector<std::string> groups;
+        std::vector<std::string> eventTypes;
+    };
+    const Case cases[] = {
+        {true, true, {"White LED", "Red and blue lights"},
+            {"event.white.action", "event.redblue.action"}},
+        {true, false, {"White LED"}, {"event.white.action"}},
+        {false, true, {"Red and blue lights"}, {"event.redblue.action"}},
+        {false, false, {}, {}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(std::string("white ") + (c.white ? "yes" : "no") + ", red-and-blue "
+            + (c.redBlue ? "yes" : "no"));
+        setLamps(c.white, c.redBlue);
+        m_camera.clearRequests();
+        const auto agent = m_engine->obtainDeviceAgent(device("?channel=2"));
+        ASSERT_TRUE(agent);
+        EXPECT_EQ((std::vector<std::string>{kWhiteProbe + "2", kRedBlueProbe}), answeredTargets());
+
+        const auto settings = agent->pluginSideSettings();
+        ASSERT_TRUE(settings.hasResponse);
+        EXPECT_EQ(c.groups, lampGroups(nlohmann::json::parse(settings.model)));
+
+        const auto manifest = nlohmann::json::parse(agent->manifest());
+        EXPECT_EQ("disableStreamSelection", manifest["capabilities"]);
+        std::vector<std::string> eventTypes;
+        for (const auto& type: manifest["eventTypes"])
+            eventTypes.push_back(type["id"]);
+        EXPECT_EQ(c.eventTypes, eventTypes);
+    }
+}
+
+TEST_F(LampControlTest, ACameraThatDoesNotAnswerHasNoLamps)
+{
+    test::DeviceSpec info = device();
+    info.url = "http://127.0.0.1:1/";
+    const auto agent = m_engine->obtainDeviceAgent(info);
+    ASSERT_TRUE(agent);
+    EXPECT_TRUE(lampGroups(nlohmann::json::parse(agent->pluginSideSettings().model)).empty());
+    EXPECT_TRUE(nlohmann::json::parse(agent->manifest())["eventTypes"].empty());
+}
+
+TEST_F(LampControlTest, EachButtonSendsItsCommand)
+{
+    setLamps(true, true);
+    const auto agent = m_engine->obtainDeviceAgent(device("?channel=2"));
+    ASSERT_TRUE(agent);
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"event.white.start",
+            "/cgi-bin/param.cgi?action=set&type=WhiteLedManualControl&WhiteLedManualMode=1&cameraID=2"},
+        {"event.white.stop",
+            "/cgi-bin/param.cgi?action=set&type=WhiteLedManualControl&WhiteLedManualMode=0&cameraID=2"},
+        {"event.redblue.start",
+            "/cgi-bin/sensor.cgi?action=set&type=RedBlueLamp&RedBlueLampMode=1&RedBlueManualDuration=0"},
+        {"event.redblue.stop", "/cgi-bin/sensor.cgi?action=set&type=RedBlueLamp&RedBlueLampMode=0"},
+    };
+    for (const auto& [button, command]: cases)
+    {
+        SCOPED_TRACE(button);
+        m_camera.clearRequests();
+        const auto answer = agent->activeSettingChange(button, {{"other.setting", "1"}});
+        ASSERT_TRUE(answer.ok) << answer.error;
+        EXPECT_TRUE(answer.hasActionResponse);
+        EXPECT_EQ("Setting Success", answer.messageToUser);
+        EXPECT_FALSE(answer.hasSettings);
+        EXPECT_EQ(std::vector<std::string>{command}, answeredTargets());
+    }
+}
+
+TEST_F(LampControlTest, FailedPresses)
+{
+    setLamps(false, false); //< A press is sent whatever the camera said it has.
+    const auto agent = m_engine->obtainDeviceAgent(device());
+    ASSERT_TRUE(agent);
+
+    struct Case
+    {
+        const char* name;
+        std::string button;
+        void (*prepare)(FakeCamera&);
+        std::string error;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"refused", "event.white.start",
+            [](FakeCamera& camera)
+            {
+                camera.removeAnswer(FakeCamera::kParamCgi, "WhiteLedManualControl");
+                camera.refuseSet(FakeCamera::kParamCgi, "WhiteLedManualControl",
+                    "Error,return=-1\nreason=\"busy\"\n");
+            },
+            R"(-1000: "Setting Fail: Error,return=-1\nreason=\"busy\"\n")", true},
+        {"error status", "event.redblue.stop",
+            [](FakeCamera& camera)
+            { camera.setAnswer(FakeCamera::kSensorCgi, "RedBlueLamp", "", 500); },
+            R"(-1000: "Setting Fail: Error,return=500")", true},
+        {"no answer", "event.redblue.start",
+            [](FakeCamera& camera) { camera.setDrop(FakeCamera::kSensorCgi, "RedBlueLamp", true); },
+            R"(-1000: "Setting Fail: ")", true},
+        {"unknown button", "event.white.blink", [](FakeCamera&) {},
+            R"(-1000: "Unable to find the active settings section")", false},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.prepare(m_camera);
+        m_camera.clearRequests();
+        const auto answer = agent->activeSettingChange(c.button, {});
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(c.error, answer.error);
+        EXPECT_EQ(c.sent, !m_camera.requests().empty());
+    }
+}
+
+TEST_F(LampControlTest, LogLinesCarryNoSecret)
+{
+    setLamps(true, true);
+    std::vector<std::string> lines;
+    nx::kit::debug::setLineHandler([&lines](const std::string& line) { lines.push_back(line); });
+    {
+        const auto agent = m_engine->obtainDeviceAgent(device());
+        auto withUserInfo = device();
+        withUserInfo.url.insert(7, "viewer:Url-secret9@");
+        const auto agentOfUrlWithUserInfo = m_engine->obtainDeviceAgent(withUserInfo);
+        m_camera.refuseSet(FakeCamera::kParamCgi, "WhiteLedManualControl");
+        agent->activeSettingChange("event.white.start", {});
+    }
+    nx::kit::debug::setLineHandler(nullptr);
+
+    bool loginLogged = false;
+    for (const auto& line: lines)
+    {
+        SCOPED_TRACE(line);
+        loginLogged |= line.find("login:" + m_camera.login()) != std::string::npos;
+        EXPECT_EQ(std::string::npos, line.find(m_camera.password()));
+        EXPECT_EQ(std::string::npos, line.find("Url-secret9"));
+        EXPECT_EQ(std::string::npos, line.find("viewer"));
+    }
+    EXPECT_TRUE(loginLogged);
+}
+
+} // namespace

@@ -1,0 +1,564 @@
+// The intelligent analysis device agent driven as the host drives it, against the fake camera
+// playing a Veltrix "QVM-F" camera with the six area rules.
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <nx/sdk/analytics/data_packets.h>
+
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/device_agent.h>
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
+
+#include <support/fake_camera.h>
+#include <support/simulated_camera.h>
+#include <support/test_host.h>
+
+namespace {
+
+namespace analytics = nx::vms_server_plugins::analytics;
+using test::FakeCamera;
+
+extern "C" nx::sdk::IPlugin* createIntelligentPluginForAgentTests(int index)
+{
+    return index == 0 ? new analytics::intelligent_analysis::Plugin() : nullptr;
+}
+
+const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
+const std::string kSet = "/cgi-bin/param.cgi?action=set&type=";
+const std::string kWholeWeek = "&weekDayCount=7&weekDayBegin=1"
+    "&weekDay=0&startTime=0&endTime=86400&next_weekDayURL=2"
+    "&weekDay=1&startTime=0&endTime=86400&next_weekDayURL=3"
+    "&weekDay=2&startTime=0&endTime=86400&next_weekDayURL=4"
+    "&weekDay=3&startTime=0&endTime=86400&next_weekDayURL=5"
+    "&weekDay=4&startTime=0&endTime=86400&next_weekDayURL=6"
+    "&weekDay=5&startTime=0&endTime=86400&next_weekDayURL=7"
+    "&weekDay=6&startTime=0&endTime=86400&weekDayEnd=7";
+
+/** The intrusion polygon the user draws in place of the camera's square. */
+const std::string kRedrawnPolygon =
+    R"({"figure":{"color":"#e040fb","points":[[0.125,0.25],[0.5,0.125],[0.875,0.25],)"
+    R"([0.75,0.875],[0.25,0.875]]},"label":"Intrusion#1#","showOnCamera":true})";
+
+std::string readDataFile(const std::string& name)
+{
+    std::ifstream file(std::string(TEST_DATA_DIR) + "/intelligent_analysis/" + name);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> jsonNames(const nlohmann::json& items)
+{
+    std::vector<std::string> names;
+    for (const auto& item: items)
+        names.push_back(item.value("name", ""));
+    return names;
+}
+
+/** A metadata packet whose text continues past its size, as a host buffer may. */
+class UnterminatedPacket: public nx::sdk::RefCountable<nx::sdk::analytics::ICustomMetadataPacket>
+{
+public:
+    UnterminatedPacket(std::string buffer, int dataSize):
+        m_buffer(std::move(buffer)), m_dataSize(dataSize)
+    {
+    }
+
+    int64_t timestampUs() const override { return 42; }
+    const char* codec() const override { return "xml"; }
+    const char* data() const override { return m_buffer.data(); }
+    int dataSize() const override { return m_dataSize; }
+
+private:
+    std::string m_buffer;
+    int m_dataSize;
+};
+
+class IntelligentDeviceAgent: public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Every test has a camera of its own, with a nonce of its own.
+        analytics::test_support::resetDigestChallengeCache();
+        test::playVeltrixCamera(camera);
+        library = test::Library::linked(&createIntelligentPluginForAgentTests);
+        engine = library->createPlugin(0)->createEngine();
+        ASSERT_TRUE(engine);
+    }
+
+    std::shared_ptr<test::HostDeviceAgent> attach()
+    {
+        camera.clearRequests();
+        auto agent = engine->obtainDeviceAgent(test::simulatedDevice(camera));
+        EXPECT_TRUE(agent);
+        return agent;
+    }
+
+    /** The requests the rules sent, in order; the Digest challenge round trip left out. */
+    std::vector<std::string> ruleRequests()
+    {
+        std::vector<std::string> targets;
+        for (const auto& request: camera.requests())
+        {
+            if (!request.authorization.empty())
+                targets.push_back(request.target);
+        }
+        camera.clearRequests();
+        return targets;
+    }
+
+    /** An attached agent after the first settings delivery, with the values it answered. */
+    std::shared_ptr<test::HostDeviceAgent> attachWithCameraValues(test::StringMap* values)
+    {
+        auto agent = attach();
+        if (agent)
+            *values = agent->setSettings({}).values;
+        camera.clearRequests();
+        return agent;
+    }
+
+    FakeCamera camera;
+    std::shared_ptr<test::Library> library;
+    std::shared_ptr<test::HostEngine> engine;
+};
+
+TEST_F(IntelligentDeviceAgent, CreationAsksEveryAbilityThenEveryParameterGroup)
+{
+    const auto agent = attach();
+
+    std::vector<std::string> expected;
+    for (const auto& rule: test::simulatedAreaRules())
+        expected.push_back(kGet + rule.abilityType + "&cameraID=1");
+    for (const auto& rule: test::simulatedAreaRules())
+        expected.push_back(kGet + rule.paramType + "&cameraID=1");
+    EXPECT_EQ(ruleRequests(), expected);
+}
+
+TEST_F(IntelligentDeviceAgent, FirstSettingsBringTheCameraValuesAndSendNothing)
+{
+    const auto agent = attach();
+    camera.clearRequests();
+
+    // The host starts from the model's defaults.
+    const auto answer = agent->setSettings({{"event.intrusion.enable", "false"},
+        {"Intrusion.enable", "false"}, {"Intrusion.alarmInterval", "1"}});
+
+    EXPECT_TRUE(camera.requests().empty());
+    ASSERT_TRUE(answer.hasResponse);
+    EXPECT_TRUE(answer.errors.empty());
+    EXPECT_FALSE(nlohmann::json::parse(answer.model, nullptr, false).is_discarded());
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"event.intrusion.enable", "true"},
+        {"Intrusion.enable", "true"},
+        {"Intrusion.alarmInterval", "10"},
+        {"Intrusion.limitType", "Intrusion.limitType.person"},
+        {"Intrusion.outputChannel", R"(["Intrusion.outputChannel1"])"},
+        {"Retrograde.enable", "false"},
+        {"EnterArea.limitType", "EnterArea.limitType.car"},
+        {"EnterArea.outputChannel", R"(["EnterArea.outputChannel2"])"},
+        {"LeaveArea.polygon1.figure", R"({"figure":null,"label":"","showOnCamera":false})"},
+        {"SmartMotion.sensitivity", "4"},
+        {"Perimeter.snapshot", "true"},
+        {"Perimeter.audibleAlarm", "true"},
+    };
+    for (const auto& [key, value]: expected)
+    {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(answer.values.count(key), 1u);
+        EXPECT_EQ(answer.values.at(key), value);
+    }
+    EXPECT_EQ(answer.values.count("Retrograde.sensitivity"), 0u);
+
+    const auto figure = nlohmann::json::parse(answer.values.at("Intrusion.polygon1.figure"));
+    EXPECT_EQ(figure["label"], "Intrusion#1#");
+    ASSERT_EQ(figure["figure"]["points"].size(), 4u);
+    EXPECT_NEAR(figure["figure"]["points"][2][0].get<double>(), 0.8, 1e-6);
+    EXPECT_NEAR(figure["figure"]["points"][2][1].get<double>(), 0.8, 1e-6);
+}
+
+TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
+{
+    test::StringMap values;
+    const auto agent = attachWithCameraValues(&values);
+    values["Intrusion.polygon1.figure"] = kRedrawnPolygon;
+    values["Intrusion.audibleAlarm"] = "true";
+
+    const auto answer = agent->setSettings(values);
+
+    const std::vector<std::string> expected = {
+        kSet + "perimeterParam&cameraID=1&enableFlag=1&alarmInterval=10&sensitivity=3"
+            "&targetTypeEnable=1&targetType=1&alarmOut=1&alarmOut2=0&alarmRecord=1&alarmSMTP=0"
+            "&alarmFTP=0&alarmSound=1&alarmLED=0"
+            "&regionCount=1&regionBegin=1&pointCount=5&pointBegin=1"
+            "&pointX=12.500000&pointY=25.000000&next_pointURL=2"
+            "&pointX=50.000000&pointY=12.500000&next_pointURL=3"
+            "&pointX=87.500000&pointY=25.000000&next_pointURL=4"
+            "&pointX=75.000000&pointY=87.500000&next_pointURL=5"
+            "&pointX=25.000000&pointY=87.500000&pointEnd=5&regionEnd=1" + kWholeWeek,
+        kSet + "converseParam&cameraID=1&enableFlag=0&alarmInterval=5&targetTypeEnable=0"
+            "&targetType=0&alarmOut=0&alarmOut2=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0"
+            "&alarmSound=0&alarmLED=0&areaParamAction=remove&regionCount=0&weekDayCount=0",
+        kSet + "enterAreaParam&cameraID=1&enableFlag=1&alarmInterval=30&sensitivity=2"
+            "&targetTypeEnable=1&targetType=2&alarmOut=0&alarmOut2=1&alarmRecord=0&alarmSMTP=0"
+            "&alarmFTP=1&alarmSound=0&alarmLED=0"
+            "&regionCount=1&regionBegin=1&pointCount=3&pointBegin=1"
+            "&pointX=10.000000&pointY=10.000000&next_pointURL=2"
+            "&pointX=50.000000&pointY=10.000000&next_pointURL=3"
+            "&pointX=25.000000&pointY=40.000000&pointEnd=3&regionEnd=1"
+            "&weekDayCount=5&weekDayBegin=1"
+            "&weekDay=1&startTime=28800&endTime=64800&next_weekDayURL=2"
+            "&weekDay=2&startTime=28800&endTime=64800&next_weekDayURL=3"
+            "&weekDay=3&startTime=28800&endTime=64800&next_weekDayURL=4"
+            "&weekDay=4&startTime=28800&endTime=64800&next_weekDayURL=5"
+            "&weekDay=5&startTime=28800&endTime=64800&weekDayEnd=5",
+        // One alarm output: no "alarmOut2".
+        kSet + "leaveAreaParam&cameraID=1&enableFlag=0&alarmInterval=1&sensitivity=1"
+            "&targetTypeEnable=0&targetType=0&alarmOut=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0"
+            "&alarmSound=0&alarmLED=0&areaParamAction=remove&regionCount=0&weekDayCount=0",
+        // Switched on with a region but no schedule: armed all week.
+        kSet + "smartMotionParam&cameraID=1&enableFlag=1&alarmInterval=1&sensitivity=4"
+            "&targetTypeEnable=0&targetType=0&alarmOut=0&alarmOut2=0&alarmRecord=1&alarmSMTP=0"
+            "&alarmFTP=0&alarmSound=0&alarmLED=0"
+            "&regionCount=1&regionBegin=1&pointCount=4&pointBegin=1"
+            "&pointX=0.000000&pointY=0.000000&next_pointURL=2"
+            "&pointX=100.000000&pointY=0.000000&next_pointURL=3"
+            "&pointX=100.000000&pointY=100.000000&next_pointURL=4"
+            "&pointX=0.000000&pointY=100.000000&pointEnd=4&regionEnd=1" + kWholeWeek,
+        kSet + "periIntrusDetectParam&cameraID=1&enableFlag=1&alarmInterval=3&sensitivity=5"
+            "&targetTypeEnable=1&targetType=0&alarmOut=1&alarmOut2=1&alarmRecord=0&alarmSMTP=1"
+            "&alarmFTP=0&alarmSound=1&alarmLED=0&alarmSnap=1"
+            "&regionCount=1&regionBegin=1&pointCount=5&pointBegin=1"
+            "&pointX=5.000000&pointY=50.000000&next_pointURL=2"
+            "&pointX=40.000000&pointY=25.000000&next_pointURL=3"
+            "&pointX=95.000000&pointY=35.000000&next_pointURL=4"
+            "&pointX=90.000000&pointY=90.000000&next_pointURL=5"
+            "&pointX=10.000000&pointY=95.000000&pointEnd=5&regionEnd=1" + kWholeWeek,
+    };
+    const auto sent = ruleRequests();
+    ASSERT_EQ(sent.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(test::simulatedAreaRules()[i].key);
+        EXPECT_EQ(sent[i], expected[i]);
+    }
+
+    ASSERT_TRUE(answer.hasResponse);
+    EXPECT_TRUE(answer.errors.empty());
+    EXPECT_EQ(answer.values.at("Intrusion.audibleAlarm"), "true");
+    EXPECT_FALSE(answer.model.empty());
+}
+
+TEST_F(IntelligentDeviceAgent, FailedCameraWriteIsReportedForThatRule)
+{
+    test::StringMap values;
+    const auto agent = attachWithCameraValues(&values);
+    camera.refuseSet(FakeCamera::kParamCgi, "enterAreaParam", "Error,return=-1");
+
+    const auto answer = agent->setSettings(values);
+
+    ASSERT_TRUE(answer.hasResponse);
+    const test::StringMap expectedErrors = {
+        {"intelligent.EnterArea", "SetEnterAreaParam:Error,return=-1"}};
+    EXPECT_EQ(answer.errors, expectedErrors);
+    // The user still gets the page: the values as sent and the model.
+    EXPECT_EQ(answer.values, values);
+    EXPECT_FALSE(nlohmann::json::parse(answer.model, nullptr, false).is_discarded());
+    // The other rules were written all the same.
+    EXPECT_EQ(ruleRequests().size(), test::simulatedAreaRules().size());
+}
+
+TEST_F(IntelligentDeviceAgent, RuleRefusedByTheCameraDisappears)
+{
+    camera.setAnswer(FakeCamera::kParamCgi, "leaveAreaParam", "Error,return=-1");
+    test::StringMap values;
+    const auto agent = attachWithCameraValues(&values);
+
+    const auto manifest = nlohmann::json::parse(agent->manifest());
+    std::vector<std::string> supported;
+    for (const auto& type: manifest["supportedTypes"])
+        supported.push_back(type["eventTypeId"]);
+    EXPECT_EQ(supported, (std::vector<std::string>{"intelligent.intrusion",
+        "intelligent.retrograde", "intelligent.enterArea", "intelligent.smartMotion",
+        "intelligent.perimeter"}));
+
+    const auto answer = agent->setSettings(values);
+    const auto model = nlohmann::json::parse(answer.model);
+    EXPECT_EQ(jsonNames(model["sections"]), (std::vector<std::string>{"intelligent.Intrusion",
+        "intelligent.Retrograde", "intelligent.EnterArea", "intelligent.SmartMotion",
+        "intelligent.Perimeter"}));
+    EXPECT_EQ(jsonNames(model["items"][0]["items"]), (std::vector<std::string>{
+        "event.intrusion.enable", "event.retrograde.enable", "event.enterArea.enable",
+        "event.smartMotion.enable", "event.perimeter.enable"}));
+    for (const auto& [key, value]: values)
+        EXPECT_EQ(key.rfind("LeaveArea.", 0), std::string::npos) << key;
+    for (const auto& target: ruleRequests())
+        EXPECT_EQ(target.find("leaveAreaParam"), std::string::npos) << target;
+
+    agent->pushMetadata(1000, test::notificationXml(
+        test::ruleNotification(test::simulatedAreaRule("LeaveArea"), /*active*/ true)));
+    EXPECT_TRUE(agent->packets().empty());
+}
+
+TEST_F(IntelligentDeviceAgent, PluginSideSettingsAnswerOnlyAFreshRead)
+{
+    struct Case
+    {
+        const char* name;
+        bool cameraAnswers;
+    };
+    const Case cases[] = {{"camera answers", true}, {"camera gone", false}};
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera.setDrop(FakeCamera::kParamCgi, "perimeterParam", false);
+        camera.setParams(FakeCamera::kParamCgi, "perimeterParam",
+            test::simulatedAreaRule("Intrusion").params);
+        const auto agent = attach();
+        camera.clearRequests();
+
+        // The camera changes behind the plugin's back.
+        auto params = test::simulatedAreaRule("Intrusion").params;
+        for (auto& [key, value]: params)
+        {
+            if (key == "alarmInterval")
+                value = "120";
+        }
+        camera.setParams(FakeCamera::kParamCgi, "perimeterParam", params);
+        camera.setDrop(FakeCamera::kParamCgi, "perimeterParam", !c.cameraAnswers);
+
+        const auto answer = agent->pluginSideSettings();
+
+        std::vector<std::string> expected;
+        for (const auto& rule: test::simulatedAreaRules())
+            expected.push_back(kGet + rule.paramType + "&cameraID=1");
+        EXPECT_EQ(ruleRequests(), expected);
+        EXPECT_EQ(answer.hasResponse, c.cameraAnswers);
+        if (c.cameraAnswers)
+        {
+            EXPECT_EQ(answer.values.at("Intrusion.alarmInterval"), "120");
+            EXPECT_FALSE(nlohmann::json::parse(answer.model, nullptr, false).is_discarded());
+        }
+    }
+}
+
+TEST_F(IntelligentDeviceAgent, ActiveSettingChangeAnswersTheValuesAndTheModel)
+{
+    test::StringMap values;
+    const auto agent = attachWithCameraValues(&values);
+
+    const auto answer = agent->activeSettingChange("Intrusion.enable", values);
+
+    ASSERT_TRUE(answer.ok) << answer.error;
+    ASSERT_TRUE(answer.hasSettings);
+    EXPECT_EQ(answer.settings.values, values);
+    const auto model = nlohmann::json::parse(answer.settings.model, nullptr, false);
+    ASSERT_FALSE(model.is_discarded());
+    EXPECT_EQ(model["sections"].size(), test::simulatedAreaRules().size());
+    EXPECT_TRUE(camera.requests().empty());
+}
+
+TEST_F(IntelligentDeviceAgent, NotificationsBecomeEventPacketsStampedWithThePacketTime)
+{
+    struct Case
+    {
+        std::string name;
+        std::string xml;
+        std::string typeId; //< Empty: no packet.
+        std::string caption;
+        bool active = false;
+    };
+    std::vector<Case> cases;
+    for (const auto& rule: test::simulatedAreaRules())
+    {
+        for (const bool active: {true, false})
+        {
+            cases.push_back({rule.key + (active ? " on" : " off"),
+                test::notificationXml(test::ruleNotification(rule, active)), rule.eventTypeId,
+                rule.key + (active ? ":STARTED" : ":FINISHED"), active});
+        }
+    }
+    const auto& intrusion = test::simulatedAreaRule("Intrusion");
+    auto unprefixed = test::ruleNotification(intrusion, true);
+    unprefixed.prefixed = false;
+    cases.push_back({"names without prefixes", test::notificationXml(unprefixed),
+        "intelligent.intrusion", "Intrusion:STARTED", true});
+    cases.push_back({"recorded file", readDataFile("intrusion_finished.xml"),
+        "intelligent.intrusion", "Intrusion:FINISHED", false});
+
+    // Dropped without an event and without harm.
+    const auto noEvent =
+        [&cases](std::string name, std::string xml)
+        {
+            cases.push_back({std::move(name), std::move(xml), "", "", false});
+        };
+    auto prefixedRoot = test::ruleNotification(intrusion, true);
+    prefixedRoot.prefixedRoot = true;
+    noEvent("prefixed root", test::notificationXml(prefixedRoot));
+    auto otherChannel = test::ruleNotification(intrusion, true);
+    otherChannel.sourceValue = "videosource_config_cam2";
+    noEvent("other channel", test::notificationXml(otherChannel));
+    auto initialized = test::ruleNotification(intrusion, true);
+    initialized.operation = "Initialized";
+    noEvent("not a change", test::notificationXml(initialized));
+    auto foreign = test::ruleNotification(intrusion, true);
+    foreign.topic = "tns1:RuleEngine/MotionRegionDetector/Motion";
+    noEvent("foreign topic", test::notificationXml(foreign));
+    noEvent("object topic beside a rule notification",
+        test::notificationXml(test::ruleNotification(intrusion, true))
+            + "<!-- tns1:RuleEngine/ObjectDetection/Object -->");
+    noEvent("licence plate topic",
+        test::notificationXml(test::ruleNotification(intrusion, true))
+            + "<!-- tns1:RuleEngine/Recognition/LicensePlate -->");
+    noEvent("object frame", readDataFile("object_detection.xml"));
+    noEvent("malformed", readDataFile("malformed.xml"));
+    noEvent("no notification", "<MetadataStream><VideoAnalytics/></MetadataStream>");
+    noEvent("notification without event",
+        "<MetadataStream><NotificationMessage/></MetadataStream>");
+    noEvent("empty", "");
+    noEvent("binary", std::string("\0\xff<NotificationMessage\x01", 23));
+
+    const auto agent = attach();
+    int64_t timestampUs = 1700000000000000;
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        agent->clearPackets();
+        timestampUs += 1000000;
+        EXPECT_TRUE(agent->pushMetadata(timestampUs, c.xml));
+        const auto packets = agent->packets();
+        if (c.typeId.empty())
+        {
+            EXPECT_TRUE(packets.empty());
+            continue;
+        }
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].kind, test::PacketRecord::Kind::event);
+        EXPECT_EQ(packets[0].timestampUs, timestampUs);
+        EXPECT_EQ(packets[0].durationUs, 0);
+        ASSERT_EQ(packets[0].events.size(), 1u);
+        const auto& event = packets[0].events[0];
+        EXPECT_EQ(event.typeId, c.typeId);
+        EXPECT_EQ(event.caption, c.caption);
+        EXPECT_EQ(event.isActive, c.active);
+        EXPECT_EQ(event.description, "");
+        EXPECT_EQ(event.key, "");
+    }
+}
+
+TEST_F(IntelligentDeviceAgent, ReportSwitchTurnedOffSilencesTheRule)
+{
+    test::StringMap values;
+    const auto agent = attachWithCameraValues(&values);
+    values["event.intrusion.enable"] = "false";
+    agent->setSettings(values);
+
+    agent->pushMetadata(1000, test::notificationXml(
+        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true)));
+    agent->pushMetadata(2000, test::notificationXml(
+        test::ruleNotification(test::simulatedAreaRule("Perimeter"), /*active*/ true)));
+
+    const auto packets = agent->packets();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].events.at(0).typeId, "intelligent.perimeter");
+}
+
+TEST_F(IntelligentDeviceAgent, PacketTextIsReadOnlyWithinItsSize)
+{
+    const auto agent = attach();
+    const std::string document = test::notificationXml(
+        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true));
+    // What lies behind the packet's end is not part of it.
+    const auto packet = nx::sdk::makePtr<UnterminatedPacket>(
+        document + "tns1:RuleEngine/ObjectDetection/Object", (int) document.size());
+
+    EXPECT_TRUE(agent->raw()->pushDataPacket(packet.get()).isOk());
+
+    const auto packets = agent->packets();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].events.at(0).typeId, "intelligent.intrusion");
+}
+
+TEST_F(IntelligentDeviceAgent, NullMetadataPacketIsRefused)
+{
+    const auto agent = attach();
+    const test::LogCapture log;
+
+    auto* deviceAgent = static_cast<analytics::intelligent_analysis::DeviceAgent*>(agent->raw());
+    EXPECT_FALSE(deviceAgent->pushCustomMetadataPacket(nullptr));
+    EXPECT_TRUE(log.contains("[device_agent] ERROR: Intelligent Received Metadata packet, "
+        "contrary to streamTypeFilter in Manifest."));
+}
+
+TEST_F(IntelligentDeviceAgent, SettingsCallsTakeTurns)
+{
+    test::StringMap values;
+    const auto agent = attachWithCameraValues(&values);
+    camera.setDelay(FakeCamera::kParamCgi, "perimeterParam", std::chrono::milliseconds(300));
+
+    auto delivery = std::async(std::launch::async, [&]() { return agent->setSettings(values); });
+    // Wait until the delivery is inside the camera exchange, then ask for the camera's values.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (camera.requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto read = agent->pluginSideSettings();
+    delivery.get();
+
+    EXPECT_TRUE(read.hasResponse);
+    const auto sent = ruleRequests();
+    ASSERT_EQ(sent.size(), 2 * test::simulatedAreaRules().size());
+    for (size_t i = 0; i < sent.size(); ++i)
+    {
+        const bool expectSet = i < test::simulatedAreaRules().size();
+        EXPECT_EQ(sent[i].rfind(expectSet ? kSet : kGet, 0), 0u) << sent[i];
+    }
+}
+
+TEST_F(IntelligentDeviceAgent, MetadataRoadDoesNotWaitForTheSettingsRoad)
+{
+    test::StringMap values;
+    const auto agent = attachWithCameraValues(&values);
+    const auto delay = std::chrono::milliseconds(1500);
+    camera.setDelay(FakeCamera::kParamCgi, "perimeterParam", delay);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto delivery = std::async(std::launch::async, [&]() { return agent->setSettings(values); });
+    while (camera.requests().empty() && std::chrono::steady_clock::now() - start < delay)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    agent->pushMetadata(1000, test::notificationXml(
+        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true)));
+    const auto pushed = std::chrono::steady_clock::now();
+    delivery.get();
+
+    EXPECT_LT(pushed - start, delay);
+    ASSERT_EQ(agent->packets().size(), 1u);
+}
+
+TEST_F(IntelligentDeviceAgent, NoLogLineCarriesThePassword)
+{
+    const test::LogCapture log;
+    test::StringMap values;
+    const auto agent = attachWithCameraValues(&values);
+    camera.refuseSet(FakeCamera::kParamCgi, "perimeterParam");
+    agent->setSettings(values);
+    agent->pluginSideSettings();
+    agent->pushMetadata(1000, test::notificationXml(
+        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true)));
+    engine->isCompatible(test::simulatedDevice(camera));
+
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_FALSE(log.contains(camera.password()));
+}
+
+} // namespace

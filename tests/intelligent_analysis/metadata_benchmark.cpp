@@ -1,0 +1,83 @@
+// What the metadata road costs per packet: the intelligent analysis device agent on a typical
+// intrusion notification, beside a bare tinyxml2 parse of the same text.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <tinyxml2.h>
+
+#include <nx/kit/debug.h>
+#include <nx/sdk/analytics/data_packets.h>
+#include <nx/sdk/device_info.h>
+
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/device_agent.h>
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/engine.h>
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
+
+#include <support/fake_camera.h>
+#include <support/simulated_camera.h>
+
+namespace {
+
+namespace intelligent_analysis = nx::vms_server_plugins::analytics::intelligent_analysis;
+
+std::string intrusionNotification()
+{
+    std::ifstream file(std::string(TEST_DATA_DIR) + "/intelligent_analysis/intrusion_started.xml");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+/** The agent logs every notification it reads; the benchmark measures the work, not stderr. */
+struct QuietLog
+{
+    QuietLog() { nx::kit::debug::setLineHandler([](const std::string&) {}); }
+    ~QuietLog() { nx::kit::debug::setLineHandler(nullptr); }
+};
+
+void BM_DeviceAgentPushCustomMetadataPacket(benchmark::State& state)
+{
+    const QuietLog quietLog;
+    test::FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    test::playVeltrixCamera(camera);
+    const auto spec = test::simulatedDevice(camera);
+    const auto deviceInfo = nx::sdk::makePtr<nx::sdk::DeviceInfo>();
+    deviceInfo->setVendor(spec.vendor);
+    deviceInfo->setModel(spec.model);
+    deviceInfo->setUrl(spec.url);
+    deviceInfo->setLogin(spec.login);
+    deviceInfo->setPassword(spec.password);
+
+    const nx::sdk::Ptr<intelligent_analysis::Plugin> plugin(new intelligent_analysis::Plugin());
+    const nx::sdk::Ptr<intelligent_analysis::Engine> engine(
+        new intelligent_analysis::Engine(plugin.get()));
+    const nx::sdk::Ptr<intelligent_analysis::DeviceAgent> agent(
+        new intelligent_analysis::DeviceAgent(engine.get(), deviceInfo.get()));
+    const auto packet =
+        nx::sdk::makePtr<nx::sdk::analytics::CustomMetadataPacket>(1000000, intrusionNotification());
+
+    // Without a handler the agent's packets are released at once.
+    for (auto _: state)
+        benchmark::DoNotOptimize(agent->pushCustomMetadataPacket(packet.get()));
+    state.SetBytesProcessed(state.iterations() * packet->dataSize());
+}
+BENCHMARK(BM_DeviceAgentPushCustomMetadataPacket);
+
+void BM_Tinyxml2ParseOfTheSameText(benchmark::State& state)
+{
+    const std::string text = intrusionNotification();
+    for (auto _: state)
+    {
+        tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
+        document.Parse(text.data(), text.size());
+        benchmark::DoNotOptimize(document.RootElement());
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t) text.size());
+}
+BENCHMARK(BM_Tinyxml2ParseOfTheSameText);
+
+} // namespace

@@ -1,0 +1,206 @@
+// The intelligent analysis plugin of the built library, loaded with dlopen as the server loads
+// it, attached to the simulated camera; and the plugin-host commands built on it.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <support/fake_camera.h>
+#include <support/simulated_camera.h>
+#include <support/test_host.h>
+
+namespace {
+
+using test::FakeCamera;
+
+const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
+const std::string kSet = "/cgi-bin/param.cgi?action=set&type=";
+const std::string kStartedLine =
+    R"({"kind":"event","timestampUs":1000000,"durationUs":0,"events":[{"typeId":)"
+    R"("intelligent.intrusion","caption":"Intrusion:STARTED","description":"",)"
+    R"("isActive":true,"attributes":[]}]})";
+const std::string kFinishedLine =
+    R"({"kind":"event","timestampUs":3000000,"durationUs":0,"events":[{"typeId":)"
+    R"("intelligent.intrusion","caption":"Intrusion:FINISHED","description":"",)"
+    R"("isActive":false,"attributes":[]}]})";
+
+struct CommandResult
+{
+    int status = -1;
+    std::string output;
+};
+
+CommandResult runCommand(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    size_t size = 0;
+    while ((size = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, size);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+/** plugin-host is built next to the library, in the build tree's tools folder. */
+std::string pluginHostPath()
+{
+    std::string path = PLUGIN_LIBRARY_PATH;
+    path = path.substr(0, path.rfind('/'));
+    path = path.substr(0, path.rfind('/')) + "/tools/plugin-host";
+    return std::ifstream(path).good() ? path : std::string();
+}
+
+std::string dataFile(const std::string& name)
+{
+    return std::string(TEST_DATA_DIR) + "/intelligent_analysis/" + name;
+}
+
+class IntelligentPlugin: public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The library keeps its Digest challenge between the tests' cameras; a camera that
+        // does not ask for authentication keeps every test's requests alike.
+        camera.setAuthenticationEnabled(false);
+        test::playVeltrixCamera(camera);
+        std::string errorText;
+        library = test::Library::load(PLUGIN_LIBRARY_PATH, &errorText);
+        ASSERT_TRUE(library) << errorText;
+        const auto plugin = library->createPlugin(0);
+        ASSERT_TRUE(plugin);
+        engine = plugin->createEngine(&errorText);
+        ASSERT_TRUE(engine) << errorText;
+    }
+
+    std::vector<std::string> takeRequests()
+    {
+        const auto targets = camera.requestTargets();
+        camera.clearRequests();
+        return targets;
+    }
+
+    FakeCamera camera;
+    std::shared_ptr<test::Library> library;
+    std::shared_ptr<test::HostEngine> engine;
+};
+
+TEST_F(IntelligentPlugin, ServerRoadFromAcceptanceToEvent)
+{
+    const auto device = test::simulatedDevice(camera);
+    EXPECT_TRUE(engine->isCompatible(device));
+    EXPECT_EQ(takeRequests(), std::vector<std::string>{kGet + "deviceInfo"});
+
+    test::DeviceSpec stranger = device;
+    stranger.vendor = "Acme";
+    EXPECT_FALSE(engine->isCompatible(stranger));
+    EXPECT_TRUE(takeRequests().empty());
+
+    const auto agent = engine->obtainDeviceAgent(device);
+    ASSERT_TRUE(agent);
+    std::vector<std::string> expected;
+    for (const auto& rule: test::simulatedAreaRules())
+        expected.push_back(kGet + rule.abilityType + "&cameraID=1");
+    for (const auto& rule: test::simulatedAreaRules())
+        expected.push_back(kGet + rule.paramType + "&cameraID=1");
+    EXPECT_EQ(takeRequests(), expected);
+
+    const auto first = agent->setSettings({{"Intrusion.enable", "false"}});
+    EXPECT_TRUE(takeRequests().empty());
+    ASSERT_TRUE(first.hasResponse);
+    EXPECT_EQ(first.values.at("Intrusion.enable"), "true");
+    EXPECT_FALSE(nlohmann::json::parse(first.model, nullptr, false).is_discarded());
+
+    auto changed = first.values;
+    changed["Intrusion.enable"] = "false";
+    const auto second = agent->setSettings(changed);
+    const auto sets = takeRequests();
+    ASSERT_EQ(sets.size(), test::simulatedAreaRules().size());
+    for (size_t i = 0; i < sets.size(); ++i)
+    {
+        const auto& rule = test::simulatedAreaRules()[i];
+        EXPECT_EQ(sets[i].rfind(kSet + rule.paramType + "&cameraID=1&enableFlag=", 0), 0u)
+            << sets[i];
+    }
+    EXPECT_EQ(sets[0].rfind(kSet + "perimeterParam&cameraID=1&enableFlag=0&", 0), 0u);
+    EXPECT_EQ(camera.param(FakeCamera::kParamCgi, "perimeterParam", "enableFlag"), "0");
+    EXPECT_TRUE(second.errors.empty());
+
+    std::ifstream file(dataFile("intrusion_started.xml"));
+    std::ostringstream xml;
+    xml << file.rdbuf();
+    EXPECT_TRUE(agent->pushMetadata(7000000, xml.str()));
+    const auto packets = agent->packets();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].timestampUs, 7000000);
+    EXPECT_EQ(packets[0].durationUs, 0);
+    ASSERT_EQ(packets[0].events.size(), 1u);
+    EXPECT_EQ(packets[0].events[0].typeId, "intelligent.intrusion");
+    EXPECT_EQ(packets[0].events[0].caption, "Intrusion:STARTED");
+    EXPECT_TRUE(packets[0].events[0].isActive);
+    // The host gets the only reference of the packet.
+    EXPECT_EQ(packets[0].refCountOnArrival, 1);
+}
+
+TEST_F(IntelligentPlugin, PluginHostCommands)
+{
+    const std::string pluginHost = pluginHostPath();
+    if (pluginHost.empty())
+        GTEST_SKIP() << "plugin-host is not built";
+
+    FakeCamera refusing;
+    refusing.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "Error,return=-1");
+    const auto refusingDevice = test::simulatedDevice(refusing);
+    camera.setAuthenticationEnabled(true);
+    const auto device = test::simulatedDevice(camera);
+
+    struct Case
+    {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::vector<std::string> expectedTexts;
+    };
+    const Case cases[] = {
+        {"demo", "demo", 0, {"isCompatible: true", "action=set&type=perimeterParam",
+            "Intrusion:STARTED", "duration 0 us"}},
+        {"check of an answering camera",
+            "check --plugin intelligent --url " + device.url + " --login " + device.login
+                + " --password " + device.password,
+            0, {"isCompatible: true", "\"supportedTypes\"", "Intrusion.enable = true"}},
+        {"check of a refusing camera",
+            "check --plugin intelligent --url " + refusingDevice.url + " --login "
+                + refusingDevice.login + " --password " + refusingDevice.password,
+            1, {"isCompatible: false"}},
+        {"feed", "feed --plugin intelligent " + dataFile("intrusion_started.xml") + " "
+            + dataFile("foreign_topic.xml") + " " + dataFile("intrusion_finished.xml"), 0,
+            {kStartedLine, kFinishedLine}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto result = runCommand(pluginHost + " " + c.arguments + " 2>&1");
+        EXPECT_EQ(result.status, c.status) << result.output;
+        for (const auto& text: c.expectedTexts)
+            EXPECT_NE(result.output.find(text), std::string::npos) << text;
+        EXPECT_EQ(result.output.find(camera.password()), std::string::npos);
+    }
+
+    // The feed's standard output holds the JSON lines and nothing else.
+    const auto feed = runCommand(pluginHost + " feed --plugin intelligent "
+        + dataFile("intrusion_started.xml") + " " + dataFile("malformed.xml") + " "
+        + dataFile("intrusion_finished.xml") + " 2>/dev/null");
+    EXPECT_EQ(feed.output, kStartedLine + "\n" + kFinishedLine + "\n");
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// A Veltrix "QVM-F" camera as the fake camera plays it for the intelligent analysis plugin:
+// its device information, the ability and parameter groups of its six area rules, and its
+// rule notifications. Shared by the tests and by plugin-host.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fake_camera.h"
+#include "test_host.h"
+
+namespace test {
+
+/** One area rule of the simulated camera. */
+struct SimulatedRule
+{
+    std::string key;         //< Rule key of the plugin's setting ids ("Intrusion").
+    std::string eventTypeId; //< "intelligent.intrusion"
+    std::string abilityType; //< CGI type= of the ability group.
+    std::string paramType;   //< CGI type= of the parameter group.
+    std::string topic;       //< Rule-engine topic of its notifications.
+    std::string stateItem;   //< Data item that tells whether the alarm is on.
+    ParamList ability;
+    ParamList params;
+};
+
+/** The six area rules, in the order the plugin asks the camera about them. */
+const std::vector<SimulatedRule>& simulatedAreaRules();
+
+/** The rule of that key; throws std::out_of_range for another key. */
+const SimulatedRule& simulatedAreaRule(const std::string& key);
+
+/** The camera's answer to the device-information request. */
+ParamList simulatedDeviceInfo();
+
+/**
+ * Collects the lines the code linked into this process writes to the debug stream while it
+ * lives (a library loaded with dlopen keeps its own stream).
+ */
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const;
+    /** Whether some line holds the text. */
+    bool contains(const std::string& text) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+/** Makes the camera answer as a Veltrix "QVM-F" camera with the six area rules. */
+void playVeltrixCamera(FakeCamera& camera);
+
+/** What the host knows of the camera: vendor, model, URL (channel 1 unless given), login. */
+DeviceSpec simulatedDevice(const FakeCamera& camera, bool https = false, int channel = 0);
+
+/** One rule notification as the camera streams it. */
+struct Notification
+{
+    std::string topic = "tns1:RuleEngine/FieldDetector/ObjectsInside";
+    std::string operation = "Changed";
+    /** First Source item: name and value; an empty name leaves the Source out. */
+    std::string sourceName = "VideoSourceConfigurationToken";
+    std::string sourceValue = "videosource_config_cam1";
+    /** Data items in order, as (name, value). */
+    std::vector<std::pair<std::string, std::string>> data = {{"IsInside", "true"}};
+    /** Names below the root carry ONVIF namespace prefixes ("tt:", "wsnt:"). */
+    bool prefixed = true;
+    /** The root is written "tt:MetadataStream" instead of "MetadataStream". */
+    bool prefixedRoot = false;
+};
+
+/** The metadata document holding the notification. */
+std::string notificationXml(const Notification& notification);
+
+/** The notification of a rule's alarm going on or off on channel 1. */
+Notification ruleNotification(const SimulatedRule& rule, bool active);
+
+} // namespace test
