@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nx/sdk/device_info.h>
+#include <nx/sdk/ptr.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 
 namespace nx::vms_server_plugins::analytics {
@@ -123,6 +125,53 @@ TEST(ParseDeviceUrl, FillsDeviceParam)
     EXPECT_EQ(443, param.port);
     EXPECT_TRUE(param.isHttps);
     EXPECT_EQ(1, param.channel);
+}
+
+/** A device whose host gave no login and no password (null texts). */
+class DeviceWithoutCredentials: public nx::sdk::DeviceInfo
+{
+public:
+    const char* login() const override { return nullptr; }
+    const char* password() const override { return nullptr; }
+};
+
+TEST(ReadDeviceParam, FromDeviceInfo)
+{
+    const auto device = nx::sdk::makePtr<nx::sdk::DeviceInfo>();
+    device->setUrl("https://cam.local:8443/onvif/device_service?channel=2");
+    device->setLogin("admin");
+    device->setPassword("secret");
+    DeviceParam param;
+    ASSERT_TRUE(readDeviceParam(device.get(), param));
+    EXPECT_EQ("cam.local", param.host);
+    EXPECT_EQ(8443, param.port);
+    EXPECT_TRUE(param.isHttps);
+    EXPECT_EQ(2, param.channel);
+    EXPECT_EQ("admin", param.login);
+    EXPECT_EQ("secret", param.password);
+
+    const auto anonymous = nx::sdk::makePtr<DeviceWithoutCredentials>();
+    anonymous->setUrl("http://10.0.0.5/");
+    DeviceParam anonymousParam;
+    anonymousParam.login = "stale";
+    anonymousParam.password = "stale";
+    ASSERT_TRUE(readDeviceParam(anonymous.get(), anonymousParam));
+    EXPECT_EQ("", anonymousParam.login);
+    EXPECT_EQ("", anonymousParam.password);
+    EXPECT_EQ("10.0.0.5", anonymousParam.host);
+
+    // An unreadable URL is reported; what parseDeviceUrl wrote before refusing stays.
+    device->setUrl("http://A");
+    DeviceParam refused;
+    EXPECT_FALSE(readDeviceParam(device.get(), refused));
+    EXPECT_EQ("", refused.host);
+    EXPECT_EQ(1, refused.channel);
+
+    DeviceParam untouched;
+    untouched.login = "kept";
+    EXPECT_FALSE(readDeviceParam(nullptr, untouched));
+    EXPECT_EQ("kept", untouched.login);
+    EXPECT_FALSE(checkProductModelAndVendor(static_cast<const nx::sdk::IDeviceInfo*>(nullptr)));
 }
 
 struct VendorModelCase

@@ -22,9 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nx/kit/debug.h>
 
 #include "support/fake_camera.h"
+#include "support/log_capture.h"
 
 namespace nx::vms_server_plugins::analytics {
 namespace {
@@ -33,6 +33,7 @@ using namespace std::chrono_literals;
 using test::AlgorithmStyle;
 using test::ChallengeOptions;
 using test::FakeCamera;
+using test::LogCapture;
 using test::RecordedRequest;
 
 const std::string kLogin = "admin";
@@ -93,59 +94,6 @@ int closedPort()
     ::close(fd);
     return port;
 }
-
-/** Collects the debug stream's lines while alive. */
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        nx::kit::debug::setLineHandler(
-            [this](const std::string& line)
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                m_lines.push_back(line);
-            });
-    }
-
-    ~LogCapture() { nx::kit::debug::setLineHandler(nullptr); }
-
-    std::vector<std::string> lines() const
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-
-    bool has(const std::string& line) const
-    {
-        const auto all = lines();
-        return std::find(all.begin(), all.end(), line) != all.end();
-    }
-
-    bool hasPrefix(const std::string& prefix) const
-    {
-        for (const auto& line: lines())
-        {
-            if (line.rfind(prefix, 0) == 0)
-                return true;
-        }
-        return false;
-    }
-
-    bool anyContains(const std::string& text) const
-    {
-        for (const auto& line: lines())
-        {
-            if (line.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
 
 class HttpClientTest: public ::testing::Test
 {

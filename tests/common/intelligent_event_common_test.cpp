@@ -265,19 +265,6 @@ TEST(ObjectAttributeParsers, itemWalk)
         {"partial base64 group", R"(<SimpleItem Name="Image" Value="QUI"/>)", {}, {"AB"}},
         {"no items", "", {}, {}},
     };
-    for (const Case& c: personCases)
-    {
-        SCOPED_TRACE(c.name);
-        Xml xml("<Data>" + c.items + "</Data>");
-        ASSERT_NE(nullptr, xml.root());
-        Attributes attributes;
-        BestShots bestShots;
-        EXPECT_EQ(0, parse_body_attr(xml.root(), attributes, bestShots));
-        Attributes expected = c.attributes;
-        expected.emplace("ObjectType", "Human");
-        EXPECT_EQ(expected, attributes);
-        EXPECT_EQ(c.images, imagesOf(bestShots));
-    }
 
     const Case vehicleCases[] = {
         {"orientation", R"(<SimpleItem Name="VehicleOrientation" Value="Front"/>)",
@@ -294,19 +281,26 @@ TEST(ObjectAttributeParsers, itemWalk)
         {"empty orientation", R"(<SimpleItem Name="VehicleOrientation" Value=""/>)",
             {{"VehicleOrientation", ""}}, {}},
     };
-    for (const Case& c: vehicleCases)
-    {
-        SCOPED_TRACE(c.name);
-        Xml xml("<Data>" + c.items + "</Data>");
-        ASSERT_NE(nullptr, xml.root());
-        Attributes attributes;
-        BestShots bestShots;
-        EXPECT_EQ(0, parse_vehicle_attr(xml.root(), attributes, bestShots));
-        Attributes expected = c.attributes;
-        expected.emplace("ObjectType", "Vehicle");
-        EXPECT_EQ(expected, attributes);
-        EXPECT_EQ(c.images, imagesOf(bestShots));
-    }
+
+    const auto expectWalks =
+        [](const auto& cases, auto parse, const std::string& objectType)
+        {
+            for (const Case& c: cases)
+            {
+                SCOPED_TRACE(c.name);
+                Xml xml("<Data>" + c.items + "</Data>");
+                ASSERT_NE(nullptr, xml.root());
+                Attributes attributes;
+                BestShots bestShots;
+                EXPECT_EQ(0, parse(xml.root(), attributes, bestShots));
+                Attributes expected = c.attributes;
+                expected.emplace("ObjectType", objectType);
+                EXPECT_EQ(expected, attributes);
+                EXPECT_EQ(c.images, imagesOf(bestShots));
+            }
+        };
+    expectWalks(personCases, parse_body_attr, "Human");
+    expectWalks(vehicleCases, parse_vehicle_attr, "Vehicle");
 }
 
 TEST(ObjectAttributeParsers, humanFace)

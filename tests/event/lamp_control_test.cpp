@@ -9,10 +9,10 @@
 
 #include <nx/kit/debug.h>
 
-#include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <nx/vms_server_plugins/analytics/event/plugin.h>
 
 #include <support/fake_camera.h>
+#include <support/linked_engine_test.h>
 #include <support/test_host.h>
 
 extern "C" nx::sdk::IPlugin* lampControlUnitTestPluginFactory(int index)
@@ -28,18 +28,10 @@ const std::string kWhiteProbe =
     "/cgi-bin/param.cgi?action=get&type=WhiteLedManualControl&cameraID=";
 const std::string kRedBlueProbe = "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp";
 
-class LampControlTest: public ::testing::Test
+class LampControlTest: public test::LinkedEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        nx::vms_server_plugins::analytics::test_support::resetDigestChallengeCache();
-        m_library = test::Library::linked(&lampControlUnitTestPluginFactory);
-        m_plugin = m_library->createPlugin(0);
-        ASSERT_TRUE(m_plugin);
-        m_engine = m_plugin->createEngine();
-        ASSERT_TRUE(m_engine);
-    }
+    LampControlTest(): LinkedEngineTest(&lampControlUnitTestPluginFactory) {}
 
     /** A lamp the camera lacks is answered without its mode key. */
     void setLamps(bool white, bool redBlue)
@@ -61,34 +53,6 @@ protected:
         else
             m_camera.setAnswer(FakeCamera::kSensorCgi, "RedBlueLamp", "Error,return=404\n");
     }
-
-    test::DeviceSpec device(const std::string& query = "", bool https = false) const
-    {
-        test::DeviceSpec info;
-        info.url = std::string(https ? "https" : "http") + "://127.0.0.1:"
-            + std::to_string(https ? m_camera.httpsPort() : m_camera.httpPort())
-            + "/onvif/device_service" + query;
-        info.login = m_camera.login();
-        info.password = m_camera.password();
-        return info;
-    }
-
-    /** Requests the camera answered (not the challenges), as path with query. */
-    std::vector<std::string> answeredTargets() const
-    {
-        std::vector<std::string> targets;
-        for (const auto& request: m_camera.requests())
-        {
-            if (request.status != 401)
-                targets.push_back(request.target);
-        }
-        return targets;
-    }
-
-    FakeCamera m_camera;
-    std::shared_ptr<test::Library> m_library;
-    std::shared_ptr<test::HostPlugin> m_plugin;
-    std::shared_ptr<test::HostEngine> m_engine;
 };
 
 TEST_F(LampControlTest, Acceptance)
@@ -137,25 +101,11 @@ TEST_F(LampControlTest, AcceptanceAsksTheChannelOfTheUrlOverItsScheme)
 TEST_F(LampControlTest, CamerasRefusedWithoutAsking)
 {
     setLamps(true, true);
-    struct Case
-    {
-        const char* name;
-        void (*change)(test::DeviceSpec&);
-    };
-    const Case cases[] = {
+    expectRefusedWithoutAsking({
         {"another vendor", [](test::DeviceSpec& d) { d.vendor = "Other"; }},
         {"another model", [](test::DeviceSpec& d) { d.model = "QVM-X100"; }},
         {"URL without scheme", [](test::DeviceSpec& d) { d.url = d.url.substr(7); }},
-    };
-    for (const auto& c: cases)
-    {
-        SCOPED_TRACE(c.name);
-        m_camera.clearRequests();
-        auto info = device();
-        c.change(info);
-        EXPECT_FALSE(m_engine->isCompatible(info));
-        EXPECT_TRUE(m_camera.requests().empty());
-    }
+    });
 }
 
 /** Captions of the lamp groups in a "Manual Control" page. */

@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <nx/kit/debug.h>
+
+#include <support/log_capture.h>
 
 #include "area_builder_cases.h"
 
@@ -15,24 +16,6 @@ namespace test::area_rules {
 namespace {
 
 const std::string kEmptyFigure = R"({"figure":null,"label":"","showOnCamera":false})";
-
-/** Log lines written while it lives. */
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        nx::kit::debug::setLineHandler([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { nx::kit::debug::setLineHandler(nullptr); }
-
-    bool has(const std::string& line) const
-    {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-
-    std::vector<std::string> lines;
-};
 
 /** A rule as a camera keeps it: switched on, one triangle, one schedule entry. */
 ParamList typicalParams()

@@ -2,9 +2,7 @@
 // playing a Veltrix "QVM-F" camera with the six area rules.
 
 #include <chrono>
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +17,7 @@
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
 
 #include <support/fake_camera.h>
+#include <support/metadata_test_support.h>
 #include <support/simulated_camera.h>
 #include <support/test_host.h>
 
@@ -50,10 +49,7 @@ const std::string kRedrawnPolygon =
 
 std::string readDataFile(const std::string& name)
 {
-    std::ifstream file(std::string(TEST_DATA_DIR) + "/intelligent_analysis/" + name);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return test::readFile(std::string(TEST_DATA_DIR) + "/intelligent_analysis/" + name);
 }
 
 std::vector<std::string> jsonNames(const nlohmann::json& items)
@@ -63,25 +59,6 @@ std::vector<std::string> jsonNames(const nlohmann::json& items)
         names.push_back(item.value("name", ""));
     return names;
 }
-
-/** A metadata packet whose text continues past its size, as a host buffer may. */
-class UnterminatedPacket: public nx::sdk::RefCountable<nx::sdk::analytics::ICustomMetadataPacket>
-{
-public:
-    UnterminatedPacket(std::string buffer, int dataSize):
-        m_buffer(std::move(buffer)), m_dataSize(dataSize)
-    {
-    }
-
-    int64_t timestampUs() const override { return 42; }
-    const char* codec() const override { return "xml"; }
-    const char* data() const override { return m_buffer.data(); }
-    int dataSize() const override { return m_dataSize; }
-
-private:
-    std::string m_buffer;
-    int m_dataSize;
-};
 
 class IntelligentDeviceAgent: public ::testing::Test
 {
@@ -479,8 +456,8 @@ TEST_F(IntelligentDeviceAgent, PacketTextIsReadOnlyWithinItsSize)
     const std::string document = test::notificationXml(
         test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true));
     // What lies behind the packet's end is not part of it.
-    const auto packet = nx::sdk::makePtr<UnterminatedPacket>(
-        document + "tns1:RuleEngine/ObjectDetection/Object", (int) document.size());
+    const auto packet = nx::sdk::makePtr<test::OverlongMetadataPacket>(
+        document, "tns1:RuleEngine/ObjectDetection/Object");
 
     EXPECT_TRUE(agent->raw()->pushDataPacket(packet.get()).isOk());
 

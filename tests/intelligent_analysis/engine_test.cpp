@@ -26,17 +26,6 @@ extern "C" nx::sdk::IPlugin* createIntelligentPluginForEngineTests(int index)
     return index == 0 ? new analytics::intelligent_analysis::Plugin() : nullptr;
 }
 
-class UtilityProvider: public nx::sdk::RefCountable<nx::sdk::IUtilityProvider>
-{
-public:
-    explicit UtilityProvider(std::string homeDir): m_homeDir(std::move(homeDir)) {}
-    const char* serverSdkVersion() const override { return "5.1.0 test host"; }
-    const char* homeDir() const override { return m_homeDir.c_str(); }
-
-private:
-    std::string m_homeDir;
-};
-
 const std::string kDeviceInfoRequest = "/cgi-bin/param.cgi?action=get&type=deviceInfo";
 
 class IntelligentEngine: public ::testing::Test
@@ -255,7 +244,7 @@ TEST_F(IntelligentEngine, StartUpLogsTheServerSdkVersionAndTheHomeDirectory)
         const nx::sdk::Ptr<nx::sdk::analytics::IPlugin> plugin(
             static_cast<nx::sdk::analytics::IPlugin*>(createIntelligentPluginForEngineTests(0)));
         if (c.utilityProvider)
-            plugin->setUtilityProvider(nx::sdk::makePtr<UtilityProvider>(c.homeDir).get());
+            plugin->setUtilityProvider(test::makeUtilityProvider(c.homeDir).get());
         const auto result = plugin->createEngine();
         ASSERT_TRUE(result.isOk());
         const nx::sdk::Ptr<nx::sdk::analytics::IEngine> createdEngine(result.value());

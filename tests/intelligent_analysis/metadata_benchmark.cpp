@@ -1,8 +1,6 @@
 // What the metadata road costs per packet: the intelligent analysis device agent on a typical
 // intrusion notification, beside a bare tinyxml2 parse of the same text.
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +15,7 @@
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
 
 #include <support/fake_camera.h>
+#include <support/metadata_test_support.h>
 #include <support/simulated_camera.h>
 
 namespace {
@@ -25,10 +24,8 @@ namespace intelligent_analysis = nx::vms_server_plugins::analytics::intelligent_
 
 std::string intrusionNotification()
 {
-    std::ifstream file(std::string(TEST_DATA_DIR) + "/intelligent_analysis/intrusion_started.xml");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return test::readFile(
+        std::string(TEST_DATA_DIR) + "/intelligent_analysis/intrusion_started.xml");
 }
 
 /** The agent logs every notification it reads; the benchmark measures the work, not stderr. */

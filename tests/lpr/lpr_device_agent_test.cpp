@@ -2,21 +2,19 @@
 // track ids, and what it does with malformed or hostile metadata.
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <nx/kit/debug.h>
 #include <nx/sdk/analytics/data_packets.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/lpr/plugin.h>
 
+#include <support/log_capture.h>
+#include <support/metadata_test_support.h>
 #include <support/test_host.h>
 
 extern "C" nx::sdk::IPlugin* lprUnitTestPluginFactory(int index)
@@ -27,20 +25,16 @@ extern "C" nx::sdk::IPlugin* lprUnitTestPluginFactory(int index)
 namespace {
 
 using test::PacketRecord;
-using Attributes = std::vector<std::pair<std::string, std::string>>;
+using test::attributesOf;
+using test::kChannel1Source;
+using test::readFile;
+using test::simpleItem;
+using Attributes = test::AttributeList;
 
 const std::string kPlateTopic = "tns1:RuleEngine/Recognition/LicensePlate";
-const std::string kChannel1Source =
-    R"(<tt:SimpleItem Name="VideoSourceConfigurationToken" Value="videosource_config_cam1"/>)";
 const std::string kJpegBase64 = "/9j/4AAQSkZJRgABAQD/2Q==";
 const std::vector<char> kJpegBytes{'\xFF', '\xD8', '\xFF', '\xE0', '\x00', '\x10', 'J', 'F', 'I',
     'F', '\x00', '\x01', '\x01', '\x00', '\xFF', '\xD9'};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 /** A metadata document with one notification; nullopt leaves the element out. */
 struct Notification
@@ -78,63 +72,10 @@ std::string plateWithData(const std::string& data)
     return document(n);
 }
 
-std::string simpleItem(const std::string& name, const std::string& value)
-{
-    return R"(<tt:SimpleItem Name=")" + name + R"(" Value=")" + value + R"("/>)";
-}
-
 std::string elementItem(const std::string& name, const std::string& content)
 {
     return R"(<tt:ElementItem Name=")" + name + R"(">)" + content + "</tt:ElementItem>";
 }
-
-Attributes attributesOf(const test::ObjectRecord& object)
-{
-    Attributes result;
-    for (const auto& attribute: object.attributes)
-        result.emplace_back(attribute.name, attribute.value);
-    return result;
-}
-
-/** Collects the debug lines written while it lives. */
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        nx::kit::debug::setLineHandler([this](const std::string& line) { m_lines.push_back(line); });
-    }
-    ~LogCapture() { nx::kit::debug::setLineHandler(nullptr); }
-
-    bool contains(const std::string& text) const
-    {
-        for (const auto& line: m_lines)
-        {
-            if (line.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    std::vector<std::string> m_lines;
-};
-
-/** A metadata packet whose buffer goes on beyond the size it declares. */
-class OversizedPacket: public nx::sdk::RefCountable<nx::sdk::analytics::ICustomMetadataPacket>
-{
-public:
-    OversizedPacket(std::string buffer, int size): m_buffer(std::move(buffer)), m_size(size) {}
-
-    int64_t timestampUs() const override { return 0; }
-    const char* codec() const override { return "xml"; }
-    const char* data() const override { return m_buffer.data(); }
-    int dataSize() const override { return m_size; }
-
-private:
-    std::string m_buffer;
-    int m_size;
-};
 
 class LprDeviceAgentTest: public ::testing::Test
 {
@@ -470,7 +411,7 @@ TEST_F(LprDeviceAgentTest, NotificationsThatAreNotThisCamerasPlates)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
-        const LogCapture log;
+        const test::LogCapture log;
         const auto packets = feed(document(c.notification));
         if (c.objectCount < 0)
         {
@@ -557,8 +498,8 @@ TEST_F(LprDeviceAgentTest, ThePacketTextIsReadOnlyUpToItsSize)
     ASSERT_EQ(std::string::npos, text.find(kPlateTopic));
 
     ASSERT_TRUE(m_agent->pushVideoFrame(1000));
-    const auto packet = nx::sdk::makePtr<OversizedPacket>(
-        text + "<!-- " + kPlateTopic + " -->", (int) text.size());
+    const auto packet = nx::sdk::makePtr<test::OverlongMetadataPacket>(
+        text, "<!-- " + kPlateTopic + " -->");
     EXPECT_TRUE(m_agent->raw()->pushDataPacket(packet.get()).isOk());
     EXPECT_TRUE(m_agent->packets().empty());
 }

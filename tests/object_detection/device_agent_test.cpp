@@ -40,6 +40,20 @@ protected:
         return packets.size() == 1 ? packets[0].objects : std::vector<test::ObjectRecord>();
     }
 
+    /** The frame's objects come out as one packet of these types, each with its best shot. */
+    void expectFrameTypes(
+        int64_t videoUs, const std::string& frame, const std::vector<std::string>& expected)
+    {
+        const auto packets = feed(videoUs, frameDocument(frame));
+        const auto objectPackets = ofKind(packets, Kind::object);
+        ASSERT_EQ(objectPackets.size(), 1U);
+        std::vector<std::string> types;
+        for (const auto& object: objectPackets[0].objects)
+            types.push_back(object.typeId);
+        EXPECT_EQ(types, expected);
+        EXPECT_EQ(ofKind(packets, Kind::bestShot).size(), expected.size());
+    }
+
     std::shared_ptr<test::HostDeviceAgent> agent;
 };
 
@@ -157,15 +171,7 @@ TEST_F(ObjectDetectionAgent, classesBecomeObjectTypesUnderTheSwitches)
         std::string frame;
         for (size_t i = 0; i < c.classes.size(); ++i)
             frame += objectXml(std::to_string(i + 1), c.classes[i]);
-
-        const auto packets = feed(videoUs += 40000, frameDocument(frame));
-        const auto objectPackets = ofKind(packets, Kind::object);
-        ASSERT_EQ(objectPackets.size(), 1U);
-        std::vector<std::string> types;
-        for (const auto& object: objectPackets[0].objects)
-            types.push_back(object.typeId);
-        EXPECT_EQ(types, c.types);
-        EXPECT_EQ(ofKind(packets, Kind::bestShot).size(), c.types.size());
+        expectFrameTypes(videoUs += 40000, frame, c.types);
     }
 }
 
@@ -198,14 +204,7 @@ TEST_F(ObjectDetectionAgent, theWalkEndsAtAnObjectWithoutIdOrAppearance)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
-        const auto packets = feed(videoUs += 40000, frameDocument(c.frame));
-        const auto objectPackets = ofKind(packets, Kind::object);
-        ASSERT_EQ(objectPackets.size(), 1U);
-        std::vector<std::string> types;
-        for (const auto& object: objectPackets[0].objects)
-            types.push_back(object.typeId);
-        EXPECT_EQ(types, c.types);
-        EXPECT_EQ(ofKind(packets, Kind::bestShot).size(), c.types.size());
+        expectFrameTypes(videoUs += 40000, c.frame, c.types);
     }
 }
 
@@ -313,26 +312,6 @@ TEST_F(ObjectDetectionAgent, packetsWithoutFrameOrObjectTopicAreIgnored)
     }
 }
 
-/** Metadata whose text is followed in memory by more bytes that are not part of it. */
-class OverlongMetadataPacket:
-    public nx::sdk::RefCountable<nx::sdk::analytics::ICustomMetadataPacket>
-{
-public:
-    OverlongMetadataPacket(std::string text, std::string following):
-        m_buffer(text + following), m_size((int) text.size())
-    {
-    }
-
-    int64_t timestampUs() const override { return 1; }
-    const char* codec() const override { return "xml"; }
-    const char* data() const override { return m_buffer.data(); }
-    int dataSize() const override { return m_size; }
-
-private:
-    std::string m_buffer;
-    int m_size;
-};
-
 TEST_F(ObjectDetectionAgent, nothingBeyondThePacketSizeIsRead)
 {
     ASSERT_TRUE(agent->pushVideoFrame(1000000));
@@ -354,7 +333,7 @@ TEST_F(ObjectDetectionAgent, nothingBeyondThePacketSizeIsRead)
     {
         SCOPED_TRACE(c.name);
         agent->clearPackets();
-        const auto packet = nx::sdk::makePtr<OverlongMetadataPacket>(c.text, c.following);
+        const auto packet = nx::sdk::makePtr<test::OverlongMetadataPacket>(c.text, c.following);
         EXPECT_TRUE(agent->raw()->pushDataPacket(packet.get()).isOk());
         EXPECT_EQ(agent->packets().size(), c.packetCount) << describe(agent->packets());
     }

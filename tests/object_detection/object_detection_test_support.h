@@ -11,6 +11,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/object_detection/plugin.h>
+#include <support/metadata_test_support.h>
 #include <support/test_host.h>
 
 namespace object_detection_test {
@@ -104,8 +105,7 @@ inline std::string deleteTree(const std::vector<std::string>& ids)
 }
 
 const std::string kObjectTopicText = "tns1:RuleEngine/ObjectDetection/Object";
-const std::string kChannel1Source =
-    R"(<tt:SimpleItem Name="VideoSourceConfigurationToken" Value="videosource_config_cam1"/>)";
+using test::kChannel1Source;
 
 /** An object notification; the parts are the Topic text and the Source and Data contents. */
 inline std::string notificationDocument(const std::string& data,
@@ -118,10 +118,7 @@ inline std::string notificationDocument(const std::string& data,
         "</tt:Message></wsnt:Message></wsnt:NotificationMessage></tt:Event>");
 }
 
-inline std::string simpleItem(const std::string& name, const std::string& value)
-{
-    return "<tt:SimpleItem Name=\"" + name + "\" Value=\"" + value + "\"/>";
-}
+using test::simpleItem;
 
 inline std::vector<test::PacketRecord> ofKind(
     const std::vector<test::PacketRecord>& packets, test::PacketRecord::Kind kind)
@@ -135,15 +132,8 @@ inline std::vector<test::PacketRecord> ofKind(
     return result;
 }
 
-using AttributeList = std::vector<std::pair<std::string, std::string>>;
-
-inline AttributeList attributesOf(const test::ObjectRecord& object)
-{
-    AttributeList result;
-    for (const auto& attribute: object.attributes)
-        result.emplace_back(attribute.name, attribute.value);
-    return result;
-}
+using test::AttributeList;
+using test::attributesOf;
 
 /** All packets as JSON lines, for readable failures. */
 inline std::string describe(const std::vector<test::PacketRecord>& packets)

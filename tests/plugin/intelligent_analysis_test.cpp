@@ -51,14 +51,6 @@ CommandResult runCommand(const std::string& command)
     return result;
 }
 
-/** plugin-host is built next to the library, in the build tree's tools folder. */
-std::string pluginHostPath()
-{
-    std::string path = PLUGIN_LIBRARY_PATH;
-    path = path.substr(0, path.rfind('/'));
-    path = path.substr(0, path.rfind('/')) + "/tools/plugin-host";
-    return std::ifstream(path).good() ? path : std::string();
-}
 
 std::string dataFile(const std::string& name)
 {
@@ -154,9 +146,7 @@ TEST_F(IntelligentPlugin, ServerRoadFromAcceptanceToEvent)
 
 TEST_F(IntelligentPlugin, PluginHostCommands)
 {
-    const std::string pluginHost = pluginHostPath();
-    if (pluginHost.empty())
-        GTEST_SKIP() << "plugin-host is not built";
+    const std::string pluginHost = PLUGIN_HOST_PATH;
 
     FakeCamera refusing;
     refusing.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "Error,return=-1");

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <nx/kit/debug.h>
 
 namespace test {
 
@@ -163,38 +162,6 @@ std::string xmlEscape(const std::string& text)
 }
 
 } // namespace
-
-LogCapture::LogCapture()
-{
-    nx::kit::debug::setLineHandler(
-        [this](const std::string& line)
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_lines.push_back(line);
-        });
-}
-
-LogCapture::~LogCapture()
-{
-    nx::kit::debug::setLineHandler(nullptr);
-}
-
-std::vector<std::string> LogCapture::lines() const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lines;
-}
-
-bool LogCapture::contains(const std::string& text) const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& line: m_lines)
-    {
-        if (line.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 const std::vector<SimulatedRule>& simulatedAreaRules()
 {

@@ -3,11 +3,11 @@
 // rule notifications. Shared by the tests and by plugin-host.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "fake_camera.h"
+#include "log_capture.h"
 #include "test_host.h"
 
 namespace test {
@@ -33,27 +33,6 @@ const SimulatedRule& simulatedAreaRule(const std::string& key);
 
 /** The camera's answer to the device-information request. */
 ParamList simulatedDeviceInfo();
-
-/**
- * Collects the lines the code linked into this process writes to the debug stream while it
- * lives (a library loaded with dlopen keeps its own stream).
- */
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines() const;
-    /** Whether some line holds the text. */
-    bool contains(const std::string& text) const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
 
 /** Makes the camera answer as a Veltrix "QVM-F" camera with the six area rules. */
 void playVeltrixCamera(FakeCamera& camera);

@@ -77,6 +77,11 @@ nlohmann::json toJson(const std::vector<AttributeRecord>& attributes)
 
 } // namespace
 
+Ptr<IUtilityProvider> makeUtilityProvider(const std::string& homeDir)
+{
+    return makePtr<UtilityProvider>(homeDir);
+}
+
 std::string toString(PacketRecord::Kind kind)
 {
     switch (kind)
@@ -308,7 +313,7 @@ HostPlugin::HostPlugin(std::shared_ptr<Library> library, IPlugin* plugin, int re
 {
     if (withUtilityProvider)
     {
-        const auto provider = makePtr<UtilityProvider>(homeDir);
+        const auto provider = makeUtilityProvider(homeDir);
         m_plugin->setUtilityProvider(provider.get());
     }
 }

@@ -229,4 +229,10 @@ PacketRecord decodePacket(const nx::sdk::analytics::IMetadataPacket* packet);
 
 SettingsAnswer decodeSettingsResponse(const nx::sdk::Result<const nx::sdk::ISettingsResponse*>& result);
 
+/**
+ * The host's utility provider, as HostPlugin gives it to its plugin: a fixed server SDK version
+ * ("5.1.0 test host") and the plugin's home directory.
+ */
+nx::sdk::Ptr<nx::sdk::IUtilityProvider> makeUtilityProvider(const std::string& homeDir);
+
 } // namespace test

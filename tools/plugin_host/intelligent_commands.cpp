@@ -3,10 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include <support/test_host.h>
 
 #include "commands.h"
+#include "host_session.h"
 
 namespace plugin_host {
 
@@ -24,50 +23,6 @@ namespace {
 
 constexpr int kIntelligentIndex = 0;
 constexpr int64_t kFileIntervalUs = 1000000;
-
-/** The plugin, its engine and the library that holds them; released in the host's order. */
-struct Session
-{
-    std::shared_ptr<test::Library> library;
-    std::shared_ptr<test::HostPlugin> plugin;
-    std::shared_ptr<test::HostEngine> engine;
-};
-
-bool openSession(Session& session)
-{
-    const std::string path = defaultLibraryPath();
-    std::string errorText;
-    session.library = test::Library::load(path, &errorText);
-    if (!session.library)
-    {
-        std::cerr << "Cannot load " << path << ": " << errorText << "\n";
-        return false;
-    }
-    session.plugin = session.library->createPlugin(kIntelligentIndex);
-    if (!session.plugin)
-    {
-        std::cerr << "The library has no plugin " << kIntelligentIndex << ".\n";
-        return false;
-    }
-    session.engine = session.plugin->createEngine(&errorText);
-    if (!session.engine)
-    {
-        std::cerr << "No engine: " << errorText << "\n";
-        return false;
-    }
-    return true;
-}
-
-bool readFile(const std::string& path, std::string* content)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream stream;
-    stream << file.rdbuf();
-    *content = stream.str();
-    return !file.bad();
-}
 
 /** The URL without user information, which may hold a password. */
 std::string withoutUserInfo(const std::string& url)
@@ -204,7 +159,7 @@ int runDemo(const std::vector<std::string>& /*args*/)
         std::cout << "The library's log goes to " << libraryLog.path() << ".\n";
 
     Session session;
-    if (!openSession(session))
+    if (!openSession(kIntelligentIndex, session))
     {
         std::cout << "Cannot load the library; see the log.\n";
         return 1;
@@ -295,7 +250,7 @@ int runCheck(const std::vector<std::string>& args)
     }
 
     Session session;
-    if (!openSession(session))
+    if (!openSession(kIntelligentIndex, session))
         return 1;
 
     std::cout << "Camera " << withoutUserInfo(device.url) << " as " << device.vendor << " "
@@ -335,7 +290,7 @@ int runFeedIntelligent(const std::vector<std::string>& files)
     camera.setAuthenticationEnabled(false);
 
     Session session;
-    if (!openSession(session))
+    if (!openSession(kIntelligentIndex, session))
         return 1;
     std::string errorText;
     const auto agent = session.engine->obtainDeviceAgent(test::simulatedDevice(camera), &errorText);
@@ -345,25 +300,7 @@ int runFeedIntelligent(const std::vector<std::string>& files)
         return 1;
     }
 
-    int status = 0;
-    int64_t timestampUs = 0;
-    for (const auto& file: files)
-    {
-        std::string text;
-        if (!readFile(file, &text))
-        {
-            std::cerr << "Cannot read " << file << "\n";
-            status = 1;
-            continue;
-        }
-        timestampUs += kFileIntervalUs;
-        if (!agent->pushMetadata(timestampUs, text))
-            std::cerr << file << ": the agent refused the packet.\n";
-        for (const auto& packet: agent->packets())
-            std::cout << test::toJsonLine(packet) << "\n";
-        agent->clearPackets();
-    }
-    return status;
+    return feedFiles(*agent, files, /*withVideoFrames*/ false);
 }
 
 } // namespace plugin_host

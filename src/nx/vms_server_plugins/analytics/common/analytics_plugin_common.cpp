@@ -8,7 +8,11 @@
 #include <string_view>
 #include <system_error>
 
+#include <nx/sdk/device_info.h>
+
 #include "analytics_plugin_constants.h"
+#include "number_text.h"
+#include "utils.h"
 
 namespace nx::vms_server_plugins::analytics {
 
@@ -20,49 +24,10 @@ constexpr std::string_view kChannelMarker = "?channel=";
 constexpr std::string_view kVideoSourceToken = "videosource_cam";
 constexpr std::string_view kVideoSourceConfigToken = "videosource_config_cam";
 constexpr std::string_view kNordaviVendor = "NORDAVI";
+constexpr std::string_view kCameraRefusal = "Error,return=";
 
 constexpr int kMinPort = 1;
 constexpr int kMaxPort = 65535;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-/**
- * Reads the integer at the start of the text as strtol would (blanks, then an optional sign,
- * then digits up to the first non-digit), but without throwing and refusing values that do
- * not fit in an int.
- */
-bool readLeadingInt(std::string_view text, int& value)
-{
-    size_t pos = 0;
-    while (pos < text.size() && isBlank(text[pos]))
-        ++pos;
-
-    const char* first = text.data() + pos;
-    const char* const last = text.data() + text.size();
-    // from_chars takes a '-' itself but no '+', and must see no sign after a '+'.
-    const char* digits = first;
-    if (first != last && *first == '+')
-        digits = ++first;
-    else if (first != last && *first == '-')
-        digits = first + 1;
-    if (digits == last || !isDigit(*digits))
-        return false;
-
-    int result = 0;
-    const auto [end, error] = std::from_chars(first, last, result);
-    if (error != std::errc() || end == first)
-        return false;
-    value = result;
-    return true;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix)
 {
@@ -87,7 +52,7 @@ bool readTokenChannel(std::string_view token, std::string_view prefix, int& chan
 {
     if (!startsWith(token, prefix))
         return false;
-    return readLeadingInt(token.substr(prefix.size()), channel);
+    return readLeadingInt(skipLeadingBlanks(token.substr(prefix.size())), channel);
 }
 
 void appendParam(std::string& text, const std::string& key, std::string_view value)
@@ -188,7 +153,8 @@ bool parseDeviceUrl(const char* url, std::string& host, int& port, bool& isHttps
 
     if (const size_t marker = text.find(kChannelMarker); marker != std::string_view::npos)
     {
-        if (!readLeadingInt(text.substr(marker + kChannelMarker.size()), channel))
+        const std::string_view channelText = text.substr(marker + kChannelMarker.size());
+        if (!readLeadingInt(skipLeadingBlanks(channelText), channel))
             return false;
     }
     else
@@ -235,7 +201,7 @@ bool parseDeviceUrl(const char* url, std::string& host, int& port, bool& isHttps
     }
 
     int portValue = 0;
-    if (!readLeadingInt(authority.substr(colon + 1), portValue)
+    if (!readLeadingInt(skipLeadingBlanks(authority.substr(colon + 1)), portValue)
         || portValue < kMinPort || portValue > kMaxPort)
     {
         return false;
@@ -282,6 +248,41 @@ bool checkProductModelAndVendor(const char* model, const char* vendor, const Cus
 }
 
 } // namespace detail
+
+bool checkProductModelAndVendor(const nx::sdk::IDeviceInfo* deviceInfo)
+{
+    return deviceInfo && checkProductModelAndVendor(deviceInfo->model(), deviceInfo->vendor());
+}
+
+bool readDeviceParam(const nx::sdk::IDeviceInfo* deviceInfo, DeviceParam& deviceParam)
+{
+    if (!deviceInfo)
+        return false;
+    const char* login = deviceInfo->login();
+    const char* password = deviceInfo->password();
+    deviceParam.login = login ? login : "";
+    deviceParam.password = password ? password : "";
+    return parseDeviceUrl(deviceInfo->url(), deviceParam.host, deviceParam.port,
+        deviceParam.isHttps, deviceParam.channel);
+}
+
+int sendCameraRequest(
+    const DeviceParam& deviceParam, const std::string& path, std::string& answer, int timeout)
+{
+    const auto send = deviceParam.isHttps ? &https_post : &http_post;
+    return send(deviceParam.host, deviceParam.port, deviceParam.login, deviceParam.password,
+        path, answer, timeout);
+}
+
+bool isCameraRefusal(const std::string& answer)
+{
+    return answer.find(kCameraRefusal) != std::string::npos;
+}
+
+bool cameraRequestFailed(int result, const std::string& answer)
+{
+    return result != 0 || isCameraRefusal(answer);
+}
 
 int parseChannelIdByVsToken(const char* token)
 {

@@ -6,6 +6,8 @@
 #include "custom_config.h"
 #include "intelligent_event_setting.h"
 
+namespace nx::sdk { class IDeviceInfo; }
+
 namespace nx::vms_server_plugins::analytics {
 
 /**
@@ -24,6 +26,29 @@ namespace detail {
 bool checkProductModelAndVendor(const char* model, const char* vendor, const CustomConfig& config);
 
 } // namespace detail
+
+/** The same check for a device the host offers; false for a null device. */
+bool checkProductModelAndVendor(const nx::sdk::IDeviceInfo* deviceInfo);
+
+/**
+ * Fills the connection from the device: login and password (absent ones read as empty), then
+ * what parseDeviceUrl reads of the URL, written into `deviceParam` step by step as it goes.
+ * Returns parseDeviceUrl's answer; false, with nothing written, for a null device.
+ */
+bool readDeviceParam(const nx::sdk::IDeviceInfo* deviceInfo, DeviceParam& deviceParam);
+
+/**
+ * A GET of `path` sent over HTTPS or HTTP, as the connection says: https_post's or
+ * http_post's result (0 when `answer` holds the camera's answer).
+ */
+int sendCameraRequest(
+    const DeviceParam& deviceParam, const std::string& path, std::string& answer, int timeout);
+
+/** Whether the answer is a camera's refusal ("Error,return=" in it). */
+bool isCameraRefusal(const std::string& answer);
+
+/** Whether a request came to nothing: no answer at all, or a refusal. */
+bool cameraRequestFailed(int result, const std::string& answer);
 
 /** Channel named by an ONVIF video source token ("videosource_cam2" gives 2); 0 if none. */
 int parseChannelIdByVsToken(const char* token);

@@ -1,13 +1,12 @@
 #include "intelligent_event_common.h"
 
-#include <climits>
-#include <cstdlib>
 #include <utility>
 
 #include <nx/kit/debug.h>
 
 #include "analytics_plugin_common.h"
 #include "analytics_plugin_constants.h"
+#include "number_text.h"
 #include "utils.h"
 
 namespace nx::vms_server_plugins::analytics {
@@ -52,28 +51,6 @@ bool sameName(const char* text, const std::string& name)
 bool equals(const char* text, const std::string& value)
 {
     return text && value == text;
-}
-
-/**
- * A camera age as a decimal integer: leading white space and a sign allowed, reading stops at
- * the first other character, 0 without digits. Out-of-range texts saturate instead of
- * overflowing, so a huge age can never wrap around into an age band.
- */
-int readAge(const char* text)
-{
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return (int) value;
-}
-
-std::string colorName(const char* text)
-{
-    if (sameName(text, kMulticolor) || sameName(text, kItasha))
-        return kXmlNodeValueOther;
-    return text;
 }
 
 void addBestShot(const char* base64Image, BestShots& bestShots)
@@ -188,11 +165,7 @@ int parse_vehicle_attr(
     store(attributes, kXmlNodeValueObjectType, kVehicle);
 
     walkSimpleItems(data, kXmlNodeValueVehicleOrientation, "VehicleOrientation:",
-        [](const char* value)
-        {
-            return sameName(value, kUnknown) ? kXmlNodeValueOther : std::string(value);
-        },
-        attributes, bestShots);
+        getVehicleOrientation, attributes, bestShots);
 
     walkElementItems(data,
         [&attributes](tinyxml2::XMLElement* item, const char* name)
@@ -234,8 +207,9 @@ bool parse_human_face_attr(
         const char* maxText = textOf(child(age, kXmlNodeValueMax));
         if (minText && maxText)
         {
-            min = readAge(minText);
-            max = readAge(maxText);
+            // Saturated: a huge age can never wrap around into an age band.
+            min = readSaturatedInt(minText);
+            max = readSaturatedInt(maxText);
         }
         NX_PRINT << "parse Age min:" << min << " max:" << max;
         store(attributes, kXmlNodeValueAge, getAgeType(min, max));
@@ -336,7 +310,7 @@ int parse_color(
 
     if (const char* text = textOf(child(cluster, kXmlNodeValueColorName)))
     {
-        store(attributes, key, colorName(text));
+        store(attributes, key, getColorName(text));
         NX_PRINT << "strName:" << key << ",p_value:" << text;
     }
     return 0;
@@ -385,6 +359,20 @@ std::string getAgeType(int min, int max)
 std::string getReflectiveVest(const char* text)
 {
     return equals(text, "True") ? kTrue : kFalse;
+}
+
+std::string getColorName(const char* text)
+{
+    if (!text || sameName(text, kMulticolor) || sameName(text, kItasha))
+        return kXmlNodeValueOther;
+    return text;
+}
+
+std::string getVehicleOrientation(const char* text)
+{
+    if (!text || sameName(text, kUnknown))
+        return kXmlNodeValueOther;
+    return text;
 }
 
 } // namespace nx::vms_server_plugins::analytics

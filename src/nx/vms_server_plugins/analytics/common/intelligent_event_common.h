@@ -75,4 +75,13 @@ std::string getAgeType(int min, int max);
 /** "True" -> "true"; anything else (null too) -> "false". */
 std::string getReflectiveVest(const char* text);
 
+/**
+ * A camera colour as the host names it: "Multicolor" and "Itasha" (any prefix, any letter
+ * case) and null -> "Other"; any other colour as it is.
+ */
+std::string getColorName(const char* text);
+
+/** A vehicle orientation: "Unknown" (any prefix, any letter case) and null -> "Other". */
+std::string getVehicleOrientation(const char* text);
+
 } // namespace nx::vms_server_plugins::analytics

@@ -167,6 +167,22 @@ bool isValidPort(int port)
     return port > 0 && port <= 65535;
 }
 
+/** Whether a request may go out at all; `client` names the function in the refusal logged. */
+bool isSendable(const char* client, const std::string& host, const std::string& login, int port)
+{
+    if (breaksHeaderLine(host) || breaksHeaderLine(login))
+    {
+        NX_PRINT << client << " refused: the host or the login holds a line break";
+        return false;
+    }
+    if (!isValidPort(port))
+    {
+        NX_PRINT << client << " refused: no such port: " << port;
+        return false;
+    }
+    return true;
+}
+
 std::string quotedStringContent(const std::string& text)
 {
     std::string result;
@@ -494,16 +510,8 @@ int http_post(
     int timeout)
 {
     const int timeoutS = timeout > 0 ? timeout : kDefaultHttpTimeoutS;
-    if (breaksHeaderLine(host) || breaksHeaderLine(login))
-    {
-        NX_PRINT << "http_post refused: the host or the login holds a line break";
+    if (!isSendable("http_post", host, login, port))
         return -1;
-    }
-    if (!isValidPort(port))
-    {
-        NX_PRINT << "http_post refused: no such port: " << port;
-        return -1;
-    }
     const std::string target = wireTarget(path);
 
     try
@@ -581,16 +589,8 @@ int https_post(
     int timeout)
 {
     const int timeoutS = timeout > 0 ? timeout : kDefaultHttpsTimeoutS;
-    if (breaksHeaderLine(host) || breaksHeaderLine(login))
-    {
-        NX_PRINT << "https_post refused: the host or the login holds a line break";
+    if (!isSendable("https_post", host, login, port))
         return -1;
-    }
-    if (!isValidPort(port))
-    {
-        NX_PRINT << "https_post refused: no such port: " << port;
-        return -1;
-    }
     const std::string target = wireTarget(path);
 
     try

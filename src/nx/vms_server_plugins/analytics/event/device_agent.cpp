@@ -52,17 +52,14 @@ DeviceAgent::DeviceAgent(Engine* engine, const IDeviceInfo* deviceInfo):
 {
     DeviceParam deviceParam;
     deviceParam.channel = 1;
-    deviceParam.login = textOf(deviceInfo->login());
-    deviceParam.password = textOf(deviceInfo->password());
-    const std::string url = textOf(deviceInfo->url());
-    if (!parseDeviceUrl(url.c_str(), deviceParam.host, deviceParam.port, deviceParam.isHttps,
-        deviceParam.channel))
+    if (!readDeviceParam(deviceInfo, deviceParam))
     {
         // What was read of an unreadable URL may be the user name of its user information.
         deviceParam.host.clear();
     }
 
-    NX_PRINT << "====>Engine::doObtainDeviceAgent:" << urlWithoutUserInfo(url)
+    NX_PRINT << "====>Engine::doObtainDeviceAgent:"
+        << urlWithoutUserInfo(textOf(deviceInfo->url()))
         << " Vendor:" << textOf(deviceInfo->vendor()) << " login:" << deviceParam.login;
     NX_PRINT << "Host:" << deviceParam.host << " Port:" << deviceParam.port
         << " isHttps:" << (deviceParam.isHttps ? 1 : 0) << " ChannelID:" << deviceParam.channel;

@@ -3,7 +3,6 @@
 #include <nx/kit/debug.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
-#include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "analytics_plugin_event_ini.h"
 #include "device_agent.h"
@@ -12,13 +11,7 @@ namespace nx::vms_server_plugins::analytics::event {
 
 namespace {
 
-const std::string kCameraRefusal = "Error,return=";
 constexpr int kAbilityTimeoutSec = 1;
-
-std::string textOf(const char* text)
-{
-    return text ? text : "";
-}
 
 } // namespace
 
@@ -38,42 +31,29 @@ bool Engine::isCompatible(const nx::sdk::IDeviceInfo* deviceInfo) const
 
 bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
 {
-    if (!checkProductModelAndVendor(deviceInfo->model(), deviceInfo->vendor()))
+    DeviceParam device;
+    if (!checkProductModelAndVendor(deviceInfo) || !readDeviceParam(deviceInfo, device))
         return false;
-
-    std::string host;
-    int port = 0;
-    bool isHttps = false;
-    int channel = 0;
-    if (!parseDeviceUrl(deviceInfo->url(), host, port, isHttps, channel))
-        return false;
-
-    const std::string login = textOf(deviceInfo->login());
-    const std::string password = textOf(deviceInfo->password());
-    const auto request =
-        [&](const std::string& path, std::string& answer)
-        {
-            return isHttps
-                ? https_post(host, port, login, password, path, answer, kAbilityTimeoutSec)
-                : http_post(host, port, login, password, path, answer, kAbilityTimeoutSec);
-        };
 
     std::string answer;
-    if (request("/cgi-bin/param.cgi?action=get&type=WhiteLedManualControl&cameraID="
-                + std::to_string(channel), answer) != 0
-        || answer.find(kCameraRefusal) != std::string::npos)
+    int result = sendCameraRequest(device,
+        "/cgi-bin/param.cgi?action=get&type=WhiteLedManualControl&cameraID="
+            + std::to_string(device.channel),
+        answer, kAbilityTimeoutSec);
+    if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << host << " Not Support Event, urlResponse:" << answer;
+        NX_PRINT << "Host:" << device.host << " Not Support Event, urlResponse:" << answer;
         return false;
     }
     if (answer.find("WhiteLedManualMode") != std::string::npos)
         return true;
 
     answer.clear();
-    if (request("/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp", answer) != 0
-        || answer.find(kCameraRefusal) != std::string::npos)
+    result = sendCameraRequest(
+        device, "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp", answer, kAbilityTimeoutSec);
+    if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << host << " Not Support Event, urlResponse:" << answer;
+        NX_PRINT << "Host:" << device.host << " Not Support Event, urlResponse:" << answer;
         return false;
     }
     return answer.find("RedBlueLampMode") != std::string::npos;

@@ -2,14 +2,13 @@
 
 #include <nx/kit/debug.h>
 
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
-#include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics::event {
 
 namespace {
 
-const std::string kCameraRefusal = "Error,return=";
 const std::string kWhiteLedKey = "WhiteLedManualMode";
 const std::string kRedBlueLampKey = "RedBlueLampMode";
 
@@ -65,11 +64,7 @@ void generalEventSettingManager::setDeviceInfo(const DeviceParam& param)
 int generalEventSettingManager::sendRequest(
     const std::string& path, std::string& answer, int timeoutSec) const
 {
-    return deviceParam.isHttps
-        ? https_post(deviceParam.host, deviceParam.port, deviceParam.login,
-            deviceParam.password, path, answer, timeoutSec)
-        : http_post(deviceParam.host, deviceParam.port, deviceParam.login,
-            deviceParam.password, path, answer, timeoutSec);
+    return sendCameraRequest(deviceParam, path, answer, timeoutSec);
 }
 
 void generalEventSettingManager::checkAbility()
@@ -147,8 +142,7 @@ bool generalEventSettingManager::postReqCommand(
 
     // The support flags are not consulted: the camera has the last word.
     std::string answer;
-    if (sendRequest(path, answer, kRequestTimeoutSec) != 0
-        || answer.find(kCameraRefusal) != std::string::npos)
+    if (cameraRequestFailed(sendRequest(path, answer, kRequestTimeoutSec), answer))
     {
         NX_PRINT << "Host:" << deviceParam.host << " Manual Control Fail, urlResponse:" << answer;
         errorText = "Setting Fail: " + answer;

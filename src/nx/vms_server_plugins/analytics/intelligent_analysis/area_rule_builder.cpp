@@ -10,6 +10,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
 
@@ -68,7 +69,7 @@ std::string AreaRuleBuilder::createSetReqCommand() const
 
 int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
 {
-    if (answer.find("Error,return=") != std::string::npos)
+    if (isCameraRefusal(answer))
     {
         RULE_PRINT << m_rule.className << "::parseGetReqCommand urlResponse fail, urlResponse:"
             << answer;
@@ -84,7 +85,7 @@ int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
         [](std::string_view value, int capacity)
         {
             int number = 0;
-            if (!readInt(value, number) || number < 1 || number > capacity)
+            if (!readLeadingInt(value, number) || number < 1 || number > capacity)
                 return -1;
             return number - 1;
         };
@@ -112,7 +113,7 @@ int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
 
             if (key == kRegionCount)
             {
-                if (readInt(value, param.regionCount))
+                if (readLeadingInt(value, param.regionCount))
                     param.regionCount = std::clamp(param.regionCount, 0, kMaxRegionCount);
             }
             else if (key == kRegionRegin || key == kRegionNextURL)
@@ -127,7 +128,7 @@ int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
                 if (region >= 0)
                 {
                     int& count = param.regions[region].pointCount;
-                    if (readInt(value, count))
+                    if (readLeadingInt(value, count))
                         count = std::clamp(count, 0, kMaxRegionPointCount);
                 }
             }
@@ -138,7 +139,10 @@ int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
             else if (key == kPointX || key == kPointY)
             {
                 if (region >= 0 && point >= 0)
-                    readFloat(value, param.regions[region].points[point][key == kPointX ? 0 : 1]);
+                {
+                    float* const coordinates = param.regions[region].points[point];
+                    readLeadingFloat(value, coordinates[key == kPointX ? 0 : 1]);
+                }
             }
             return true;
         });

@@ -35,14 +35,8 @@ DeviceAgent::DeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo)
     m_engine(engine)
 {
     DeviceParam deviceParam;
-    if (deviceInfo)
-    {
-        deviceParam.login = text(deviceInfo->login());
-        deviceParam.password = text(deviceInfo->password());
-        // A URL that does not parse was refused by the engine before the agent was asked for.
-        parseDeviceUrl(deviceInfo->url(), deviceParam.host, deviceParam.port,
-            deviceParam.isHttps, deviceParam.channel);
-    }
+    // A URL that does not parse was refused by the engine before the agent was asked for.
+    readDeviceParam(deviceInfo, deviceParam);
     m_manager.setDeviceInfo(deviceParam);
 
     // What the camera answers decides which rules are offered; failures only leave rules out

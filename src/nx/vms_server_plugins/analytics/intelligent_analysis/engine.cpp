@@ -6,7 +6,6 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
-#include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "analytics_plugin_intelligent_ini.h"
 #include "device_agent.h"
@@ -18,7 +17,6 @@ namespace {
 
 const std::string kDeviceInfoPath = "/cgi-bin/param.cgi?action=get&type=deviceInfo";
 constexpr int kDeviceInfoTimeoutS = 2;
-const std::string kCameraRefusal = "Error,return=";
 
 struct EventTypeEntry
 {
@@ -120,27 +118,15 @@ std::string Engine::manifestString() const
 
 bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
 {
-    if (!deviceInfo)
-        return false;
-    if (!checkProductModelAndVendor(deviceInfo->model(), deviceInfo->vendor()))
-        return false;
-
-    std::string host;
-    int port = 0;
-    bool isHttps = false;
-    int channel = 0;
-    if (!parseDeviceUrl(deviceInfo->url(), host, port, isHttps, channel))
+    DeviceParam device;
+    if (!checkProductModelAndVendor(deviceInfo) || !readDeviceParam(deviceInfo, device))
         return false;
 
     std::string answer;
-    const int result = isHttps
-        ? https_post(host, port, text(deviceInfo->login()), text(deviceInfo->password()),
-            kDeviceInfoPath, answer, kDeviceInfoTimeoutS)
-        : http_post(host, port, text(deviceInfo->login()), text(deviceInfo->password()),
-            kDeviceInfoPath, answer, kDeviceInfoTimeoutS);
-    if (result != 0 || answer.find(kCameraRefusal) != std::string::npos)
+    const int result = sendCameraRequest(device, kDeviceInfoPath, answer, kDeviceInfoTimeoutS);
+    if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << host << " Not Support Intell, urlResponse:" << answer;
+        NX_PRINT << "Host:" << device.host << " Not Support Intell, urlResponse:" << answer;
         return false;
     }
     return true;

@@ -1,9 +1,6 @@
 #include "rule_builder_core.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <system_error>
 #include <utility>
 
 #include <nx/kit/debug.h>
@@ -11,6 +8,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -25,7 +23,6 @@ using nx::sdk::analytics::EventMetadata;
 
 namespace {
 
-constexpr std::string_view kCameraRefusal = "Error,return=";
 constexpr std::string_view kCameraAccepted = "OK";
 
 const std::string kPostGetAbilityRequestFail = "Post Get Ability Request Fail";
@@ -98,41 +95,12 @@ void readSwitch(const SettingValues& values, const std::string& id, bool& target
 void readNumber(const SettingValues& values, const std::string& id, int& target)
 {
     if (const auto it = values.find(id); it != values.end())
-        readInt(it->second, target);
+        readLeadingInt(it->second, target);
 }
 
 } // namespace
 
 //-------------------------------------------------------------------------------------------------
-
-bool readInt(std::string_view text, int& value)
-{
-    const char* first = text.data();
-    const char* const last = text.data() + text.size();
-    // from_chars takes a '-' but no '+'.
-    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
-        ++first;
-    int result = 0;
-    const auto [end, error] = std::from_chars(first, last, result);
-    if (error != std::errc() || end == first)
-        return false;
-    value = result;
-    return true;
-}
-
-bool readFloat(std::string_view text, float& value)
-{
-    const char* first = text.data();
-    const char* const last = text.data() + text.size();
-    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
-        ++first;
-    float result = 0;
-    const auto [end, error] = std::from_chars(first, last, result);
-    if (error != std::errc() || end == first || !std::isfinite(result))
-        return false;
-    value = result;
-    return true;
-}
 
 //-------------------------------------------------------------------------------------------------
 
@@ -244,9 +212,7 @@ std::string RuleBuilderCore::createGetReqCommand() const
 
 int RuleBuilderCore::sendToCamera(const std::string& path, std::string& answer) const
 {
-    const auto post = deviceParam.isHttps ? &https_post : &http_post;
-    return post(deviceParam.host, deviceParam.port, deviceParam.login, deviceParam.password,
-        path, answer, /*timeout: the client's default*/ 0);
+    return sendCameraRequest(deviceParam, path, answer, /*timeout: the client's default*/ 0);
 }
 
 int RuleBuilderCore::postGetAbilityReqCommand(std::string& err)
@@ -303,7 +269,7 @@ int RuleBuilderCore::postSetReqCommand(std::string& err)
 
 int RuleBuilderCore::parseGetAbilityReqCommand(const std::string& answer)
 {
-    if (contains(answer, kCameraRefusal))
+    if (isCameraRefusal(answer))
     {
         RULE_PRINT << m_rule.className
             << "::parseGetAbilityReqCommand urlResponse fail, urlResponse:" << answer;
@@ -314,11 +280,11 @@ int RuleBuilderCore::parseGetAbilityReqCommand(const std::string& answer)
         {
             if (key == kAlarmOutCount)
             {
-                readInt(value, alarmOutCount);
+                readLeadingInt(value, alarmOutCount);
             }
             else if (key == kMaxRegionNum)
             {
-                if (readInt(value, maxRegionNum))
+                if (readLeadingInt(value, maxRegionNum))
                     maxRegionNum = std::clamp(maxRegionNum, 0, kMaxRegionCount);
             }
             return true;
@@ -329,7 +295,7 @@ int RuleBuilderCore::parseGetAbilityReqCommand(const std::string& answer)
 int RuleBuilderCore::parseSetReqCommand(const std::string& answer) const
 {
     // A refusal may well mention "OK" somewhere in its text; it is still a refusal.
-    if (contains(answer, kCameraAccepted) && !contains(answer, kCameraRefusal))
+    if (contains(answer, kCameraAccepted) && !isCameraRefusal(answer))
         return 0;
     RULE_PRINT << m_rule.className << "::parseSetReqCommand urlResponse fail, urlResponse:"
         << answer;
@@ -470,13 +436,13 @@ bool RuleBuilderCore::readRuleAnswerLine(const std::string& key, std::string_vie
     if (key == kEnableFlag)
         flag(param.enable);
     else if (key == kAlarmInterval)
-        readInt(value, param.alarmInterval);
+        readLeadingInt(value, param.alarmInterval);
     else if (key == kSensitivity && m_rule.sensitivity)
-        readInt(value, param.sensitivity);
+        readLeadingInt(value, param.sensitivity);
     else if (key == kTargetTypeEnable && m_rule.targetTypeFilter)
         flag(param.targetTypeEnable);
     else if (key == kTargetType && m_rule.targetTypeFilter)
-        readInt(value, param.targetType);
+        readLeadingInt(value, param.targetType);
     else if (key == kAlarmOut)
         flag(param.alarmOut);
     else if (key == kAlarmOut2)
@@ -646,14 +612,14 @@ bool ScheduleAnswerReader::readLine(const std::string& key, std::string_view val
 {
     if (key == kWeekDayCount)
     {
-        if (readInt(value, m_param.scheduleCount))
+        if (readLeadingInt(value, m_param.scheduleCount))
             m_param.scheduleCount = std::clamp(m_param.scheduleCount, 0, kMaxScheduleCount);
     }
     else if (key == kWeekDayBegin || key == kNextWeekDayUrl)
     {
         int number = 0;
         m_entry = -1;
-        if (!readInt(value, number))
+        if (!readLeadingInt(value, number))
             return true;
         if (number > kMaxScheduleCount)
             m_param.scheduleCount = kMaxScheduleCount;
@@ -667,13 +633,13 @@ bool ScheduleAnswerReader::readLine(const std::string& key, std::string_view val
         scheduleConfig& entry = m_param.schedules[m_entry];
         if (key == kWeekDay)
         {
-            readInt(value, entry.weekDay);
+            readLeadingInt(value, entry.weekDay);
         }
         else if (key == kStartTime)
         {
-            readInt(value, entry.startTime);
+            readLeadingInt(value, entry.startTime);
         }
-        else if (readInt(value, entry.endTime) && entry.endTime > 0)
+        else if (readLeadingInt(value, entry.endTime) && entry.endTime > 0)
         {
             m_hasEndTime = true;
         }

@@ -106,12 +106,6 @@ struct RuleParam
     scheduleConfig schedules[kMaxScheduleCount];
 };
 
-/** Reads the integer at the start of a value (optional sign, digits); false if there is none. */
-bool readInt(std::string_view text, int& value);
-
-/** Reads the decimal number at the start of a value; false if there is none or it is not finite. */
-bool readFloat(std::string_view text, float& value);
-
 /**
  * Calls `onLine(key, value)` for every line of a key=value camera answer: the key is the text
  * before the first "=" (the whole line without one), the value the first run of non-blank

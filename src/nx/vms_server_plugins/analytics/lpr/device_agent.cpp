@@ -1,8 +1,5 @@
 #include "device_agent.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -11,6 +8,9 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+#include <nx/vms_server_plugins/analytics/common/metadata_xml.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "analytics_plugin_lpr_ini.h"
@@ -25,8 +25,6 @@ using tinyxml2::XMLElement;
 namespace {
 
 const std::string kUnknown = "Unknown";
-const std::string kMulticolor = "Multicolor";
-const std::string kItasha = "Itasha";
 const std::string kBrandUnknown = "Brand_Unknown";
 const std::string kImageJpeg = "image/jpeg";
 
@@ -66,101 +64,6 @@ const std::string kManifest = R"json({
 bool is(const char* text, const std::string& name)
 {
     return check_str_equal(text, name.c_str()) == 0;
-}
-
-// The XML library's own name lookups compare whole names; the camera's names may carry any
-// namespace prefix. These compare the part after the first ':' exactly, letter case included.
-
-bool hasLocalName(const XMLElement* element, const std::string& name)
-{
-    const char* elementName = element->Name();
-    if (!elementName)
-        return false;
-    const char* colon = std::strchr(elementName, ':');
-    return name == (colon ? colon + 1 : elementName);
-}
-
-XMLElement* firstChildNamed(tinyxml2::XMLNode* node, const std::string& name)
-{
-    for (XMLElement* child = node->FirstChildElement(); child;
-        child = child->NextSiblingElement())
-    {
-        if (hasLocalName(child, name))
-            return child;
-    }
-    return nullptr;
-}
-
-XMLElement* nextSiblingNamed(XMLElement* element, const std::string& name)
-{
-    for (XMLElement* sibling = element->NextSiblingElement(); sibling;
-        sibling = sibling->NextSiblingElement())
-    {
-        if (hasLocalName(sibling, name))
-            return sibling;
-    }
-    return nullptr;
-}
-
-XMLElement* lastChildNamed(XMLElement* element, const std::string& name)
-{
-    for (XMLElement* child = element->LastChildElement(); child;
-        child = child->PreviousSiblingElement())
-    {
-        if (hasLocalName(child, name))
-            return child;
-    }
-    return nullptr;
-}
-
-/** The text's leading decimal number; 0 when there is none or it is not finite. */
-float leadingFloat(const char* text)
-{
-    if (!text)
-        return 0;
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    if (*text == '+' && (std::isdigit((unsigned char) text[1]) || text[1] == '.'))
-        ++text;
-    float value = 0;
-    const auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
-    (void) end;
-    if (error != std::errc() || !std::isfinite(value))
-        return 0;
-    return value;
-}
-
-std::string colorName(const char* value)
-{
-    return (is(value, kMulticolor) || is(value, kItasha)) ? kXmlNodeValueOther : value;
-}
-
-std::string orientationName(const char* value)
-{
-    return is(value, kUnknown) ? kXmlNodeValueOther : value;
-}
-
-/** The camera's box (-1 to 1, y upwards) in the host's frame units (0 to 1, from top left). */
-Rect boundingBoxOf(const XMLElement* rectangle)
-{
-    Rect box; //< -1 everywhere until an edge is read.
-    float left = 0;
-    float top = 0;
-    if (const char* value = xml_attribute_value(rectangle, kXmlNodeValueLeft.c_str()))
-    {
-        left = leadingFloat(value);
-        box.x = (1 + left) / 2;
-    }
-    if (const char* value = xml_attribute_value(rectangle, kXmlNodeValueTop.c_str()))
-    {
-        top = leadingFloat(value);
-        box.y = (1 - top) / 2;
-    }
-    if (const char* value = xml_attribute_value(rectangle, kXmlNodeValueRight.c_str()))
-        box.width = (leadingFloat(value) - left) / 2;
-    if (const char* value = xml_attribute_value(rectangle, kXmlNodeValueBottom.c_str()))
-        box.height = (top - leadingFloat(value)) / 2;
-    return box;
 }
 
 /** An element item's own child of its name, or the element item itself. */
@@ -247,7 +150,8 @@ Ptr<IObjectMetadataPacket> DeviceAgent::generateObjectMetadataPacket(
         return nullptr;
     }
 
-    XMLElement* metadataStream = firstChildNamed(&document, kXmlNodeMetadataStream);
+    XMLElement* metadataStream =
+        firstChildElementByLocalName(&document, kXmlNodeMetadataStream.c_str());
     if (!metadataStream)
     {
         NX_PRINT << "parse xml, no find Parameters!";
@@ -340,7 +244,7 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
         }
         else if (is(name, kXmlNodeValueLikelihood))
         {
-            object->setConfidence(leadingFloat(value));
+            object->setConfidence(readDecimal(value));
         }
         else if (is(name, kXmlNodeValuePlateNumber))
         {
@@ -354,18 +258,18 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
         }
         else if (is(name, kXmlNodeValueVehicleColor))
         {
-            attributes.emplace(kXmlNodeValueVehicleColor, colorName(value));
+            attributes.emplace(kXmlNodeValueVehicleColor, getColorName(value));
             NX_PRINT << "VehicleColor:" << value;
         }
         else if (is(name, kXmlNodeValueVehicleOrientation))
         {
-            attributes.emplace(kXmlNodeValueVehicleOrientation, orientationName(value));
+            attributes.emplace(kXmlNodeValueVehicleOrientation, getVehicleOrientation(value));
             NX_PRINT << "VehicleOrientation:" << value;
         }
     }
 
     for (XMLElement* item = xml_sub_element(data, kXmlNodeElementItemMessage.c_str()); item;
-        item = nextSiblingNamed(item, kXmlNodeElementItemMessage))
+        item = nextSiblingElementByLocalName(item, kXmlNodeElementItemMessage.c_str()))
     {
         const char* name = xml_attribute_value(item, kXmlNodeName.c_str());
         if (!name)
@@ -396,7 +300,7 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
             if (colorNameElement && colorNameElement->GetText())
             {
                 attributes.emplace(
-                    kXmlNodeValueVehicleColor, colorName(colorNameElement->GetText()));
+                    kXmlNodeValueVehicleColor, getColorName(colorNameElement->GetText()));
                 NX_PRINT << "VehicleColor:" << colorNameElement->GetText();
             }
         }
@@ -426,13 +330,16 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
         }
         else if (is(name, kXmlNodeValueBoundingBox))
         {
-            if (const XMLElement* rectangle = firstChildNamed(item, kXmlNodeValueRectangle))
-                object->setBoundingBox(boundingBoxOf(rectangle));
+            if (const XMLElement* rectangle =
+                firstChildElementByLocalName(item, kXmlNodeValueRectangle.c_str()))
+            {
+                object->setBoundingBox(readRectangleBox(rectangle));
+            }
         }
     }
 
     // The picture: an "Image" item at the end of Data, else the whole frame.
-    const XMLElement* lastItem = lastChildNamed(data, kXmlNodeSimpleItem);
+    const XMLElement* lastItem = lastChildElementByLocalName(data, kXmlNodeSimpleItem.c_str());
     const char* lastName = lastItem ? xml_attribute_value(lastItem, kXmlNodeName.c_str()) : nullptr;
     const char* lastValue =
         lastItem ? xml_attribute_value(lastItem, kXmlNodeValue.c_str()) : nullptr;

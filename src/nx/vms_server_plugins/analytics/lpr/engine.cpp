@@ -4,7 +4,6 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
-#include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "analytics_plugin_lpr_ini.h"
 #include "device_agent.h"
@@ -14,11 +13,6 @@ namespace nx::vms_server_plugins::analytics::lpr {
 namespace {
 
 constexpr int kAbilityTimeoutSec = 1;
-
-std::string textOf(const char* text)
-{
-    return text ? text : "";
-}
 
 } // namespace
 
@@ -38,28 +32,18 @@ bool Engine::isCompatible(const nx::sdk::IDeviceInfo* deviceInfo) const
 
 bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
 {
-    if (!checkProductModelAndVendor(deviceInfo->model(), deviceInfo->vendor()))
-        return false;
-
-    std::string host;
-    int port = 0;
-    bool isHttps = false;
-    int channel = 0;
+    DeviceParam device;
     // A URL that cannot be read is refused before anything is sent: what was read of it may
     // be the user name of its user information.
-    if (!parseDeviceUrl(deviceInfo->url(), host, port, isHttps, channel))
+    if (!checkProductModelAndVendor(deviceInfo) || !readDeviceParam(deviceInfo, device))
         return false;
 
-    const std::string login = textOf(deviceInfo->login());
-    const std::string password = textOf(deviceInfo->password());
-    const std::string path = "/cgi-bin/param.cgi?action=get&type=LprLinkParam";
     std::string answer;
-    const int result = isHttps
-        ? https_post(host, port, login, password, path, answer, kAbilityTimeoutSec)
-        : http_post(host, port, login, password, path, answer, kAbilityTimeoutSec);
-    if (result != 0 || answer.find("Error,return=") != std::string::npos)
+    const int result = sendCameraRequest(device,
+        "/cgi-bin/param.cgi?action=get&type=LprLinkParam", answer, kAbilityTimeoutSec);
+    if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << host << " Not Support Object, urlResponse:" << answer;
+        NX_PRINT << "Host:" << device.host << " Not Support Object, urlResponse:" << answer;
         return false;
     }
     return answer.find("WhiteListOpen=1") != std::string::npos;

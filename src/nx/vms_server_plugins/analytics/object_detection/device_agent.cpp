@@ -6,9 +6,9 @@
 #include <nx/kit/debug.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/metadata_xml.h>
 
 #include "analytics_plugin_object_detection_ini.h"
-#include "metadata_xml.h"
 #include "plugin.h"
 
 namespace nx::vms_server_plugins::analytics::object_detection {

@@ -4,7 +4,6 @@
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/plugin_common.h>
-#include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "analytics_plugin_object_detection_ini.h"
 #include "device_agent.h"
@@ -16,7 +15,6 @@ namespace {
 
 const std::string kAbilityRequest =
     "/cgi-bin/param.cgi?action=get&type=AIMultiObjectDetectAbility&cameraID=";
-const std::string kCameraRefusal = "Error,return=";
 constexpr int kAbilityTimeoutS = 2;
 
 std::string checkBox(const std::string& caption, const std::string& name)
@@ -47,26 +45,21 @@ Engine::Engine(): nx::sdk::analytics::Engine(ini().enableOutput, "")
 
 bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
 {
-    if (!deviceInfo || !checkProductModelAndVendor(deviceInfo->model(), deviceInfo->vendor()))
+    if (!checkProductModelAndVendor(deviceInfo))
         return false;
 
-    std::string host;
-    int port = 0;
-    bool isHttps = false;
-    int channel = 0;
-    // An unreadable URL leaves the host empty: the request below fails and refuses the camera.
-    parseDeviceUrl(deviceInfo->url(), host, port, isHttps, channel);
+    DeviceParam device;
+    // An unreadable URL leaves the host empty or the port unset: the request below fails and
+    // refuses the camera.
+    readDeviceParam(deviceInfo, device);
 
-    const std::string login = deviceInfo->login() ? deviceInfo->login() : "";
-    const std::string password = deviceInfo->password() ? deviceInfo->password() : "";
-    const std::string path = kAbilityRequest + std::to_string(channel);
     std::string answer;
-    const int result = isHttps
-        ? https_post(host, port, login, password, path, answer, kAbilityTimeoutS)
-        : http_post(host, port, login, password, path, answer, kAbilityTimeoutS);
-    if (result != 0 || answer.find(kCameraRefusal) != std::string::npos)
+    const int result = sendCameraRequest(
+        device, kAbilityRequest + std::to_string(device.channel), answer, kAbilityTimeoutS);
+    if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << host << " Not Support AIMultiObjectDetect, urlResponse:" << answer;
+        NX_PRINT << "Host:" << device.host << " Not Support AIMultiObjectDetect, urlResponse:"
+            << answer;
         return false;
     }
 

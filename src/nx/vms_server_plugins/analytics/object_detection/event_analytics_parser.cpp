@@ -1,15 +1,16 @@
 // Object notifications: one analysed object with its attributes and a snapshot.
 
-#include <cmath>
 #include <map>
+#include <utility>
 
 #include <nx/kit/debug.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+#include <nx/vms_server_plugins/analytics/common/metadata_xml.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
 
 #include "device_agent.h"
-#include "metadata_xml.h"
 
 namespace nx::vms_server_plugins::analytics::object_detection {
 
@@ -18,9 +19,6 @@ using namespace nx::sdk::analytics;
 
 namespace {
 
-const std::string kMulticolor = "Multicolor";
-const std::string kItasha = "Itasha";
-const std::string kUnknown = "Unknown";
 const std::string kBrandUnknown = "Brand_Unknown";
 const std::string kJpegFormat = "image/jpeg";
 
@@ -29,47 +27,22 @@ bool isNamed(const char* name, const std::string& wanted)
     return check_str_equal(name, wanted.c_str()) == 0;
 }
 
-/** Colours the host has no entry for are reported as "Other". */
-std::string colorName(const char* value)
-{
-    return (isNamed(value, kMulticolor) || isNamed(value, kItasha))
-        ? kXmlNodeValueOther : std::string(value);
-}
-
 /** Camera coordinates (-1 to 1, y up) to frame units; unset (-1) unless every value is finite. */
 Rect readNotificationBoundingBox(const tinyxml2::XMLElement* rectangle)
 {
-    float x = -1;
-    float y = -1;
-    float width = -1;
-    float height = -1;
-    float left = 0;
-    float top = 0;
-    if (const char* text = xml_attribute_value(rectangle, kXmlNodeValueLeft.c_str()))
+    // The edges as the camera wrote them, for the log.
+    const std::pair<const char*, const std::string*> edges[] = {
+        {"left:", &kXmlNodeValueLeft},
+        {"top:", &kXmlNodeValueTop},
+        {"right:", &kXmlNodeValueRight},
+        {"bottom:", &kXmlNodeValueBottom},
+    };
+    for (const auto& [label, name]: edges)
     {
-        NX_PRINT << "left:" << text;
-        left = readDecimal(text);
-        x = (1 + left) / 2;
+        if (const char* text = xml_attribute_value(rectangle, name->c_str()))
+            NX_PRINT << label << text;
     }
-    if (const char* text = xml_attribute_value(rectangle, kXmlNodeValueTop.c_str()))
-    {
-        NX_PRINT << "top:" << text;
-        top = readDecimal(text);
-        y = (1 - top) / 2;
-    }
-    if (const char* text = xml_attribute_value(rectangle, kXmlNodeValueRight.c_str()))
-    {
-        NX_PRINT << "right:" << text;
-        width = (readDecimal(text) - left) / 2;
-    }
-    if (const char* text = xml_attribute_value(rectangle, kXmlNodeValueBottom.c_str()))
-    {
-        NX_PRINT << "bottom:" << text;
-        height = (top - readDecimal(text)) / 2;
-    }
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
-        return Rect();
-    return Rect(x, y, width, height);
+    return readRectangleBox(rectangle);
 }
 
 } // namespace
@@ -169,19 +142,19 @@ ObjectList DeviceAgent::parseEventAnalyticsPacket(
         else if (isNamed(name, kXmlNodeValueTopsCategory))
             store("TopsCategory:", kXmlNodeValueTopClothingLength, getTopClothLength(value));
         else if (isNamed(name, kXmlNodeValueTopsColor))
-            store("TopsColor:", kXmlNodeValueTopClothingColor, colorName(value));
+            store("TopsColor:", kXmlNodeValueTopClothingColor, getColorName(value));
         else if (isNamed(name, kXmlNodeValueBottomsCategory))
             store("BottomsCategory:", kXmlNodeValueBottomClothingType, value);
         else if (isNamed(name, kXmlNodeValueBottomsColor))
-            store("BottomsColor:", kXmlNodeValueBottomClothingColor, colorName(value));
+            store("BottomsColor:", kXmlNodeValueBottomClothingColor, getColorName(value));
         else if (isNamed(name, kXmlNodeValueIsReflectiveVest))
             store("IsReflectiveVest:", kXmlNodeValueReflectiveVest, value);
         else if (isNamed(name, kXmlNodeValueVehicleColor))
-            store("VehicleColor:", kXmlNodeValueVehicleColor, colorName(value));
+            store("VehicleColor:", kXmlNodeValueVehicleColor, getColorName(value));
         else if (isNamed(name, kXmlNodeValueVehicleOrientation))
         {
             store("VehicleOrientation:", kXmlNodeValueVehicleOrientation,
-                isNamed(value, kUnknown) ? kXmlNodeValueOther : std::string(value));
+                getVehicleOrientation(value));
         }
     }
 

@@ -1,15 +1,16 @@
 // Video analytics frames: the objects the camera currently sees, and the ones it dropped.
 
-#include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include <nx/kit/debug.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+#include <nx/vms_server_plugins/analytics/common/metadata_xml.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
 
 #include "device_agent.h"
-#include "metadata_xml.h"
 #include "plugin.h"
 
 namespace nx::vms_server_plugins::analytics::object_detection {
@@ -22,40 +23,35 @@ namespace {
 /** Camera coordinates (-1 to 1, y up) to frame units; unset (-1) unless every value is finite. */
 Rect readFrameBoundingBox(const tinyxml2::XMLElement* boundingBox)
 {
-    float x = -1;
-    float y = -1;
-    float width = -1;
-    float height = -1;
-    float left = 0;
-    float top = 0;
-    float right = 0;
-    float bottom = 0;
-    if (xml_attribute_float_value(boundingBox, kXmlNodeValueLeft.c_str(), left) == 0)
-    {
-        NX_PRINT << "x:" << left;
-        x = (1 + left) / 2;
-    }
-    if (xml_attribute_float_value(boundingBox, kXmlNodeValueTop.c_str(), top) == 0)
-    {
-        NX_PRINT << "y:" << top;
-        y = (1 - top) / 2;
-    }
-    if (xml_attribute_float_value(boundingBox, kXmlNodeValueRight.c_str(), right) == 0)
-    {
-        NX_PRINT << "right:" << right;
-        width = (right - left) / 2;
-    }
-    if (xml_attribute_float_value(boundingBox, kXmlNodeValueBottom.c_str(), bottom) == 0)
-    {
-        NX_PRINT << "bottom:" << bottom;
-        height = (top - bottom) / 2;
-    }
-    NX_PRINT << "x:" << x << " y:" << y << " width:" << width << " boundingBox.Height" << height;
+    // A frame's edges are read as formatted stream input, unlike a notification's.
+    const auto edge =
+        [boundingBox](const std::string& name) -> std::optional<float>
+        {
+            float value = 0;
+            if (xml_attribute_float_value(boundingBox, name.c_str(), value) != 0)
+                return std::nullopt;
+            return value;
+        };
+    CameraBoxEdges edges;
+    edges.left = edge(kXmlNodeValueLeft);
+    edges.top = edge(kXmlNodeValueTop);
+    edges.right = edge(kXmlNodeValueRight);
+    edges.bottom = edge(kXmlNodeValueBottom);
+    if (edges.left)
+        NX_PRINT << "x:" << *edges.left;
+    if (edges.top)
+        NX_PRINT << "y:" << *edges.top;
+    if (edges.right)
+        NX_PRINT << "right:" << *edges.right;
+    if (edges.bottom)
+        NX_PRINT << "bottom:" << *edges.bottom;
+
+    const Rect box = frameRectOf(edges);
+    NX_PRINT << "x:" << box.x << " y:" << box.y << " width:" << box.width
+        << " boundingBox.Height" << box.height;
 
     // Extreme camera values overflow the arithmetic; such a box is no box at all.
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
-        return Rect();
-    return Rect(x, y, width, height);
+    return unsetUnlessFinite(box);
 }
 
 /** The first Overlay of the frame's Extension that describes the object. */

@@ -1,0 +1,45 @@
+// Numbers read from texts that come from outside (camera answers and XML, device URLs, host
+// values) without exceptions and independent of the process locale. The readers differ in
+// what their callers need: whether blanks may lead, and what an unreadable or out-of-range
+// text gives.
+#pragma once
+
+#include <string_view>
+
+namespace nx::vms_server_plugins::analytics {
+
+/** The text from its first character that is not C white space (" \t\n\v\f\r"). */
+std::string_view skipLeadingBlanks(std::string_view text);
+
+/**
+ * The integer at the very start of the text: an optional '+' or '-', then decimal digits;
+ * reading stops at the first other character. False, with `value` untouched, when no digits
+ * stand there or the number does not fit in an int.
+ */
+bool readLeadingInt(std::string_view text, int& value);
+
+/**
+ * The decimal number at the very start of the text (an optional sign, digits with an optional
+ * point and exponent); reading stops at the first other character. False, with `value`
+ * untouched, when there is none or it is not a finite float.
+ */
+bool readLeadingFloat(std::string_view text, float& value);
+
+/**
+ * A decimal integer as strtol reads it (leading blanks, an optional sign, digits up to the
+ * first other character), 0 for a null text or one without digits. Numbers beyond the range
+ * of int stop at its limits instead of wrapping around.
+ */
+int readSaturatedInt(const char* text);
+
+/**
+ * A decimal number as atof reads it (leading blanks, the longest leading number), but 0 for a
+ * null text, a text without a number, and a value that is not a finite float ("inf", "nan",
+ * "1e999"): a camera's text must never turn into an infinite box or confidence.
+ */
+float readDecimal(const char* text);
+
+/** readDecimal's number cut to an integer; values beyond the range of int stop at its limits. */
+int readDecimalAsInt(const char* text);
+
+} // namespace nx::vms_server_plugins::analytics
