@@ -41,13 +41,13 @@ void BM_DeviceAgentPushCustomMetadataPacket(benchmark::State& state)
     test::FakeCamera camera;
     camera.setAuthenticationEnabled(false);
     test::playVeltrixCamera(camera);
-    const auto spec = test::simulatedDevice(camera);
+    const auto device = test::simulatedDevice(camera);
     const auto deviceInfo = nx::sdk::makePtr<nx::sdk::DeviceInfo>();
-    deviceInfo->setVendor(spec.vendor);
-    deviceInfo->setModel(spec.model);
-    deviceInfo->setUrl(spec.url);
-    deviceInfo->setLogin(spec.login);
-    deviceInfo->setPassword(spec.password);
+    deviceInfo->setVendor(device.vendor);
+    deviceInfo->setModel(device.model);
+    deviceInfo->setUrl(device.url);
+    deviceInfo->setLogin(device.login);
+    deviceInfo->setPassword(device.password);
 
     const nx::sdk::Ptr<intelligent_analysis::Plugin> plugin(new intelligent_analysis::Plugin());
     const nx::sdk::Ptr<intelligent_analysis::Engine> engine(
