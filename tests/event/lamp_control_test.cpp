@@ -264,9 +264,14 @@ TEST_F(LampControlTest, LogLinesCarryNoSecret)
     nx::kit::debug::setLineHandler([&lines](const std::string& line) { lines.push_back(line); });
     {
         const auto agent = m_engine->obtainDeviceAgent(device());
-        auto withUserInfo = device();
-        withUserInfo.url.insert(7, "viewer:Url-secret9@");
-        const auto agentOfUrlWithUserInfo = m_engine->obtainDeviceAgent(withUserInfo);
+        // A password may hold "/", "?" or "#" unencoded.
+        for (const char* userInfo: {"viewer:Url-secret9@", "viewer:Url/secret9@",
+            "viewer:Url?secret9#@", "viewer:Url-secret9@127.0.0.1/?next=http://viewer@"})
+        {
+            auto withUserInfo = device();
+            withUserInfo.url.insert(7, userInfo);
+            EXPECT_TRUE(m_engine->obtainDeviceAgent(withUserInfo)) << userInfo;
+        }
         m_camera.refuseSet(FakeCamera::kParamCgi, "WhiteLedManualControl");
         agent->activeSettingChange("event.white.start", {});
     }

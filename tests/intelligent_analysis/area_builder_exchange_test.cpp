@@ -435,10 +435,53 @@ TEST(AreaBuilderExchange, logLinesCarryTheRuleFileAndClass)
         EXPECT_TRUE(log.has(rule.logPrefix + rule.className
             + "::parseSetReqCommand urlResponse fail, urlResponse:Error,return=-1"));
 
+        camera.camera.setAnswer(FakeCamera::kParamCgi, rule.abilityType, "Error,return=7");
+        builder->postGetAbilityReqCommand(err);
+        EXPECT_TRUE(log.has(rule.logPrefix + rule.className
+            + "::parseGetAbilityReqCommand urlResponse fail, urlResponse:Error,return=7"));
+
+        // A refused parameter query is the last one: the rule is not asked again.
         camera.camera.setAnswer(FakeCamera::kParamCgi, rule.paramType, "Error,return=5");
         builder->postGetReqCommand(err);
         EXPECT_TRUE(log.has(rule.logPrefix + rule.className
             + "::parseGetReqCommand urlResponse fail, urlResponse:Error,return=5"));
+    }
+}
+
+TEST(AreaBuilderExchange, parameterAnswerThatRunsPastItsCountsIsLoggedWhereItStops)
+{
+    struct Case
+    {
+        const char* name;
+        ParamList answer;
+        std::string expectedLineAfterClass; //< Indexes count from 0.
+    };
+    const std::vector<Case> cases{
+        {"region", {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "0"},
+            {"next_regionURL", "2"}, {"pointCount", "1"}},
+            "::parseGetReqCommand fail regionId:1 count:1"},
+        {"point", {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "1"},
+            {"pointBegin", "1"}, {"pointX", "1"}, {"next_pointURL", "2"}, {"pointX", "2"}},
+            "::parseGetReqCommand fail regionId:0 pointId:1 count:1"},
+        {"schedule entry", {{"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "1"},
+            {"endTime", "10"}, {"next_weekDayURL", "2"}, {"weekDay", "2"}},
+            "::parseGetReqCommand fail scheduleId:1 count:1"},
+    };
+
+    for (const RuleCase& rule: allRules())
+    {
+        for (const Case& c: cases)
+        {
+            SCOPED_TRACE(std::string(rule.name) + ": " + c.name);
+            RuleCamera camera;
+            camera.setParams(rule, c.answer);
+            auto builder = camera.attach(rule);
+            LogCapture log;
+            std::string err;
+            EXPECT_EQ(builder->postGetReqCommand(err), 0);
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(log.has(rule.logPrefix + rule.className + c.expectedLineAfterClass));
+        }
     }
 }
 

@@ -337,6 +337,62 @@ TEST_F(AreaBuilderNotification, logLines)
         notification.topic = std::string("tns1:RuleEngine/Other/Topic");
         offer(*builder, notification, bestShots);
         EXPECT_TRUE(logged(rule.logPrefix + "parse Topic fail"));
+
+        notification.topic.reset();
+        offer(*builder, notification, bestShots);
+        EXPECT_TRUE(logged(rule.logPrefix + "parseNotifyMessagePacket fail:Topic"));
+
+        lines.clear();
+        Notification otherChannel = own(rule, "1");
+        otherChannel.source = {{"VideoSource", "videosource_cam2"}};
+        EXPECT_EQ(offer(*builder, otherChannel, bestShots), nullptr);
+        EXPECT_TRUE(logged(
+            rule.logPrefix + "parseNotifyMessagePacket nChannelId:2 module.channelID:1"));
+    }
+}
+
+TEST_F(AreaBuilderNotification, dataItemLogLines)
+{
+    std::vector<std::string> lines;
+    nx::kit::debug::setLineHandler([&lines](const std::string& line) { lines.push_back(line); });
+    const auto logged =
+        [&lines](const std::string& line)
+        {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+
+    struct Case
+    {
+        const char* rule;
+        bool logsClassType;
+        bool logsDataObjectId;
+        bool logsTimeStamp;
+    };
+    const std::vector<Case> cases{
+        {"intrusion", true, true, false},
+        {"perimeter", true, true, false},
+        {"smart motion", true, true, false},
+        // Only the state item is read.
+        {"enter area", false, false, false},
+        {"leave area", false, false, false},
+        // The object id is the state item: it is logged and ends the walk.
+        {"retrograde", true, true, true},
+    };
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.rule);
+        lines.clear();
+        const RuleCase& r = rule(c.rule);
+        auto builder = onChannel(r, 1);
+        Notification notification = own(r, "1");
+        notification.data = {{"ClassTypes", "Human"}, {"TimeStamp", "1715674865"},
+            {"ObjectId", "1"}, {r.stateItem, "1"}};
+        BestShots bestShots;
+        EXPECT_NE(offer(*builder, notification, bestShots), nullptr);
+
+        EXPECT_EQ(logged(r.logPrefix + "parse ClassType:Human"), c.logsClassType);
+        EXPECT_EQ(logged(r.logPrefix + "parse objectId:1"), c.logsDataObjectId);
+        EXPECT_EQ(logged(r.logPrefix + "parse timestamp:1715674865"), c.logsTimeStamp);
     }
 }
 

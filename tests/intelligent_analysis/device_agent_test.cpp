@@ -466,6 +466,56 @@ TEST_F(IntelligentDeviceAgent, PacketTextIsReadOnlyWithinItsSize)
     EXPECT_EQ(packets[0].events.at(0).typeId, "intelligent.intrusion");
 }
 
+TEST_F(IntelligentDeviceAgent, DroppedDocumentsAreLoggedWithTheSourceLine)
+{
+    auto prefixedRoot = test::ruleNotification(test::simulatedAreaRule("Intrusion"), true);
+    prefixedRoot.prefixedRoot = true;
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        std::string expectedText; //< After "[device_agent] " and a line number.
+    };
+    const Case cases[] = {
+        {"prefixed root", test::notificationXml(prefixedRoot), "parse xml, no find Parameters!"},
+        {"malformed", readDataFile("malformed.xml"), "parse xml doc error!"},
+    };
+
+    const auto agent = attach();
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        const test::LogCapture log;
+        EXPECT_TRUE(agent->pushMetadata(1000, c.xml));
+
+        bool found = false;
+        for (const auto& line: log.lines())
+        {
+            const std::string prefix = "[device_agent] ";
+            if (line.rfind(prefix, 0) != 0 || line.size() <= prefix.size() + c.expectedText.size())
+                continue;
+            const std::string lineNumber =
+                line.substr(prefix.size(), line.size() - prefix.size() - c.expectedText.size());
+            found = found
+                || (line.substr(line.size() - c.expectedText.size()) == c.expectedText
+                    && lineNumber.find_first_not_of("0123456789") == std::string::npos);
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(IntelligentDeviceAgent, ManifestsAreLoggedWhole)
+{
+    const test::LogCapture log;
+    const auto agent = attach();
+    const std::string agentManifest = agent->manifest();
+    const std::string engineManifest = engine->manifest();
+
+    EXPECT_TRUE(log.has("[device_agent] =======>DeviceAgent::manifestString result :"
+        + agentManifest));
+    EXPECT_TRUE(log.has("[engine] =======>Engine::manifestString result :" + engineManifest));
+}
+
 TEST_F(IntelligentDeviceAgent, NullMetadataPacketIsRefused)
 {
     const auto agent = attach();

@@ -1,7 +1,11 @@
 // The intelligent analysis plugin and engine: camera acceptance, the engine manifest with its
 // settings model, and what the engine logs when it starts.
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -203,6 +207,27 @@ TEST_F(IntelligentEngine, ManifestOffersAllFifteenEventTypesAndEveryAreaRuleSect
         EXPECT_EQ(box["items"][1]["caption"], "Config");
         EXPECT_EQ(box["items"][2]["caption"], "Action");
     }
+}
+
+TEST(IntelligentEngineIni, DeviceDependentCapabilityComesFromTheIniFile)
+{
+    // The ini file is read once per process: look at it from a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path dir = std::filesystem::temp_directory_path()
+        / ("intelligent_ini_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "analytics_plugin_intelligent.ini") << "deviceDependent=true\n";
+
+    EXPECT_EXIT(
+        {
+            setenv("NX_INI_DIR", dir.c_str(), /*overwrite*/ 1);
+            const auto library = test::Library::linked(&createIntelligentPluginForEngineTests);
+            const auto engine = library->createPlugin(0)->createEngine();
+            const auto manifest = nlohmann::json::parse(engine->manifest());
+            std::exit(manifest["capabilities"] == "deviceDependent" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(IntelligentEngine, PluginAndEngineAreCreatedAsTheHostAsks)

@@ -5,6 +5,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <support/fake_camera.h>
+#include <support/log_capture.h>
 
 #include "object_detection_test_support.h"
 
@@ -111,6 +112,40 @@ TEST(ObjectDetectionEngine, refusesOtherCamerasWithoutAskingThem)
         device.model = c.model;
         device.url = "http://127.0.0.1:" + std::to_string(camera.httpPort()) + "/";
         EXPECT_FALSE(engine->isCompatible(device));
+    }
+    EXPECT_TRUE(camera.requests().empty());
+}
+
+TEST(ObjectDetectionEngine, unreadableUrlsAreRefusedWithoutTheirUserInformationInTheLog)
+{
+    test::FakeCamera camera;
+    camera.setAnswer(test::FakeCamera::kParamCgi, kAbilityType, "faceEnable=1\n");
+    const auto engine = createEngine();
+    ASSERT_TRUE(engine);
+    const std::string port = std::to_string(camera.httpPort());
+
+    // Each URL holds "viewer" and "Secret9" only in its user information.
+    const std::string urls[] = {
+        "http://viewer:Secret9@127.0.0.1:" + port + "/",
+        "http://viewer:Se/cret9@127.0.0.1:" + port + "/", //< Reads as host "viewer".
+        "http://viewer:Secret9?x=1@127.0.0.1:" + port + "/",
+    };
+    for (const auto& url: urls)
+    {
+        SCOPED_TRACE(url);
+        test::DeviceSpec device;
+        device.url = url;
+        device.login = camera.login();
+        device.password = camera.password();
+        test::LogCapture log;
+        EXPECT_FALSE(engine->isCompatible(device));
+        EXPECT_TRUE(log.hasPrefix(
+            "[engine] Host: Not Support AIMultiObjectDetect, urlResponse:"));
+        for (const auto& line: log.lines())
+        {
+            EXPECT_EQ(line.find("viewer"), std::string::npos) << line;
+            EXPECT_EQ(line.find("Secret9"), std::string::npos) << line;
+        }
     }
     EXPECT_TRUE(camera.requests().empty());
 }

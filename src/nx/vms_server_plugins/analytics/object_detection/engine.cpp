@@ -49,9 +49,11 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
         return false;
 
     DeviceParam device;
-    // An unreadable URL leaves the host empty or the port unset: the request below fails and
-    // refuses the camera.
-    readDeviceParam(deviceInfo, device);
+    // An unreadable URL leaves no host: the request below fails and refuses the camera. What
+    // was read of such a URL can be the user name of its user information (a password holding
+    // "/" makes "user" the host), which must not reach the log line below.
+    if (!readDeviceParam(deviceInfo, device))
+        device.host.clear();
 
     std::string answer;
     const int result = sendCameraRequest(
