@@ -488,5 +488,27 @@ TEST(FloatToString, IgnoresGlobalLocale)
     EXPECT_EQ("36.5", text);
 }
 
+TEST(UrlWithoutUserInfo, DropsEveryUserInformationAndKeepsTheRest)
+{
+    struct Case
+    {
+        std::string url;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"http://10.0.0.5:8080/onvif?channel=2", "http://10.0.0.5:8080/onvif?channel=2"},
+        {"http://admin:secret@10.0.0.5/", "http://10.0.0.5/"},
+        {"https://viewer:a/b?c#d@cam:443/x", "https://cam:443/x"},
+        {"http://u:p@cam/?next=http://v:q@other/", "http://cam/?next=http://other/"},
+        {"user:pw@cam", "cam"},
+        {"", ""},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(urlWithoutUserInfo(c.url), c.expected);
+    }
+}
+
 } // namespace
 } // namespace nx::vms_server_plugins::analytics

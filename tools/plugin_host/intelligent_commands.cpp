@@ -14,6 +14,8 @@
 #include <support/simulated_camera.h>
 #include <support/test_host.h>
 
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+
 #include "commands.h"
 #include "host_session.h"
 
@@ -23,18 +25,6 @@ namespace {
 
 constexpr int kIntelligentIndex = 0;
 constexpr int64_t kFileIntervalUs = 1000000;
-
-/** The URL without user information, which may hold a password. */
-std::string withoutUserInfo(const std::string& url)
-{
-    const size_t schemeEnd = url.find("://");
-    const size_t hostStart = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
-    const size_t pathStart = url.find_first_of("/?#", hostStart);
-    const size_t at = url.rfind('@', pathStart == std::string::npos ? url.size() : pathStart);
-    if (at == std::string::npos || at < hostStart)
-        return url;
-    return url.substr(0, hostStart) + url.substr(at + 1);
-}
 
 /** The values, a blank line between the rules (the ids start with the rule key). */
 void printValues(const test::StringMap& values, const std::string& indent)
@@ -253,7 +243,8 @@ int runCheck(const std::vector<std::string>& args)
     if (!openSession(kIntelligentIndex, session))
         return 1;
 
-    std::cout << "Camera " << withoutUserInfo(device.url) << " as " << device.vendor << " "
+    using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
+    std::cout << "Camera " << urlWithoutUserInfo(device.url) << " as " << device.vendor << " "
         << device.model << ", login \"" << device.login << "\"\n";
     std::string errorText;
     const bool compatible = session.engine->isCompatible(device, &errorText);

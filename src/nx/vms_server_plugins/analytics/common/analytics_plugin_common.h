@@ -17,6 +17,13 @@ namespace nx::vms_server_plugins::analytics {
  */
 bool parseDeviceUrl(const char* url, std::string& host, int& port, bool& isHttps, int& channel);
 
+/**
+ * The URL without "user:password@" in front of any host, fit for a log line. A password may
+ * hold "/", "?" or "#" unencoded, so the user information is taken to run up to the last "@"
+ * before the next "://" (or the end): a path that holds "@" loses a little more than it must.
+ */
+std::string urlWithoutUserInfo(const std::string& url);
+
 /** Whether the camera is one of ours: model first, vendor second. */
 bool checkProductModelAndVendor(const char* model, const char* vendor);
 

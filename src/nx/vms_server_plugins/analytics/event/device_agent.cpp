@@ -22,38 +22,6 @@ std::string textOf(const char* text)
     return text ? text : "";
 }
 
-/**
- * The URL without "user:password@" in front of any host, fit for the log. A password may hold
- * "/", "?" or "#" unencoded, so the user information is taken to run up to the last "@" before
- * the next "://" (or the end): a path that holds "@" loses a little more than it must.
- */
-std::string urlWithoutUserInfo(const std::string& url)
-{
-    static const std::string kSchemeEnd = "://";
-    std::vector<size_t> authorityStarts{0}; //< 0: a URL written without a scheme.
-    for (size_t pos = url.find(kSchemeEnd); pos != std::string::npos;
-        pos = url.find(kSchemeEnd, pos + kSchemeEnd.size()))
-    {
-        authorityStarts.push_back(pos + kSchemeEnd.size());
-    }
-
-    std::string result = url;
-    // From the back, so that earlier positions stay valid.
-    for (size_t i = authorityStarts.size(); i-- > 0;)
-    {
-        const size_t start = authorityStarts[i];
-        const size_t end = i + 1 < authorityStarts.size()
-            ? authorityStarts[i + 1] - kSchemeEnd.size() //< Where the next "://" begins.
-            : result.size();
-        if (end <= start)
-            continue;
-        const size_t at = result.rfind('@', end - 1);
-        if (at != std::string::npos && at >= start)
-            result.erase(start, at + 1 - start);
-    }
-    return result;
-}
-
 } // namespace
 
 DeviceAgent::DeviceAgent(Engine* engine, const IDeviceInfo* deviceInfo):
