@@ -1,6 +1,7 @@
 // The intelligent analysis device agent driven as the host drives it, against the fake camera
-// playing a Veltrix "QVM-F" camera with the six area rules.
+// playing a Veltrix "QVM-F" camera with its fifteen rules.
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -114,9 +115,9 @@ TEST_F(IntelligentDeviceAgent, CreationAsksEveryAbilityThenEveryParameterGroup)
     const auto agent = attach();
 
     std::vector<std::string> expected;
-    for (const auto& rule: test::simulatedAreaRules())
+    for (const auto& rule: test::simulatedRules())
         expected.push_back(kGet + rule.abilityType + "&cameraID=1");
-    for (const auto& rule: test::simulatedAreaRules())
+    for (const auto& rule: test::simulatedRules())
         expected.push_back(kGet + rule.paramType + "&cameraID=1");
     EXPECT_EQ(ruleRequests(), expected);
 }
@@ -173,8 +174,9 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
 
     const auto answer = agent->setSettings(values);
 
-    const std::vector<std::string> expected = {
-        kSet + "perimeterParam&cameraID=1&enableFlag=1&alarmInterval=10&sensitivity=3"
+    // Keyed by rule; the camera receives them in the manager's order.
+    const std::map<std::string, std::string> expected = {
+        {"Intrusion", kSet + "perimeterParam&cameraID=1&enableFlag=1&alarmInterval=10&sensitivity=3"
             "&targetTypeEnable=1&targetType=1&alarmOut=1&alarmOut2=0&alarmRecord=1&alarmSMTP=0"
             "&alarmFTP=0&alarmSound=1&alarmLED=0"
             "&regionCount=1&regionBegin=1&pointCount=5&pointBegin=1"
@@ -182,11 +184,11 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
             "&pointX=50.000000&pointY=12.500000&next_pointURL=3"
             "&pointX=87.500000&pointY=25.000000&next_pointURL=4"
             "&pointX=75.000000&pointY=87.500000&next_pointURL=5"
-            "&pointX=25.000000&pointY=87.500000&pointEnd=5&regionEnd=1" + kWholeWeek,
-        kSet + "converseParam&cameraID=1&enableFlag=0&alarmInterval=5&targetTypeEnable=0"
+            "&pointX=25.000000&pointY=87.500000&pointEnd=5&regionEnd=1" + kWholeWeek},
+        {"Retrograde", kSet + "converseParam&cameraID=1&enableFlag=0&alarmInterval=5&targetTypeEnable=0"
             "&targetType=0&alarmOut=0&alarmOut2=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0"
-            "&alarmSound=0&alarmLED=0&areaParamAction=remove&regionCount=0&weekDayCount=0",
-        kSet + "enterAreaParam&cameraID=1&enableFlag=1&alarmInterval=30&sensitivity=2"
+            "&alarmSound=0&alarmLED=0&areaParamAction=remove&regionCount=0&weekDayCount=0"},
+        {"EnterArea", kSet + "enterAreaParam&cameraID=1&enableFlag=1&alarmInterval=30&sensitivity=2"
             "&targetTypeEnable=1&targetType=2&alarmOut=0&alarmOut2=1&alarmRecord=0&alarmSMTP=0"
             "&alarmFTP=1&alarmSound=0&alarmLED=0"
             "&regionCount=1&regionBegin=1&pointCount=3&pointBegin=1"
@@ -198,21 +200,21 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
             "&weekDay=2&startTime=28800&endTime=64800&next_weekDayURL=3"
             "&weekDay=3&startTime=28800&endTime=64800&next_weekDayURL=4"
             "&weekDay=4&startTime=28800&endTime=64800&next_weekDayURL=5"
-            "&weekDay=5&startTime=28800&endTime=64800&weekDayEnd=5",
+            "&weekDay=5&startTime=28800&endTime=64800&weekDayEnd=5"},
         // One alarm output: no "alarmOut2".
-        kSet + "leaveAreaParam&cameraID=1&enableFlag=0&alarmInterval=1&sensitivity=1"
+        {"LeaveArea", kSet + "leaveAreaParam&cameraID=1&enableFlag=0&alarmInterval=1&sensitivity=1"
             "&targetTypeEnable=0&targetType=0&alarmOut=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0"
-            "&alarmSound=0&alarmLED=0&areaParamAction=remove&regionCount=0&weekDayCount=0",
+            "&alarmSound=0&alarmLED=0&areaParamAction=remove&regionCount=0&weekDayCount=0"},
         // Switched on with a region but no schedule: armed all week.
-        kSet + "smartMotionParam&cameraID=1&enableFlag=1&alarmInterval=1&sensitivity=4"
+        {"SmartMotion", kSet + "smartMotionParam&cameraID=1&enableFlag=1&alarmInterval=1&sensitivity=4"
             "&targetTypeEnable=0&targetType=0&alarmOut=0&alarmOut2=0&alarmRecord=1&alarmSMTP=0"
             "&alarmFTP=0&alarmSound=0&alarmLED=0"
             "&regionCount=1&regionBegin=1&pointCount=4&pointBegin=1"
             "&pointX=0.000000&pointY=0.000000&next_pointURL=2"
             "&pointX=100.000000&pointY=0.000000&next_pointURL=3"
             "&pointX=100.000000&pointY=100.000000&next_pointURL=4"
-            "&pointX=0.000000&pointY=100.000000&pointEnd=4&regionEnd=1" + kWholeWeek,
-        kSet + "periIntrusDetectParam&cameraID=1&enableFlag=1&alarmInterval=3&sensitivity=5"
+            "&pointX=0.000000&pointY=100.000000&pointEnd=4&regionEnd=1" + kWholeWeek},
+        {"Perimeter", kSet + "periIntrusDetectParam&cameraID=1&enableFlag=1&alarmInterval=3&sensitivity=5"
             "&targetTypeEnable=1&targetType=0&alarmOut=1&alarmOut2=1&alarmRecord=0&alarmSMTP=1"
             "&alarmFTP=0&alarmSound=1&alarmLED=0&alarmSnap=1"
             "&regionCount=1&regionBegin=1&pointCount=5&pointBegin=1"
@@ -220,14 +222,103 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
             "&pointX=40.000000&pointY=25.000000&next_pointURL=3"
             "&pointX=95.000000&pointY=35.000000&next_pointURL=4"
             "&pointX=90.000000&pointY=90.000000&next_pointURL=5"
-            "&pointX=10.000000&pointY=95.000000&pointEnd=5&regionEnd=1" + kWholeWeek,
+            "&pointX=10.000000&pointY=95.000000&pointEnd=5&regionEnd=1" + kWholeWeek},
+        // The line and behaviour rules, each with its own keys.
+        {"LineCrossing", kSet + "tripWireParam&cameraID=1&enableFlag=1&alarmInterval=10&targetTypeEnable=1"
+            "&targetType=0&alarmOut=1&alarmOut2=0&alarmRecord=1&alarmSMTP=0&alarmFTP=0"
+            "&alarmSound=0&alarmLED=0&regionCount=2&regionBegin=1&isBidirection=1"
+            "&triggerDirection=0&lineCrossStartX=10.000000&lineCrossStartY=50.000000"
+            "&lineCrossEndX=60.000004&lineCrossEndY=50.000000&next_regionURL=2&isBidirection=0"
+            "&triggerDirection=2&lineCrossStartX=75.000000&lineCrossStartY=20.000000"
+            "&lineCrossEndX=75.000000&lineCrossEndY=90.000000&regionEnd=2&weekDayCount=5"
+            "&weekDayBegin=1&weekDay=1&startTime=28800&endTime=64800&next_weekDayURL=2&weekDay=2"
+            "&startTime=28800&endTime=64800&next_weekDayURL=3&weekDay=3&startTime=28800"
+            "&endTime=64800&next_weekDayURL=4&weekDay=4&startTime=28800&endTime=64800"
+            "&next_weekDayURL=5&weekDay=5&startTime=28800&endTime=64800&weekDayEnd=5"},
+        {"DoubleLineCrossing", kSet + "multiTripWireParam&cameraID=1&enableFlag=1&alarmInterval=5&targetTypeEnable=1"
+            "&targetType=1&alarmOut=0&alarmOut2=1&alarmRecord=0&alarmSMTP=0&alarmFTP=1"
+            "&alarmSound=0&alarmLED=0&regionCount=1&regionBegin=1&triggerDirection=1"
+            "&triggerDirection2=2&lineCrossStartX=20.000000&lineCrossStartY=30.000002"
+            "&lineCrossEndX=80.000000&lineCrossEndY=30.000002&lineCrossStartX2=20.000000"
+            "&lineCrossStartY2=70.000000&lineCrossEndX2=80.000000&lineCrossEndY2=70.000000"
+            "&regionEnd=2&weekDayCount=7&weekDayBegin=1&weekDay=0&startTime=0&endTime=86400"
+            "&next_weekDayURL=2&weekDay=1&startTime=0&endTime=86400&next_weekDayURL=3&weekDay=2"
+            "&startTime=0&endTime=86400&next_weekDayURL=4&weekDay=3&startTime=0&endTime=86400"
+            "&next_weekDayURL=5&weekDay=4&startTime=0&endTime=86400&next_weekDayURL=6&weekDay=5"
+            "&startTime=0&endTime=86400&next_weekDayURL=7&weekDay=6&startTime=0&endTime=86400"
+            "&weekDayEnd=7"},
+        {"MultiLoitering", kSet + "multiLoiterParam&cameraID=1&enableFlag=1&alarmInterval=20&minLoiterTime=15"
+            "&forbiddenTypeEnable=1&minNum=3&maxNum=10&alarmOut=1&alarmOut2=0&alarmRecord=0"
+            "&alarmSMTP=0&alarmFTP=1&alarmSound=0&alarmLED=0&regionCount=1&regionBegin=1"
+            "&pointCount=4&pointBegin=1&pointX=15.000001&pointY=15.000001&next_pointURL=2"
+            "&pointX=85.000000&pointY=15.000001&next_pointURL=3&pointX=85.000000&pointY=85.000000"
+            "&next_pointURL=4&pointX=15.000001&pointY=85.000000&pointEnd=4&regionEnd=1"
+            "&weekDayCount=7&weekDayBegin=1&weekDay=0&startTime=0&endTime=86400&next_weekDayURL=2"
+            "&weekDay=1&startTime=0&endTime=86400&next_weekDayURL=3&weekDay=2&startTime=0"
+            "&endTime=86400&next_weekDayURL=4&weekDay=3&startTime=0&endTime=86400"
+            "&next_weekDayURL=5&weekDay=4&startTime=0&endTime=86400&next_weekDayURL=6&weekDay=5"
+            "&startTime=0&endTime=86400&next_weekDayURL=7&weekDay=6&startTime=0&endTime=86400"
+            "&weekDayEnd=7"},
+        {"PeopleCount", kSet + "setStatisticsCfg&cameraID=1&enableFlag=1&OSDEnable=1&ClearStatisticsInterval=3"
+            "&RegionType=1&CorrectionEnable=0&AlarmEnable=1&AlarmThreshold=50&alarmOut=1"
+            "&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=1&alarmLED=0"
+            "&lineCrossStartX=10.000000&lineCrossStartY=60.000004&lineCrossEndX=90.000000"
+            "&lineCrossEndY=60.000004&weekDayCount=5&weekDayBegin=1&weekDay=1&startTime=28800"
+            "&endTime=64800&next_weekDayURL=2&weekDay=2&startTime=28800&endTime=64800"
+            "&next_weekDayURL=3&weekDay=3&startTime=28800&endTime=64800&next_weekDayURL=4"
+            "&weekDay=4&startTime=28800&endTime=64800&next_weekDayURL=5&weekDay=5&startTime=28800"
+            "&endTime=64800&weekDayEnd=5"},
+        {"NoParking", kSet + "noParkingParam&cameraID=1&enableFlag=1&draw=1&alarmInterval=10&minLeftTime=60"
+            "&alarmOut=0&alarmOut2=0&alarmRecord=1&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0"
+            "&regionCount=1&regionBegin=1&pointCount=4&pointBegin=1&pointX=5.000000"
+            "&pointY=60.000004&next_pointURL=2&pointX=60.000004&pointY=60.000004&next_pointURL=3"
+            "&pointX=60.000004&pointY=95.000000&next_pointURL=4&pointX=5.000000&pointY=95.000000"
+            "&pointEnd=4&regionEnd=1&weekDayCount=5&weekDayBegin=1&weekDay=1&startTime=25200"
+            "&endTime=72000&next_weekDayURL=2&weekDay=2&startTime=25200&endTime=72000"
+            "&next_weekDayURL=3&weekDay=3&startTime=25200&endTime=72000&next_weekDayURL=4"
+            "&weekDay=4&startTime=25200&endTime=72000&next_weekDayURL=5&weekDay=5&startTime=25200"
+            "&endTime=72000&weekDayEnd=5"},
+        {"Fall", kSet + "fallDetectParam&cameraID=1&enableFlag=1&alarmInterval=5&sensitivity=3&alarmOut=1"
+            "&alarmOut2=0&alarmRecord=1&alarmSMTP=0&alarmFTP=0&alarmSound=1&alarmLED=0"
+            "&alarmSnap=1&regionCount=1&regionBegin=1&pointCount=4&pointBegin=1&pointX=10.000000"
+            "&pointY=30.000002&next_pointURL=2&pointX=90.000000&pointY=30.000002&next_pointURL=3"
+            "&pointX=90.000000&pointY=90.000000&next_pointURL=4&pointX=10.000000&pointY=90.000000"
+            "&pointEnd=4&regionEnd=1&weekDayCount=7&weekDayBegin=1&weekDay=0&startTime=0"
+            "&endTime=86400&next_weekDayURL=2&weekDay=1&startTime=0&endTime=86400"
+            "&next_weekDayURL=3&weekDay=2&startTime=0&endTime=86400&next_weekDayURL=4&weekDay=3"
+            "&startTime=0&endTime=86400&next_weekDayURL=5&weekDay=4&startTime=0&endTime=86400"
+            "&next_weekDayURL=6&weekDay=5&startTime=0&endTime=86400&next_weekDayURL=7&weekDay=6"
+            "&startTime=0&endTime=86400&weekDayEnd=7"},
+        {"Fight", kSet + "fightDetectParam&cameraID=1&enableFlag=0&alarmInterval=10&sensitivity=2&alarmOut=0"
+            "&alarmOut2=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0"
+            "&alarmSnap=0&areaParamAction=remove&regionCount=0&weekDayCount=0"},
+        {"Running", kSet + "runningDetectParam&cameraID=1&enableFlag=1&alarmInterval=3&sensitivity=4&alarmOut=1"
+            "&alarmRecord=0&alarmSMTP=1&alarmFTP=0&alarmSound=0&alarmLED=0&alarmSnap=1"
+            "&regionCount=1&regionBegin=1&pointCount=3&pointBegin=1&pointX=0.000000"
+            "&pointY=0.000000&next_pointURL=2&pointX=50.000000&pointY=0.000000&next_pointURL=3"
+            "&pointX=50.000000&pointY=50.000000&pointEnd=3&regionEnd=1&weekDayCount=2"
+            "&weekDayBegin=1&weekDay=0&startTime=28800&endTime=61200&next_weekDayURL=2&weekDay=6"
+            "&startTime=28800&endTime=61200&weekDayEnd=2"},
+        {"QueLen", kSet + "queLenDetectParam&cameraID=1&enableFlag=1&alarmInterval=30&sensitivity=3&alarmOut=0"
+            "&alarmOut2=1&alarmRecord=0&alarmSMTP=0&alarmFTP=1&alarmSound=0&alarmLED=0"
+            "&alarmSnap=0&regionCount=1&regionBegin=1&pointCount=4&pointBegin=1&pointX=20.000000"
+            "&pointY=20.000000&next_pointURL=2&pointX=70.000000&pointY=20.000000&next_pointURL=3"
+            "&pointX=70.000000&pointY=70.000000&next_pointURL=4&pointX=20.000000&pointY=70.000000"
+            "&pointEnd=4&regionEnd=1&weekDayCount=7&weekDayBegin=1&weekDay=0&startTime=0"
+            "&endTime=86400&next_weekDayURL=2&weekDay=1&startTime=0&endTime=86400"
+            "&next_weekDayURL=3&weekDay=2&startTime=0&endTime=86400&next_weekDayURL=4&weekDay=3"
+            "&startTime=0&endTime=86400&next_weekDayURL=5&weekDay=4&startTime=0&endTime=86400"
+            "&next_weekDayURL=6&weekDay=5&startTime=0&endTime=86400&next_weekDayURL=7&weekDay=6"
+            "&startTime=0&endTime=86400&weekDayEnd=7"},
     };
     const auto sent = ruleRequests();
-    ASSERT_EQ(sent.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
+    const auto& rules = test::simulatedRules();
+    ASSERT_EQ(sent.size(), rules.size());
+    for (size_t i = 0; i < rules.size(); ++i)
     {
-        SCOPED_TRACE(test::simulatedAreaRules()[i].key);
-        EXPECT_EQ(sent[i], expected[i]);
+        SCOPED_TRACE(rules[i].key);
+        ASSERT_EQ(expected.count(rules[i].key), 1u);
+        EXPECT_EQ(sent[i], expected.at(rules[i].key));
     }
 
     ASSERT_TRUE(answer.hasResponse);
@@ -252,7 +343,7 @@ TEST_F(IntelligentDeviceAgent, FailedCameraWriteIsReportedForThatRule)
     EXPECT_EQ(answer.values, values);
     EXPECT_FALSE(nlohmann::json::parse(answer.model, nullptr, false).is_discarded());
     // The other rules were written all the same.
-    EXPECT_EQ(ruleRequests().size(), test::simulatedAreaRules().size());
+    EXPECT_EQ(ruleRequests().size(), test::simulatedRules().size());
 }
 
 TEST_F(IntelligentDeviceAgent, RuleRefusedByTheCameraDisappears)
@@ -265,25 +356,31 @@ TEST_F(IntelligentDeviceAgent, RuleRefusedByTheCameraDisappears)
     std::vector<std::string> supported;
     for (const auto& type: manifest["supportedTypes"])
         supported.push_back(type["eventTypeId"]);
-    EXPECT_EQ(supported, (std::vector<std::string>{"intelligent.intrusion",
-        "intelligent.retrograde", "intelligent.enterArea", "intelligent.smartMotion",
-        "intelligent.perimeter"}));
+    std::vector<std::string> expectedTypes;
+    std::vector<std::string> expectedSections;
+    std::vector<std::string> expectedSwitches;
+    for (const auto& rule: test::simulatedRules())
+    {
+        if (rule.key == "LeaveArea")
+            continue;
+        expectedTypes.push_back(rule.eventTypeId);
+        expectedSections.push_back("intelligent." + rule.key);
+    }
+    EXPECT_EQ(supported, expectedTypes);
 
     const auto answer = agent->setSettings(values);
     const auto model = nlohmann::json::parse(answer.model);
-    EXPECT_EQ(jsonNames(model["sections"]), (std::vector<std::string>{"intelligent.Intrusion",
-        "intelligent.Retrograde", "intelligent.EnterArea", "intelligent.SmartMotion",
-        "intelligent.Perimeter"}));
-    EXPECT_EQ(jsonNames(model["items"][0]["items"]), (std::vector<std::string>{
-        "event.intrusion.enable", "event.retrograde.enable", "event.enterArea.enable",
-        "event.smartMotion.enable", "event.perimeter.enable"}));
+    EXPECT_EQ(jsonNames(model["sections"]), expectedSections);
+    const auto switches = jsonNames(model["items"][0]["items"]);
+    EXPECT_EQ(switches.size(), expectedSections.size());
+    EXPECT_EQ(std::count(switches.begin(), switches.end(), "event.leaveArea.enable"), 0);
     for (const auto& [key, value]: values)
         EXPECT_EQ(key.rfind("LeaveArea.", 0), std::string::npos) << key;
     for (const auto& target: ruleRequests())
         EXPECT_EQ(target.find("leaveAreaParam"), std::string::npos) << target;
 
     agent->pushMetadata(1000, test::notificationXml(
-        test::ruleNotification(test::simulatedAreaRule("LeaveArea"), /*active*/ true)));
+        test::ruleNotification(test::simulatedRule("LeaveArea"), /*active*/ true)));
     EXPECT_TRUE(agent->packets().empty());
 }
 
@@ -300,12 +397,12 @@ TEST_F(IntelligentDeviceAgent, PluginSideSettingsAnswerOnlyAFreshRead)
         SCOPED_TRACE(c.name);
         camera.setDrop(FakeCamera::kParamCgi, "perimeterParam", false);
         camera.setParams(FakeCamera::kParamCgi, "perimeterParam",
-            test::simulatedAreaRule("Intrusion").params);
+            test::simulatedRule("Intrusion").params);
         const auto agent = attach();
         camera.clearRequests();
 
         // The camera changes behind the plugin's back.
-        auto params = test::simulatedAreaRule("Intrusion").params;
+        auto params = test::simulatedRule("Intrusion").params;
         for (auto& [key, value]: params)
         {
             if (key == "alarmInterval")
@@ -317,7 +414,7 @@ TEST_F(IntelligentDeviceAgent, PluginSideSettingsAnswerOnlyAFreshRead)
         const auto answer = agent->pluginSideSettings();
 
         std::vector<std::string> expected;
-        for (const auto& rule: test::simulatedAreaRules())
+        for (const auto& rule: test::simulatedRules())
             expected.push_back(kGet + rule.paramType + "&cameraID=1");
         EXPECT_EQ(ruleRequests(), expected);
         EXPECT_EQ(answer.hasResponse, c.cameraAnswers);
@@ -341,7 +438,7 @@ TEST_F(IntelligentDeviceAgent, ActiveSettingChangeAnswersTheValuesAndTheModel)
     EXPECT_EQ(answer.settings.values, values);
     const auto model = nlohmann::json::parse(answer.settings.model, nullptr, false);
     ASSERT_FALSE(model.is_discarded());
-    EXPECT_EQ(model["sections"].size(), test::simulatedAreaRules().size());
+    EXPECT_EQ(model["sections"].size(), test::simulatedRules().size());
     EXPECT_TRUE(camera.requests().empty());
 }
 
@@ -356,16 +453,19 @@ TEST_F(IntelligentDeviceAgent, NotificationsBecomeEventPacketsStampedWithThePack
         bool active = false;
     };
     std::vector<Case> cases;
-    for (const auto& rule: test::simulatedAreaRules())
+    for (const auto& rule: test::simulatedRules())
     {
         for (const bool active: {true, false})
         {
+            // The area people limit rule names its events after what it detects.
+            const std::string captionKey =
+                rule.key == "QueLen" ? std::string("Area People Detect") : rule.key;
             cases.push_back({rule.key + (active ? " on" : " off"),
                 test::notificationXml(test::ruleNotification(rule, active)), rule.eventTypeId,
-                rule.key + (active ? ":STARTED" : ":FINISHED"), active});
+                captionKey + (active ? ":STARTED" : ":FINISHED"), active});
         }
     }
-    const auto& intrusion = test::simulatedAreaRule("Intrusion");
+    const auto& intrusion = test::simulatedRule("Intrusion");
     auto unprefixed = test::ruleNotification(intrusion, true);
     unprefixed.prefixed = false;
     cases.push_back({"names without prefixes", test::notificationXml(unprefixed),
@@ -441,9 +541,9 @@ TEST_F(IntelligentDeviceAgent, ReportSwitchTurnedOffSilencesTheRule)
     agent->setSettings(values);
 
     agent->pushMetadata(1000, test::notificationXml(
-        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true)));
+        test::ruleNotification(test::simulatedRule("Intrusion"), /*active*/ true)));
     agent->pushMetadata(2000, test::notificationXml(
-        test::ruleNotification(test::simulatedAreaRule("Perimeter"), /*active*/ true)));
+        test::ruleNotification(test::simulatedRule("Perimeter"), /*active*/ true)));
 
     const auto packets = agent->packets();
     ASSERT_EQ(packets.size(), 1u);
@@ -454,7 +554,7 @@ TEST_F(IntelligentDeviceAgent, PacketTextIsReadOnlyWithinItsSize)
 {
     const auto agent = attach();
     const std::string document = test::notificationXml(
-        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true));
+        test::ruleNotification(test::simulatedRule("Intrusion"), /*active*/ true));
     // What lies behind the packet's end is not part of it.
     const auto packet = nx::sdk::makePtr<test::OverlongMetadataPacket>(
         document, "tns1:RuleEngine/ObjectDetection/Object");
@@ -468,7 +568,7 @@ TEST_F(IntelligentDeviceAgent, PacketTextIsReadOnlyWithinItsSize)
 
 TEST_F(IntelligentDeviceAgent, DroppedDocumentsAreLoggedWithTheSourceLine)
 {
-    auto prefixedRoot = test::ruleNotification(test::simulatedAreaRule("Intrusion"), true);
+    auto prefixedRoot = test::ruleNotification(test::simulatedRule("Intrusion"), true);
     prefixedRoot.prefixedRoot = true;
     struct Case
     {
@@ -543,10 +643,10 @@ TEST_F(IntelligentDeviceAgent, SettingsCallsTakeTurns)
 
     EXPECT_TRUE(read.hasResponse);
     const auto sent = ruleRequests();
-    ASSERT_EQ(sent.size(), 2 * test::simulatedAreaRules().size());
+    ASSERT_EQ(sent.size(), 2 * test::simulatedRules().size());
     for (size_t i = 0; i < sent.size(); ++i)
     {
-        const bool expectSet = i < test::simulatedAreaRules().size();
+        const bool expectSet = i < test::simulatedRules().size();
         EXPECT_EQ(sent[i].rfind(expectSet ? kSet : kGet, 0), 0u) << sent[i];
     }
 }
@@ -564,7 +664,7 @@ TEST_F(IntelligentDeviceAgent, MetadataRoadDoesNotWaitForTheSettingsRoad)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
     agent->pushMetadata(1000, test::notificationXml(
-        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true)));
+        test::ruleNotification(test::simulatedRule("Intrusion"), /*active*/ true)));
     const auto pushed = std::chrono::steady_clock::now();
     delivery.get();
 
@@ -581,7 +681,7 @@ TEST_F(IntelligentDeviceAgent, NoLogLineCarriesThePassword)
     agent->setSettings(values);
     agent->pluginSideSettings();
     agent->pushMetadata(1000, test::notificationXml(
-        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true)));
+        test::ruleNotification(test::simulatedRule("Intrusion"), /*active*/ true)));
     engine->isCompatible(test::simulatedDevice(camera));
 
     ASSERT_FALSE(log.lines().empty());

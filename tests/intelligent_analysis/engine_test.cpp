@@ -116,7 +116,7 @@ TEST_F(IntelligentEngine, RefusalIsLoggedWithTheHostAndTheAnswer)
         "[engine] Host:127.0.0.1 Not Support Intell, urlResponse:Error,return=404"));
 }
 
-TEST_F(IntelligentEngine, ManifestOffersAllFifteenEventTypesAndEveryAreaRuleSection)
+TEST_F(IntelligentEngine, ManifestOffersAllFifteenEventTypesAndRuleSections)
 {
     camera.clearRequests();
     const std::string text = engine->manifest();
@@ -169,13 +169,26 @@ TEST_F(IntelligentEngine, ManifestOffersAllFifteenEventTypesAndEveryAreaRuleSect
         std::string key;
         std::string caption;
         std::string reportSwitch;
+        std::string figure = "PolygonFigure";
+        int figureCount = 8;
     };
+    // A manager that has asked the camera nothing shows every rule with its built-in counts.
     const std::vector<Rule> rules = {
         {"Intrusion", "Instrusion", "event.intrusion.enable"},
+        {"LineCrossing", "Single Line Crossing", "event.lineCrossing.enable", "LineFigure"},
+        {"DoubleLineCrossing", "Double Line Crossing", "event.doubleLineCrossing.enable",
+            "LineFigure", 2},
+        {"MultiLoitering", "Multi-Loitering", "event.multiLoitering.enable"},
         {"Retrograde", "Retrograde", "event.retrograde.enable"},
+        {"PeopleCount", "People Counting", "event.peopleCount.enable", "LineFigure", 1},
         {"EnterArea", "Enter Area", "event.enterArea.enable"},
         {"LeaveArea", "Leave Area", "event.leaveArea.enable"},
         {"SmartMotion", "Smart Motion", "event.smartMotion.enable"},
+        {"NoParking", "Illegal Parking", "event.noParking.enable"},
+        {"Fall", "Fall Detection", "event.fall.enable"},
+        {"Fight", "Fight Detection", "event.fight.enable"},
+        {"Running", "Running Detection", "event.running.enable"},
+        {"QueLen", "Area People Limit", "event.queLen.enable"},
         {"Perimeter", "Perimeter Detect", "event.perimeter.enable"},
     };
     const auto& switches = model["items"][0]["items"];
@@ -201,9 +214,10 @@ TEST_F(IntelligentEngine, ManifestOffersAllFifteenEventTypesAndEveryAreaRuleSect
         ASSERT_EQ(box["items"].size(), 3u);
         const auto& repeater = box["items"][0];
         EXPECT_EQ(repeater["type"], "Repeater");
-        EXPECT_EQ(repeater["count"], 8);
-        EXPECT_EQ(repeater["template"]["items"][0]["type"], "PolygonFigure");
-        EXPECT_EQ(repeater["template"]["items"][0]["name"], rule.key + ".polygon#.figure");
+        EXPECT_EQ(repeater["count"], rule.figureCount);
+        EXPECT_EQ(repeater["template"]["items"][0]["type"], rule.figure);
+        EXPECT_EQ(repeater["template"]["items"][0]["name"],
+            rule.key + (rule.figure == "LineFigure" ? ".line#.figure" : ".polygon#.figure"));
         EXPECT_EQ(box["items"][1]["caption"], "Config");
         EXPECT_EQ(box["items"][2]["caption"], "Action");
     }

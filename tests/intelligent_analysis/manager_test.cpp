@@ -24,8 +24,30 @@ using test::FakeCamera;
 using Values = std::map<std::string, std::string>;
 using BestShots = std::vector<nx::sdk::Ptr<nx::sdk::analytics::IObjectTrackBestShotPacket>>;
 
-const std::vector<std::string> kRuleKeys = {
-    "Intrusion", "Retrograde", "EnterArea", "LeaveArea", "SmartMotion", "Perimeter"};
+const std::vector<std::string> kRuleKeys = {"Intrusion", "LineCrossing", "DoubleLineCrossing",
+    "MultiLoitering", "Retrograde", "PeopleCount", "EnterArea", "LeaveArea", "SmartMotion",
+    "NoParking", "Fall", "Fight", "Running", "QueLen", "Perimeter"};
+
+/** Log prefixes of the rule builders, in the manager's order. */
+const std::vector<std::string> kBuilderPrefixes = {"[instrusion_setting_builder]",
+    "[lineCrossing_setting_builder]", "[double_lineCrossing_setting_builder]",
+    "[multi_loitering_setting_builder]", "[retrograde_setting_builder]",
+    "[peopleCount_setting_builder]", "[enterarea_setting_builder]",
+    "[leavearea_setting_builder]", "[smart_motion_setting_builder]",
+    "[noparking_setting_builder]", "[fall_setting_builder]", "[fight_setting_builder]",
+    "[running_setting_builder]", "[quelen_setting_builder]", "[periIntrus_setting_builder]"};
+
+/** The section ids of every rule but the given one, in the manager's order. */
+std::vector<std::string> sectionsWithout(const std::string& ruleKey)
+{
+    std::vector<std::string> sections;
+    for (const auto& key: kRuleKeys)
+    {
+        if (key != ruleKey)
+            sections.push_back("intelligent." + key);
+    }
+    return sections;
+}
 
 std::vector<std::string> jsonValues(const std::string& joined, const std::string& key)
 {
@@ -71,7 +93,7 @@ protected:
     void refuseParameterGroup(const std::string& ruleKey)
     {
         camera.setAnswer(
-            FakeCamera::kParamCgi, test::simulatedAreaRule(ruleKey).paramType, "Error,return=-1");
+            FakeCamera::kParamCgi, test::simulatedRule(ruleKey).paramType, "Error,return=-1");
     }
 
     FakeCamera camera;
@@ -84,12 +106,15 @@ TEST_F(IntelligentManager, ManagerWithoutCameraOffersEveryRuleInOrder)
     std::vector<std::string> switches;
     std::vector<std::string> sections;
     std::vector<std::string> eventTypes;
-    for (const auto& rule: test::simulatedAreaRules())
+    for (const auto& rule: test::simulatedRules())
     {
         sections.push_back("intelligent." + rule.key);
         eventTypes.push_back(rule.eventTypeId);
-        switches.push_back("event." + rule.eventTypeId.substr(rule.eventTypeId.find('.') + 1)
-            + ".enable");
+        // The area people limit rule's switch is spelt with a capital L, unlike its event type.
+        const std::string name = rule.key == "QueLen"
+            ? "queLen"
+            : rule.eventTypeId.substr(rule.eventTypeId.find('.') + 1);
+        switches.push_back("event." + name + ".enable");
     }
     EXPECT_EQ(jsonValues(manager.getSupportModel(), "name"), switches);
     EXPECT_EQ(jsonValues(manager.getDefaultModel(), "name"), sections);
@@ -106,18 +131,15 @@ TEST_F(IntelligentManager, JoinedTextsLoseOnlyTheLastCommaOfTheRulesLeft)
     };
     const Case cases[] = {
         {"every rule refused", kRuleKeys, {}},
-        {"last rule refused", {"Perimeter"}, {"intelligent.Intrusion", "intelligent.Retrograde",
-            "intelligent.EnterArea", "intelligent.LeaveArea", "intelligent.SmartMotion"}},
-        {"first rule refused", {"Intrusion"}, {"intelligent.Retrograde",
-            "intelligent.EnterArea", "intelligent.LeaveArea", "intelligent.SmartMotion",
-            "intelligent.Perimeter"}},
+        {"last rule refused", {"Perimeter"}, sectionsWithout("Perimeter")},
+        {"first rule refused", {"Intrusion"}, sectionsWithout("Intrusion")},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
         test::playVeltrixCamera(camera);
         for (const auto& key: kRuleKeys)
-            camera.removeAnswer(FakeCamera::kParamCgi, test::simulatedAreaRule(key).paramType);
+            camera.removeAnswer(FakeCamera::kParamCgi, test::simulatedRule(key).paramType);
         for (const auto& key: c.refused)
             refuseParameterGroup(key);
         const auto manager = attachedManager(camera);
@@ -168,7 +190,7 @@ TEST_F(IntelligentManager, IntResultIsTheLastRulesAndErrorsFollowOneAnother)
         Values values;
         manager->updateCurrentSetting(values);
         for (const auto& key: c.refusedSets)
-            camera.refuseSet(FakeCamera::kParamCgi, test::simulatedAreaRule(key).paramType);
+            camera.refuseSet(FakeCamera::kParamCgi, test::simulatedRule(key).paramType);
 
         std::string err;
         Values ruleErrors;
@@ -205,17 +227,12 @@ TEST_F(IntelligentManager, FirstRuleThatClaimsANotificationMakesTheEvent)
         std::string typeId; //< Empty: no event.
         std::set<std::string> askedBuilders; //< Log prefixes of the builders that said no.
     };
-    const std::set<std::string> allButIntrusion = {"[retrograde_setting_builder]",
-        "[enterarea_setting_builder]", "[leavearea_setting_builder]",
-        "[smart_motion_setting_builder]", "[periIntrus_setting_builder]"};
-    std::set<std::string> all = allButIntrusion;
-    all.insert("[instrusion_setting_builder]");
+    const std::set<std::string> all(kBuilderPrefixes.begin(), kBuilderPrefixes.end());
+    const std::set<std::string> allButLast(kBuilderPrefixes.begin(), kBuilderPrefixes.end() - 1);
     const Case cases[] = {
         {"first rule", "tns1:RuleEngine/FieldDetector/ObjectsInside", "intelligent.intrusion", {}},
         {"last rule", "tns1:RuleEngine/PeriFieldDetector/ObjectsAccess", "intelligent.perimeter",
-            {"[instrusion_setting_builder]", "[retrograde_setting_builder]",
-                "[enterarea_setting_builder]", "[leavearea_setting_builder]",
-                "[smart_motion_setting_builder]"}},
+            allButLast},
         {"nobody's topic", "tns1:RuleEngine/MotionRegionDetector/Motion", "", all},
         {"no element", "", "", {}},
     };

@@ -101,9 +101,9 @@ TEST_F(IntelligentPlugin, ServerRoadFromAcceptanceToEvent)
     const auto agent = engine->obtainDeviceAgent(device);
     ASSERT_TRUE(agent);
     std::vector<std::string> expected;
-    for (const auto& rule: test::simulatedAreaRules())
+    for (const auto& rule: test::simulatedRules())
         expected.push_back(kGet + rule.abilityType + "&cameraID=1");
-    for (const auto& rule: test::simulatedAreaRules())
+    for (const auto& rule: test::simulatedRules())
         expected.push_back(kGet + rule.paramType + "&cameraID=1");
     EXPECT_EQ(takeRequests(), expected);
 
@@ -117,11 +117,12 @@ TEST_F(IntelligentPlugin, ServerRoadFromAcceptanceToEvent)
     changed["Intrusion.enable"] = "false";
     const auto second = agent->setSettings(changed);
     const auto sets = takeRequests();
-    ASSERT_EQ(sets.size(), test::simulatedAreaRules().size());
+    ASSERT_EQ(sets.size(), test::simulatedRules().size());
     for (size_t i = 0; i < sets.size(); ++i)
     {
-        const auto& rule = test::simulatedAreaRules()[i];
-        EXPECT_EQ(sets[i].rfind(kSet + rule.paramType + "&cameraID=1&enableFlag=", 0), 0u)
+        const auto& rule = test::simulatedRules()[i];
+        const std::string head = kSet + rule.setTypeOrParamType() + "&cameraID=1&enableFlag=";
+        EXPECT_EQ(sets[i].rfind(head, 0), 0u)
             << sets[i];
     }
     EXPECT_EQ(sets[0].rfind(kSet + "perimeterParam&cameraID=1&enableFlag=0&", 0), 0u);
@@ -175,6 +176,13 @@ TEST_F(IntelligentPlugin, PluginHostCommands)
         {"feed", "feed --plugin intelligent " + dataFile("intrusion_started.xml") + " "
             + dataFile("foreign_topic.xml") + " " + dataFile("intrusion_finished.xml"), 0,
             {kStartedLine, kFinishedLine}},
+        {"feed of line and behaviour rules", "feed --plugin intelligent "
+            + dataFile("line_crossing_started.xml") + " " + dataFile("people_count.xml") + " "
+            + dataFile("fall_started.xml"), 0,
+            {R"("typeId":"intelligent.lineCrossing","caption":"LineCrossing:STARTED")",
+                R"("caption":"PeopleCount:STARTED","description":"","isActive":true,)"
+                R"("attributes":[{"name":"Count","value":"12"}])",
+                R"("typeId":"intelligent.fall","caption":"Fall:STARTED")"}},
     };
     for (const auto& c: cases)
     {

@@ -1,6 +1,10 @@
 #include "simulated_camera.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "simulated_behaviour_rules.h"
+#include "simulated_line_rules.h"
 
 
 namespace test {
@@ -74,7 +78,7 @@ std::vector<std::vector<int>> workingDays()
     return entries;
 }
 
-std::vector<SimulatedRule> makeRules()
+std::vector<SimulatedRule> makeAreaRules()
 {
     const ParamList twoOutputs = {{"maxRegionNum", "4"}, {"alarmOutCount", "2"}};
     const ParamList oneOutput = {{"maxRegionNum", "4"}, {"alarmOutCount", "1"}};
@@ -161,17 +165,37 @@ std::string xmlEscape(const std::string& text)
     return result;
 }
 
+/** Every rule of the camera, in the order the plugin asks the camera about them. */
+std::vector<SimulatedRule> makeRules()
+{
+    static const std::vector<std::string> order = {"Intrusion", "LineCrossing",
+        "DoubleLineCrossing", "MultiLoitering", "Retrograde", "PeopleCount", "EnterArea",
+        "LeaveArea", "SmartMotion", "NoParking", "Fall", "Fight", "Running", "QueLen",
+        "Perimeter"};
+    std::vector<SimulatedRule> rules = makeAreaRules();
+    for (auto& list: {simulatedLineRules(), simulatedBehaviourRules()})
+        rules.insert(rules.end(), list.begin(), list.end());
+    const auto place =
+        [](const SimulatedRule& rule)
+        {
+            return std::find(order.begin(), order.end(), rule.key) - order.begin();
+        };
+    std::stable_sort(rules.begin(), rules.end(),
+        [&](const SimulatedRule& a, const SimulatedRule& b) { return place(a) < place(b); });
+    return rules;
+}
+
 } // namespace
 
-const std::vector<SimulatedRule>& simulatedAreaRules()
+const std::vector<SimulatedRule>& simulatedRules()
 {
     static const std::vector<SimulatedRule> rules = makeRules();
     return rules;
 }
 
-const SimulatedRule& simulatedAreaRule(const std::string& key)
+const SimulatedRule& simulatedRule(const std::string& key)
 {
-    for (const auto& rule: simulatedAreaRules())
+    for (const auto& rule: simulatedRules())
     {
         if (rule.key == key)
             return rule;
@@ -196,10 +220,12 @@ ParamList simulatedDeviceInfo()
 void playVeltrixCamera(FakeCamera& camera)
 {
     camera.setParams(FakeCamera::kParamCgi, "deviceInfo", simulatedDeviceInfo());
-    for (const auto& rule: simulatedAreaRules())
+    for (const auto& rule: simulatedRules())
     {
         camera.setParams(FakeCamera::kParamCgi, rule.abilityType, rule.ability);
         camera.setParams(FakeCamera::kParamCgi, rule.paramType, rule.params);
+        if (!rule.setType.empty())
+            camera.setParams(FakeCamera::kParamCgi, rule.setType, {});
     }
 }
 
@@ -265,9 +291,14 @@ Notification ruleNotification(const SimulatedRule& rule, bool active)
 {
     Notification notification;
     notification.topic = rule.topic;
-    // The retrograde rule reports the matched object's id; "1" is the camera's "on".
-    const std::string on = rule.stateItem == "ObjectId" ? "1" : "true";
-    const std::string off = rule.stateItem == "ObjectId" ? "0" : "false";
+    // Rules whose state is the matched object's id take "1" for "on"; people counting reports
+    // the number counted.
+    std::string on = "true";
+    std::string off = "false";
+    if (rule.stateItem == "ObjectId")
+        on = "1", off = "0";
+    else if (rule.stateItem == "Count")
+        on = "3", off = "0";
     notification.data = {{rule.stateItem, active ? on : off}};
     return notification;
 }

@@ -1,5 +1,5 @@
 // A Veltrix "QVM-F" camera as the fake camera plays it for the intelligent analysis plugin:
-// its device information, the ability and parameter groups of its six area rules, and its
+// its device information, the ability and parameter groups of its fifteen rules, and its
 // rule notifications. Shared by the tests and by plugin-host.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace test {
 
-/** One area rule of the simulated camera. */
+/** One rule of the simulated camera. */
 struct SimulatedRule
 {
     std::string key;         //< Rule key of the plugin's setting ids ("Intrusion").
@@ -23,18 +23,22 @@ struct SimulatedRule
     std::string stateItem;   //< Data item that tells whether the alarm is on.
     ParamList ability;
     ParamList params;
+    /** CGI type= of the set command when it is not that of the parameter group. */
+    std::string setType = {};
+
+    const std::string& setTypeOrParamType() const { return setType.empty() ? paramType : setType; }
 };
 
-/** The six area rules, in the order the plugin asks the camera about them. */
-const std::vector<SimulatedRule>& simulatedAreaRules();
+/** The fifteen rules, in the order the plugin asks the camera about them. */
+const std::vector<SimulatedRule>& simulatedRules();
 
 /** The rule of that key; throws std::out_of_range for another key. */
-const SimulatedRule& simulatedAreaRule(const std::string& key);
+const SimulatedRule& simulatedRule(const std::string& key);
 
 /** The camera's answer to the device-information request. */
 ParamList simulatedDeviceInfo();
 
-/** Makes the camera answer as a Veltrix "QVM-F" camera with the six area rules. */
+/** Makes the camera answer as a Veltrix "QVM-F" camera with the fifteen rules. */
 void playVeltrixCamera(FakeCamera& camera);
 
 /** What the host knows of the camera: vendor, model, URL (channel 1 unless given), login. */

@@ -141,8 +141,9 @@ int runDemo(const std::vector<std::string>& /*args*/)
 
     std::cout << "Simulated camera: " << device.vendor << " " << device.model << " at "
         << device.url << " (HTTP Digest, login \"" << device.login << "\"), "
-        << "six area rules: intrusion, retrograde, enter area, leave area, smart motion, "
-        << "perimeter.\n";
+        << "fifteen rules: intrusion, single line crossing, double line crossing, "
+        << "multi-loitering, retrograde, people counting, enter area, leave area, smart motion, "
+        << "illegal parking, fall, fight, running, area people limit, perimeter.\n";
 
     const StderrToFile libraryLog;
     if (!libraryLog.path().empty())
@@ -203,7 +204,7 @@ int runDemo(const std::vector<std::string>& /*args*/)
 
     printStep(5, "The camera raises its intrusion alarm; the notification reaches the agent.");
     const std::string notification = test::notificationXml(
-        test::ruleNotification(test::simulatedAreaRule("Intrusion"), /*active*/ true));
+        test::ruleNotification(test::simulatedRule("Intrusion"), /*active*/ true));
     std::cout << "  Metadata packet (timestamp 1000000 us):\n" << notification;
     agent->pushMetadata(kFileIntervalUs, notification);
     const auto packets = agent->packets();

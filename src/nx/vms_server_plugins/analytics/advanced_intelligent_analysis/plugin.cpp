@@ -3,6 +3,8 @@
 #include <nx/vms_server_plugins/analytics/common/custom_config.h>
 #include <nx/vms_server_plugins/analytics/common/plugin_common.h>
 
+#include "engine.h"
+
 namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
 
 std::string Plugin::instanceId() const
@@ -12,8 +14,7 @@ std::string Plugin::instanceId() const
 
 void Plugin::doObtainEngine(nx::sdk::Result<nx::sdk::analytics::IEngine*>* outResult)
 {
-    *outResult = nx::sdk::error(nx::sdk::ErrorCode::internalError,
-        "The engine of " + m_customConfig.vendor + kPluginNameAdvancedIntelligent + " is not available in this build.");
+    *outResult = new Engine();
 }
 
 std::string Plugin::manifestString() const

@@ -20,16 +20,19 @@ using nx::kit::detail::json11::Json;
 
 namespace {
 
-/** Figures are fractions of the picture; the camera counts 0 to 100 on both axes. */
-constexpr float kCameraScale = 100.0F;
-
-/** A figure coordinate in camera units; anything but a float-sized number counts as 0. */
-float toCameraUnits(const Json& coordinate)
+/**
+ * A figure coordinate (a fraction of the picture) in camera units, `scale` of them across the
+ * picture; anything but a float-sized number counts as 0.
+ */
+float toCameraUnits(const Json& coordinate, float scale, bool boundedGrid)
 {
     const double value = coordinate.number_value();
     if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
         return 0.0F;
-    return static_cast<float>(value) * kCameraScale;
+    if (!boundedGrid)
+        return static_cast<float>(value) * scale;
+    // Nothing past the far edge; nor below what a float holds, so the value stays finite.
+    return static_cast<float>(std::clamp(value * scale, (double) -FLT_MAX, (double) scale));
 }
 
 Json emptyFigure()
@@ -43,7 +46,9 @@ Json emptyFigure()
 
 } // namespace
 
-AreaRuleBuilder::AreaRuleBuilder(RuleDescription rule): RuleBuilderCore(std::move(rule))
+AreaRuleBuilder::AreaRuleBuilder(RuleDescription rule, FigureFamily figures):
+    RuleBuilderCore(std::move(rule)),
+    m_figures(std::move(figures))
 {
 }
 
@@ -178,8 +183,10 @@ int AreaRuleBuilder::getReginPoint(
         region.pointCount = (int) points.size();
         for (size_t i = 0; i < points.size(); ++i)
         {
-            region.points[i][0] = toCameraUnits(points[i][0]);
-            region.points[i][1] = toCameraUnits(points[i][1]);
+            region.points[i][0] =
+                toCameraUnits(points[i][0], m_figures.width, m_figures.boundedGrid);
+            region.points[i][1] =
+                toCameraUnits(points[i][1], m_figures.height, m_figures.boundedGrid);
         }
         region.color = figure[kColorJsonSetting].string_value();
     }
@@ -201,8 +208,8 @@ int AreaRuleBuilder::setReginPoint(
     for (int i = 0; i < count; ++i)
     {
         points.push_back(Json(Json::array{
-            Json((double) (region.points[i][0] / kCameraScale)),
-            Json((double) (region.points[i][1] / kCameraScale)),
+            Json((double) (region.points[i][0] / m_figures.width)),
+            Json((double) (region.points[i][1] / m_figures.height)),
         }));
     }
     const bool hasColor = region.color.find('#') != std::string::npos;
@@ -236,7 +243,7 @@ int AreaRuleBuilder::applyCurrentSetting(SettingValues& values, std::string& err
     for (int slot = 1; slot <= kMaxRegionCount; ++slot)
     {
         const auto it = values.find(
-            settingId(kPolygonIntelligentSetting) + std::to_string(slot) + kFigureSetting);
+            settingId(m_figures.settingSuffix) + std::to_string(slot) + kFigureSetting);
         if (it == values.end())
             continue;
         const int result = getReginPoint(it->second, param.regions[regionCount], err);
@@ -260,13 +267,31 @@ int AreaRuleBuilder::updateCurrentSetting(SettingValues& values)
     for (int slot = 1; slot <= kMaxRegionCount; ++slot)
     {
         std::string& figure =
-            values[settingId(kPolygonIntelligentSetting) + std::to_string(slot) + kFigureSetting];
+            values[settingId(m_figures.settingSuffix) + std::to_string(slot) + kFigureSetting];
         if (slot <= param.regionCount)
             setReginPoint(slot, figure, param.regions[slot - 1]);
         else
             setReginPoint(-1, figure, param.regions[0]);
     }
     return 0;
+}
+
+//-------------------------------------------------------------------------------------------------
+
+RuleDescription behaviourRule(RuleDescription own)
+{
+    RuleDescription rule = std::move(own);
+    rule.abilityType = rule.paramType + "Ability";
+    // The camera answers these rules with the labels of its perimeter rule.
+    rule.abilityLabel = "GetPerimeterAbility:";
+    rule.paramLabel = "GetPerimeterParam:";
+    rule.setLabel = "SetPerimeterParam:";
+    rule.logsKeyObjectId = false;
+    rule.defaultColor = kVioletColorJsonSetting;
+    rule.targetTypeFilter = false;
+    rule.snapshot = true;
+    rule.objectAttributes = false;
+    return rule;
 }
 
 } // namespace nx::vms_server_plugins::analytics::intelligent_analysis

@@ -15,6 +15,18 @@ struct AreaRuleParam: RuleParam
     regionConfig regions[kMaxRegionCount];
 };
 
+/** How a rule's figures are named and map onto the camera's picture grid. */
+struct FigureFamily
+{
+    /** Figure setting ids: the rule key, this, the slot number and ".figure". */
+    std::string settingSuffix = kPolygonIntelligentSetting;
+    /** Camera units across and down the whole picture. */
+    float width = 100.0F;
+    float height = 100.0F;
+    /** Scaled in double precision, and no point lies beyond the grid's right or bottom edge. */
+    bool boundedGrid = false;
+};
+
 class AreaRuleBuilder: public RuleBuilderCore
 {
 public:
@@ -30,13 +42,23 @@ public:
     int setReginPoint(int slot, std::string& figureText, const regionConfig& region) const;
 
 protected:
-    explicit AreaRuleBuilder(RuleDescription rule);
+    explicit AreaRuleBuilder(RuleDescription rule, FigureFamily figures = {});
 
     RuleParam& ruleParam() override { return param; }
     const RuleParam& ruleParam() const override { return param; }
     std::string figureTemplate() const override;
 
     AreaRuleParam param;
+    const FigureFamily m_figures;
 };
+
+/**
+ * The description of a polygon behaviour rule (fall, fight, running, area people limit) from
+ * what is its own: names, event type, CGI parameter type, topic, state item and Output Channel
+ * pieces. The rest they share: the ability type is the parameter type followed by "Ability",
+ * the camera's perimeter rejection labels, sensitivity and snapshot but no target-type filter,
+ * violet figures, and "ClassTypes" and the message key only logged.
+ */
+RuleDescription behaviourRule(RuleDescription own);
 
 } // namespace nx::vms_server_plugins::analytics::intelligent_analysis

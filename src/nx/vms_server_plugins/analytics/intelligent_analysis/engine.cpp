@@ -6,6 +6,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/rule_agent_roads.h>
 
 #include "analytics_plugin_intelligent_ini.h"
 #include "device_agent.h"
@@ -18,14 +19,8 @@ namespace {
 const std::string kDeviceInfoPath = "/cgi-bin/param.cgi?action=get&type=deviceInfo";
 constexpr int kDeviceInfoTimeoutS = 2;
 
-struct EventTypeEntry
-{
-    const std::string& id;
-    const char* name;
-};
-
 // Fixed whatever the camera offers, in the order of the settings manager's builders.
-const EventTypeEntry kEventTypes[] = {
+const std::vector<ManifestEventType> kEventTypes = {
     {kIntrusionEventType, "Instrusion"},
     {kLineCrossingEventType, "Single Line Crossing"},
     {kDoubleCrossingEventType, "Double Line Crossing"},
@@ -53,23 +48,6 @@ nx::sdk::Ptr<nx::sdk::IUtilityProvider> hostUtilityProvider(nx::sdk::analytics::
     if (!plugin)
         return nx::sdk::Ptr<nx::sdk::IUtilityProvider>();
     return plugin->utilityProvider();
-}
-
-std::string eventTypesJson()
-{
-    using nx::kit::utils::toString;
-    std::string result;
-    for (const auto& type: kEventTypes)
-    {
-        if (!result.empty())
-            result += ",\n";
-        result += "            {\n"
-            "                \"id\": " + toString(type.id) + ",\n"
-            "                \"name\": " + toString(type.name) + ",\n"
-            "                \"flags\": \"stateDependent|regionDependent\"\n"
-            "            }";
-    }
-    return result;
 }
 
 } // namespace
@@ -103,15 +81,8 @@ std::string Engine::manifestString() const
 {
     // A manager that has asked no camera offers every rule with its default limits.
     const intelligentEventSettingManager manager;
-    const std::string manifest = "{\n"
-        "    \"typeLibrary\": {\n"
-        "        \"eventTypes\": [\n" + eventTypesJson() + "\n"
-        "        ]\n"
-        "    },\n"
-        "    \"capabilities\": " + nx::kit::utils::toString(buildCapabilities()) + ",\n"
-        "    \"streamTypeFilter\": \"metadata\",\n"
-        "    \"deviceAgentSettingsModel\": " + getDeviceAgentSettingsModel(manager) + "\n"
-        "}\n";
+    const std::string manifest = ruleEngineManifest(manifestEventTypes(kEventTypes),
+        buildCapabilities(), getDeviceAgentSettingsModel(manager));
     NX_PRINT << "=======>Engine::manifestString result :" << manifest;
     return manifest;
 }
@@ -134,21 +105,8 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
 
 std::string Engine::getDeviceAgentSettingsModel(const intelligentEventSettingManager& manager) const
 {
-    // The builders' pieces are JSON array elements joined by the manager without a
-    // trailing comma, so they go into the arrays as they are.
-    return "{\n"
-        "    \"type\": \"Settings\",\n"
-        "    \"items\": [\n"
-        "        {\n"
-        "            \"type\": \"GroupBox\",\n"
-        "            \"caption\": \"Report Event Type\",\n"
-        "            \"items\": [\n" + manager.getSupportModel() + "\n"
-        "            ]\n"
-        "        }\n"
-        "    ],\n"
-        "    \"sections\": [\n" + manager.getDefaultModel() + "\n"
-        "    ]\n"
-        "}";
+    return ruleSettingsModel(
+        "Report Event Type", manager.getSupportModel(), manager.getDefaultModel());
 }
 
 void Engine::obtainServerSdkVersion()

@@ -2,12 +2,21 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 
+#include "double_lineCrossing_setting_builder.h"
 #include "enterarea_setting_builder.h"
+#include "fall_setting_builder.h"
+#include "fight_setting_builder.h"
 #include "instrusion_setting_builder.h"
 #include "leavearea_setting_builder.h"
+#include "lineCrossing_setting_builder.h"
+#include "multi_loitering_setting_builder.h"
+#include "noparking_setting_builder.h"
+#include "peopleCount_setting_builder.h"
 #include "periIntrus_setting_builder.h"
+#include "quelen_setting_builder.h"
 #include "retrograde_setting_builder.h"
 #include "rule_builder_core.h"
+#include "running_setting_builder.h"
 #include "smart_motion_setting_builder.h"
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
@@ -37,22 +46,21 @@ std::string ruleSettingsId(const intelligentEventSetting& builder)
 
 intelligentEventSettingManager::intelligentEventSettingManager()
 {
-    // The host shows the rules in this order. The line and behaviour rules take the places
-    // noted here when their builders come.
+    // The host shows the rules in this order.
     m_builders.push_back(std::make_unique<InstrusionSettingsBuilder>());
-    // lineCrossingSettingsBuilder
-    // doubleLineCrossingSettingsBuilder
-    // multiLoiteringSettingsBuilder
+    m_builders.push_back(std::make_unique<lineCrossingSettingsBuilder>());
+    m_builders.push_back(std::make_unique<doubleLineCrossingSettingsBuilder>());
+    m_builders.push_back(std::make_unique<multiLoiteringSettingsBuilder>());
     m_builders.push_back(std::make_unique<retrogradeSettingsBuilder>());
-    // peopleCountSettingsBuilder
+    m_builders.push_back(std::make_unique<peopleCountSettingsBuilder>());
     m_builders.push_back(std::make_unique<enterAreaSettingsBuilder>());
     m_builders.push_back(std::make_unique<leaveAreaSettingsBuilder>());
     m_builders.push_back(std::make_unique<smartMotionSettingsBuilder>());
-    // noparkingSettingsBuilder
-    // fallSettingsBuilder
-    // fightSettingsBuilder
-    // runningSettingsBuilder
-    // quelenSettingsBuilder
+    m_builders.push_back(std::make_unique<noparkingSettingsBuilder>());
+    m_builders.push_back(std::make_unique<fallSettingsBuilder>());
+    m_builders.push_back(std::make_unique<fightSettingsBuilder>());
+    m_builders.push_back(std::make_unique<runningSettingsBuilder>());
+    m_builders.push_back(std::make_unique<quelenSettingsBuilder>());
     m_builders.push_back(std::make_unique<periIntrusSettingsBuilder>());
 }
 

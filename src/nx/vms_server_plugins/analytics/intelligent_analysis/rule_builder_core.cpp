@@ -1,6 +1,8 @@
 #include "rule_builder_core.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <utility>
 
 #include <nx/kit/debug.h>
@@ -98,9 +100,91 @@ void readNumber(const SettingValues& values, const std::string& id, int& target)
         readLeadingInt(it->second, target);
 }
 
+void logExchange(const RuleDescription& rule, const char* operation, const std::string& path,
+    const std::string& answer)
+{
+    if (!rule.logsExchange)
+        return;
+    NX_PRINT_WITH_PREFIX(rule.logPrefix) << rule.className << "::" << operation
+        << " urlRequest:" << path;
+    NX_PRINT_WITH_PREFIX(rule.logPrefix) << rule.className << "::" << operation
+        << " urlResponse:" << answer;
+}
+
 } // namespace
 
 //-------------------------------------------------------------------------------------------------
+
+std::string jsonString(const std::string& text)
+{
+    return quoted(text);
+}
+
+std::string spinBoxItem(
+    const std::string& caption, const std::string& name, int defaultValue, int min, int max)
+{
+    return spinBox(caption, name, defaultValue, min, max);
+}
+
+void readHostSwitch(const SettingValues& values, const std::string& id, bool& target)
+{
+    readSwitch(values, id, target);
+}
+
+void readHostNumber(const SettingValues& values, const std::string& id, int& target)
+{
+    readNumber(values, id, target);
+}
+
+bool parseFigureValue(
+    const std::string& text, nx::kit::detail::json11::Json& value, std::string& err)
+{
+    std::string parseError;
+    value = nx::kit::detail::json11::Json::parse(text, parseError);
+    if (parseError.empty())
+        return true;
+    err += parseError;
+    return false;
+}
+
+std::string emptyFigureValue()
+{
+    using nx::kit::detail::json11::Json;
+    return Json(Json::object{
+        {kFigureJsonSetting, Json(nullptr)},
+        {kLabelJsonSetting, Json("")},
+        {kShowOnCameraJsonSetting, Json(false)},
+    }).dump();
+}
+
+float toCameraUnits(const nx::kit::detail::json11::Json& coordinate)
+{
+    // The camera counts 0 to 100 on both axes; the product must stay a finite float.
+    constexpr float kCameraScale = 100.0F;
+    const double value = coordinate.number_value();
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX / kCameraScale)
+        return 0.0F;
+    return static_cast<float>(value) * kCameraScale;
+}
+
+bool ActiveSwitch::apply(const SettingValues& values, const std::string& switchId,
+    const std::string& activeSettingName, bool& flag)
+{
+    if (activeSettingName.find(switchId) == std::string::npos)
+        return false;
+    m_saved = flag;
+    m_pending = true;
+    readSwitch(values, switchId, flag);
+    return true;
+}
+
+void ActiveSwitch::reset(bool& flag)
+{
+    if (!m_pending)
+        return;
+    flag = m_saved;
+    m_pending = false;
+}
 
 //-------------------------------------------------------------------------------------------------
 
@@ -113,7 +197,8 @@ std::string RuleBuilderCore::getSupportModel() const
     if (!supported)
         return {};
     return R"({"type": "CheckBox", "caption": )" + quoted(m_rule.displayName) + R"(, "name": )"
-        + quoted(m_rule.reportSwitchId) + R"(, "defaultValue": true},)" + "\n";
+        + quoted(m_rule.reportSwitchId) + R"(, "defaultValue": )"
+        + flagText(m_rule.reportSwitchDefault) + "},\n";
 }
 
 std::string RuleBuilderCore::buildEventSupport() const
@@ -127,7 +212,7 @@ std::string RuleBuilderCore::getDefaultModel() const
 {
     if (!supported)
         return {};
-    return R"({"type": "Section", "name": )" + quoted(kIntelligent + m_rule.key)
+    return R"({"type": "Section", "name": )" + quoted(sectionId())
         + R"(, "caption": )" + quoted(m_rule.displayName) + R"(, "items": [)" "\n"
         + R"(  {"type": "GroupBox", "caption": )" + quoted(m_rule.displayName)
         + R"(, "items": [)" "\n"
@@ -145,10 +230,16 @@ std::string RuleBuilderCore::configItems() const
 
     std::string items = R"({"type": "CheckBox", "caption": "Enable", "name": )"
         + quoted(id(kEnableIntelligentSetting)) + R"(, "defaultValue": false})";
-    items += ", "
-        + spinBox("Alarm Interval(1-1800S)", id(kAlarmIntervalIntelligentSetting), 1, 1, 1800);
+    if (m_rule.alarmIntervalSetting)
+    {
+        items += ", " + spinBox(
+            "Alarm Interval(1-1800S)", id(kAlarmIntervalIntelligentSetting), 1, 1, 1800);
+    }
     if (m_rule.sensitivity)
-        items += ", " + spinBox("Sensitivity", id(kSensitivityIntelligentSetting), 1, 1, 5);
+    {
+        items += ", " + spinBox(
+            "Sensitivity", id(kSensitivityIntelligentSetting), 1, 1, m_rule.sensitivityMax);
+    }
     if (m_rule.targetTypeFilter)
     {
         const std::string close = quoted(id(kLimitTypeCloseIntelligentSetting));
@@ -161,7 +252,7 @@ std::string RuleBuilderCore::configItems() const
             + R"(], "itemCaptions": {)" + close + R"(: "Close", )" + personCar
             + R"(: "Person Or Car", )" + person + R"(: "Person", )" + car + R"(: "Car"}})";
     }
-    return items;
+    return items + ownConfigItems();
 }
 
 std::string RuleBuilderCore::actionItems() const
@@ -236,11 +327,13 @@ int RuleBuilderCore::postGetReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    if (const int result = sendToCamera(createGetReqCommand(), answer); result != 0)
+    const std::string path = createGetReqCommand();
+    if (const int result = sendToCamera(path, answer); result != 0)
     {
         err += kPostGetRequestFail;
         return result;
     }
+    logExchange(m_rule, "postGetReqCommand", path, answer);
     const int result = parseGetReqCommand(answer);
     if (result != 0)
     {
@@ -256,11 +349,13 @@ int RuleBuilderCore::postSetReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    if (const int result = sendToCamera(createSetReqCommand(), answer); result != 0)
+    const std::string path = createSetReqCommand();
+    if (const int result = sendToCamera(path, answer); result != 0)
     {
         err += kPostSetRequestFail;
         return result;
     }
+    logExchange(m_rule, "postSetReqCommand", path, answer);
     const int result = parseSetReqCommand(answer);
     if (result != 0)
         err += m_rule.setLabel + answer;
@@ -341,7 +436,8 @@ void RuleBuilderCore::applyRuleValues(const SettingValues& values)
         reportEnabled = toBool(it->second);
 
     readSwitch(values, settingId(kEnableIntelligentSetting), param.enable);
-    readNumber(values, settingId(kAlarmIntervalIntelligentSetting), param.alarmInterval);
+    if (m_rule.alarmIntervalSetting)
+        readNumber(values, settingId(kAlarmIntervalIntelligentSetting), param.alarmInterval);
     if (m_rule.sensitivity)
         readNumber(values, settingId(kSensitivityIntelligentSetting), param.sensitivity);
 
@@ -378,6 +474,7 @@ void RuleBuilderCore::applyRuleValues(const SettingValues& values)
     readSwitch(values, settingId(kFlashlightAlarmIntelligentSetting), param.alarmLED);
     if (m_rule.snapshot)
         readSwitch(values, settingId(kSnapshotIntelligentSetting), param.alarmSnap);
+    applyOwnValues(values);
 }
 
 void RuleBuilderCore::updateRuleValues(SettingValues& values) const
@@ -386,7 +483,8 @@ void RuleBuilderCore::updateRuleValues(SettingValues& values) const
 
     values[m_rule.reportSwitchId] = flagText(reportEnabled);
     values[settingId(kEnableIntelligentSetting)] = flagText(param.enable);
-    values[settingId(kAlarmIntervalIntelligentSetting)] = std::to_string(param.alarmInterval);
+    if (m_rule.alarmIntervalSetting)
+        values[settingId(kAlarmIntervalIntelligentSetting)] = std::to_string(param.alarmInterval);
     if (m_rule.sensitivity)
         values[settingId(kSensitivityIntelligentSetting)] = std::to_string(param.sensitivity);
     if (m_rule.targetTypeFilter)
@@ -399,6 +497,7 @@ void RuleBuilderCore::updateRuleValues(SettingValues& values) const
     values[settingId(kFlashlightAlarmIntelligentSetting)] = flagText(param.alarmLED);
     if (m_rule.snapshot)
         values[settingId(kSnapshotIntelligentSetting)] = flagText(param.alarmSnap);
+    updateOwnValues(values);
 }
 
 std::string RuleBuilderCore::ruleQueryParams() const
@@ -407,8 +506,13 @@ std::string RuleBuilderCore::ruleQueryParams() const
     const RuleParam& param = ruleParam();
     std::string query;
     appendParam(query, kEnableFlag, param.enable);
-    appendParam(query, kAlarmInterval, param.alarmInterval);
-    if (m_rule.sensitivity)
+    for (const auto& [key, value]: ownParamsAfterEnable())
+        appendParam(query, key, value);
+    if (m_rule.alarmIntervalOnCamera)
+        appendParam(query, kAlarmInterval, param.alarmInterval);
+    for (const auto& [key, value]: ownParamsAfterAlarmInterval())
+        appendParam(query, key, value);
+    if (m_rule.sensitivity && m_rule.sensitivityOnCamera)
         appendParam(query, kSensitivity, param.sensitivity);
     if (m_rule.targetTypeFilter)
     {
@@ -435,9 +539,9 @@ bool RuleBuilderCore::readRuleAnswerLine(const std::string& key, std::string_vie
 
     if (key == kEnableFlag)
         flag(param.enable);
-    else if (key == kAlarmInterval)
+    else if (key == kAlarmInterval && m_rule.alarmIntervalOnCamera)
         readLeadingInt(value, param.alarmInterval);
-    else if (key == kSensitivity && m_rule.sensitivity)
+    else if (key == kSensitivity && m_rule.sensitivity && m_rule.sensitivityOnCamera)
         readLeadingInt(value, param.sensitivity);
     else if (key == kTargetTypeEnable && m_rule.targetTypeFilter)
         flag(param.targetTypeEnable);
@@ -460,7 +564,7 @@ bool RuleBuilderCore::readRuleAnswerLine(const std::string& key, std::string_vie
     else if (key == kAlarmSnap && m_rule.snapshot)
         flag(param.alarmSnap);
     else
-        return false;
+        return readOwnAnswerLine(key, value);
     return true;
 }
 
@@ -482,6 +586,8 @@ Ptr<EventMetadata> RuleBuilderCore::parseNotifyMessagePacket(
 {
     if (!reportEnabled || !supported)
         return nullptr;
+    if (!m_rule.notificationLog.empty())
+        RULE_PRINT << m_rule.notificationLog;
 
     const tinyxml2::XMLElement* topic =
         xml_sub_element(notificationMessage, kXmlNodeTopic.c_str());
@@ -501,8 +607,9 @@ Ptr<EventMetadata> RuleBuilderCore::parseNotifyMessagePacket(
         xml_sub_element(notificationMessage, kXmlNodeMessage.c_str()), kXmlNodeMessage.c_str());
     if (!message)
         return nullptr;
-    if (check_str_equal(xml_attribute_value(message, kXmlNodePropertyOperation.c_str()),
-        kXmlNodeChanged.c_str()) != 0)
+    if (m_rule.checksOperation
+        && check_str_equal(xml_attribute_value(message, kXmlNodePropertyOperation.c_str()),
+            kXmlNodeChanged.c_str()) != 0)
     {
         return nullptr;
     }
@@ -543,9 +650,10 @@ Ptr<EventMetadata> RuleBuilderCore::parseNotifyMessagePacket(
     {
         const char* name = xml_attribute_value(item, kXmlNodeName.c_str());
         const char* value = xml_attribute_value(item, kXmlNodeValue.c_str());
-        if (!name || !value)
-            continue;
-        if (onDataItem(name, value, data) == ItemWalk::stop)
+        const bool examined = name && value;
+        if (examined && onDataItem(name, value, data) == ItemWalk::stop)
+            break;
+        if (m_rule.firstDataItemOnly)
             break;
     }
 
@@ -568,7 +676,8 @@ RuleBuilderCore::ItemWalk RuleBuilderCore::onDataItem(
     else if (check_str_equal(name, kXmlNodeValueClassTypes.c_str()) == 0)
     {
         RULE_PRINT << "parse ClassType:" << value;
-        addObjectAttributes(value, data);
+        if (m_rule.objectAttributes)
+            addObjectAttributes(value, data);
     }
     return ItemWalk::next;
 }
@@ -576,7 +685,8 @@ RuleBuilderCore::ItemWalk RuleBuilderCore::onDataItem(
 void RuleBuilderCore::fillEvent(NotificationData& data, bool active) const
 {
     data.event->setTypeId(m_rule.eventType);
-    data.event->setCaption(m_rule.key + (active ? kEventCaptionStart : kEventCaptionEnd));
+    const std::string& prefix = m_rule.captionPrefix.empty() ? m_rule.key : m_rule.captionPrefix;
+    data.event->setCaption(prefix + (active ? kEventCaptionStart : kEventCaptionEnd));
     data.event->setDescription("");
     data.event->setIsActive(active);
     data.event->setKey("");

@@ -9,12 +9,14 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <tinyxml2.h>
 
 #include <nx/sdk/analytics/metadata.h>
 #include <nx/sdk/ptr.h>
+#include <nx/kit/json.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
@@ -59,6 +61,8 @@ struct RuleDescription
     /** CGI "type=" of the ability query, and of the parameter query and set command. */
     std::string abilityType;
     std::string paramType;
+    /** CGI "type=" of the set command where it is not `paramType`; empty: `paramType`. */
+    std::string setParamType;
     /** Added with the camera's answer to the error text when the camera rejects an exchange. */
     std::string abilityLabel;
     std::string paramLabel;
@@ -76,6 +80,25 @@ struct RuleDescription
     std::string alarmOutModel1;
     std::string alarmOutModel2;
 
+    // Where the rules of another plugin differ from the intelligent analysis ones.
+
+    /** Settings section ids are this followed by the rule key. */
+    std::string sectionPrefix = kIntelligent;
+    /** Default of the report switch in the settings model. */
+    bool reportSwitchDefault = true;
+    /** Upper limit of the "Sensitivity" spin box. */
+    int sensitivityMax = 5;
+    /** The sensitivity goes to and comes from the camera; otherwise it is kept plugin-side. */
+    bool sensitivityOnCamera = true;
+    /** Only notifications whose message operation is "Changed" raise events. */
+    bool checksOperation = true;
+    /** Only the first "Data" item is examined; otherwise every item in turn. */
+    bool firstDataItemOnly = false;
+    /** Logged for every notification offered while the rule reports; empty: nothing. */
+    std::string notificationLog;
+    /** The request and the answer of the parameter query and the set command are logged. */
+    bool logsExchange = false;
+
     /** The rule's parameters carry a "sensitivity" (a spin box, a CGI key). */
     bool sensitivity = true;
     /** The rule filters by target type ("LimitType" combo box, "targetTypeEnable"/"targetType"). */
@@ -84,6 +107,71 @@ struct RuleDescription
     bool snapshot = false;
     /** applyCurrentSetting logs every host value it is given. */
     bool logsHostValues = true;
+
+    /**
+     * The alarm interval is a host setting (a spin box); otherwise the builder only carries the
+     * camera's value from its parameter answer back into the set command.
+     */
+    bool alarmIntervalSetting = true;
+    /** The camera's rule has an "alarmInterval" at all (in its answer and its set command). */
+    bool alarmIntervalOnCamera = true;
+    /** "ClassTypes" data items become the event's object attributes; otherwise only logged. */
+    bool objectAttributes = true;
+    /** Event captions begin with this instead of the rule key when it is not empty. */
+    std::string captionPrefix;
+};
+
+/** Ordered CGI parameters of a rule's own, as numbers (switches as 1 or 0). */
+using QueryParams = std::vector<std::pair<std::string, int>>;
+
+/** JSON string literal of a text. */
+std::string jsonString(const std::string& text);
+
+/** JSON text of a "SpinBox" item of a settings section. */
+std::string spinBoxItem(
+    const std::string& caption, const std::string& name, int defaultValue, int min, int max);
+
+/** A host switch value; absent: `target` keeps its value. */
+void readHostSwitch(
+    const std::map<std::string, std::string>& values, const std::string& id, bool& target);
+
+/** A host number value; absent or not a number: `target` keeps its value. */
+void readHostNumber(
+    const std::map<std::string, std::string>& values, const std::string& id, int& target);
+
+// Figure values: the JSON texts of the polygon and line figures of a settings section.
+
+/** The parsed figure value; false, with the parser's message appended to `err`, if not JSON. */
+bool parseFigureValue(
+    const std::string& text, nx::kit::detail::json11::Json& value, std::string& err);
+
+/** The value of a figure slot that holds nothing. */
+std::string emptyFigureValue();
+
+/** A figure coordinate (0 to 1) in camera units (0 to 100); anything but a number counts as 0. */
+float toCameraUnits(const nx::kit::detail::json11::Json& coordinate);
+
+/**
+ * A check box of a rule's section that adds or removes fields of it ("isActive"). For one
+ * active-setting exchange of its own the rule's flag follows the host; the reset that ends
+ * the exchange puts back the flag as it was, and one that ends another rule's exchange
+ * changes nothing.
+ */
+class ActiveSwitch
+{
+public:
+    /**
+     * When `activeSettingName` names the switch: saves `flag`, takes the host's value (an
+     * absent one keeps the flag) and returns true; otherwise false with nothing changed.
+     */
+    bool apply(const std::map<std::string, std::string>& values, const std::string& switchId,
+        const std::string& activeSettingName, bool& flag);
+    /** Puts back the flag saved by apply, if this switch's exchange is the one ending. */
+    void reset(bool& flag);
+
+private:
+    bool m_saved = false;
+    bool m_pending = false;
 };
 
 /** The rule's switches and numbers and its weekly schedule, as the camera keeps them. */
@@ -126,6 +214,8 @@ public:
 
     /** The rule key, which also names the rule's settings section after "intelligent.". */
     const std::string& ruleKey() const { return m_rule.key; }
+    /** Id of the rule's settings section: the section prefix and the rule key. */
+    std::string sectionId() const { return m_rule.sectionPrefix + m_rule.key; }
 
     std::string getSupportModel() const override;
     std::string getDefaultModel() const override;
@@ -145,7 +235,7 @@ public:
     std::string createGetReqCommand() const;
     virtual std::string createSetReqCommand() const = 0;
 
-    int parseGetAbilityReqCommand(const std::string& answer);
+    virtual int parseGetAbilityReqCommand(const std::string& answer);
     virtual int parseGetReqCommand(const std::string& answer) = 0;
     int parseSetReqCommand(const std::string& answer) const;
 
@@ -179,6 +269,23 @@ protected:
     bool readRuleAnswerLine(const std::string& key, std::string_view value);
     /** A switched-on rule with figures but no schedule is armed all week. */
     void applyDefaultSchedule(int figureCount);
+
+    // What a rule adds to the shared switches and numbers; by default nothing.
+
+    /** Items after the shared ones of the "Config" group, each preceded by ", ". */
+    virtual std::string ownConfigItems() const { return {}; }
+    /** The rule's own CGI parameters right after "enableFlag", and after "alarmInterval". */
+    virtual QueryParams ownParamsAfterEnable() const { return {}; }
+    virtual QueryParams ownParamsAfterAlarmInterval() const { return {}; }
+    /** One parameter-answer line naming a key of the rule's own; false if the key is not one. */
+    virtual bool readOwnAnswerLine(const std::string& /*key*/, std::string_view /*value*/)
+    {
+        return false;
+    }
+    /** Host values to the rule's own parameters, after the shared ones. */
+    virtual void applyOwnValues(const SettingValues& /*values*/) {}
+    /** The rule's own parameters into the host values, after the shared ones. */
+    virtual void updateOwnValues(SettingValues& /*values*/) const {}
 
     /** The walk state of the "Data" items of one notification message. */
     struct NotificationData
@@ -226,6 +333,14 @@ class ScheduleAnswerReader
 {
 public:
     explicit ScheduleAnswerReader(RuleParam& param): m_param(param) {}
+    /**
+     * With `startsAtFirstEntry`, entry keys met before any "weekDayBegin" fill the first entry
+     * (line rules' answers); otherwise they are ignored.
+     */
+    ScheduleAnswerReader(RuleParam& param, bool startsAtFirstEntry):
+        m_param(param), m_entry(startsAtFirstEntry ? 0 : -1)
+    {
+    }
 
     /** False when the open entry lies beyond the count read so far (logged under the prefix). */
     bool checkPosition(const RuleDescription& rule) const;

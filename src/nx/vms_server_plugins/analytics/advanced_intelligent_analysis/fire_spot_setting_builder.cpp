@@ -1,0 +1,195 @@
+#include "fire_spot_setting_builder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include <nx/kit/debug.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
+
+namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
+
+namespace {
+
+constexpr float f_max_area_width = 384.0F;
+constexpr float f_max_area_height = 240.0F;
+
+const std::string kAlarmOutRegularSettingsModel1 =
+    intelligent_analysis::makeAlarmOutModel(fireSpotKey, 1);
+const std::string kAlarmOutRegularSettingsModel2 =
+    intelligent_analysis::makeAlarmOutModel(fireSpotKey, 2);
+
+RuleDescription fireSpotRule()
+{
+    RuleDescription rule = fireRuleDescription();
+    rule.className = "fireSpotSettingsBuilder";
+    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.key = fireSpotKey;
+    rule.displayName = "Fire Spot Detection";
+    rule.eventType = kFireSpotAdvancedEventType;
+    rule.reportSwitchId = kFireSpotEventEnable;
+    rule.abilityType = "smallFireParamAbility";
+    rule.paramType = "smallFireParam";
+    rule.abilityLabel = "GetSmallFireParamAbility:";
+    rule.paramLabel = "GetSmallFireParam:";
+    rule.setLabel = "SetSmallFireParam:";
+    rule.topic = kFireSpotTopic;
+    rule.defaultColor = kRedColorJsonSetting;
+    rule.alarmOutModel1 = kAlarmOutRegularSettingsModel1;
+    rule.alarmOutModel2 = kAlarmOutRegularSettingsModel2;
+    rule.sensitivityMax = 100;
+    rule.firstDataItemOnly = true;
+    rule.logsExchange = true;
+    return rule;
+}
+
+FigureFamily boxes()
+{
+    return FigureFamily{kBoxIntelligentSetting, f_max_area_width, f_max_area_height,
+        /*boundedGrid*/ true};
+}
+
+/** A grid distance cut toward zero to an integer; what no int holds stops at its limits. */
+std::string gridInteger(float value)
+{
+    if (std::isnan(value))
+        return "0";
+    const float cut = std::trunc(value);
+    if (cut >= (float) INT_MAX)
+        return std::to_string(INT_MAX);
+    if (cut <= (float) INT_MIN)
+        return std::to_string(INT_MIN);
+    return std::to_string((int) cut);
+}
+
+void appendPair(std::string& query, const std::string& key, const std::string& value)
+{
+    query += "&" + key + "=" + value;
+}
+
+} // namespace
+
+fireSpotSettingsBuilder::fireSpotSettingsBuilder(): FireRuleBuilder(fireSpotRule(), boxes())
+{
+}
+
+std::string fireSpotSettingsBuilder::figureTemplate() const
+{
+    const std::string figureId =
+        "\"" + settingId(kBoxIntelligentSetting) + "#" + kFigureSetting + "\"";
+    return R"({"type": "GroupBox", "caption": "Box #", "filledCheckItems": [)" + figureId
+        + R"(], "items": [{"type": "BoxFigure", "name": )" + figureId + "}]}";
+}
+
+std::string fireSpotSettingsBuilder::addFireSpotRegionToStr(const regionConfig* regions, int count)
+{
+    count = std::clamp(count, 0, kMaxRegionCount);
+    std::string query;
+    appendPair(query, kRegionCount, "1");
+    appendPair(query, kRegionRegin, "1");
+    appendPair(query, kMotionDetectionAreaCount, std::to_string(count));
+    if (count > 0)
+    {
+        appendPair(query, kMotionDetectionAreaAction, "cover");
+        appendPair(query, kMotionDetectionAreaBegin, "1");
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const regionConfig& box = regions[i];
+        const float* const topLeft = box.points[0];
+        // A box drawn as a single point has no extent.
+        const float* const bottomRight = box.pointCount >= 2 ? box.points[1] : box.points[0];
+        appendPair(query, kTopX, gridInteger(topLeft[0]));
+        appendPair(query, kTopY, gridInteger(topLeft[1]));
+        appendPair(query, kWidth, gridInteger(bottomRight[0] - topLeft[0]));
+        appendPair(query, kHeight, gridInteger(bottomRight[1] - topLeft[1]));
+        if (i + 1 < count)
+            appendPair(query, kMotionDetectionAreaNextURL, std::to_string(i + 2));
+        else
+            appendPair(query, kMotionDetectionAreaEnd, std::to_string(count));
+    }
+    appendPair(query, kRegionEnd, "1");
+    return query;
+}
+
+std::string fireSpotSettingsBuilder::createSetReqCommand() const
+{
+    return "/cgi-bin/param.cgi?action=set&type=" + m_rule.paramType + "&cameraID="
+        + std::to_string(deviceParam.channel) + ruleQueryParams()
+        + addFireSpotRegionToStr(param.regions, param.regionCount)
+        + addScheduleToStr(param.schedules, param.scheduleCount);
+}
+
+int fireSpotSettingsBuilder::parseGetReqCommand(const std::string& answer)
+{
+    if (isCameraRefusal(answer))
+    {
+        NX_PRINT_WITH_PREFIX(m_rule.logPrefix) << m_rule.className
+            << "::parseGetReqCommand urlResponse fail, urlResponse:" << answer;
+        return -1;
+    }
+
+    // Box numbers come from the camera: only those within the eight index the records.
+    int box = -1;
+    float left = 0.0F;
+    float top = 0.0F;
+    intelligent_analysis::ScheduleAnswerReader schedule(param);
+
+    intelligent_analysis::forEachAnswerLine(answer,
+        [&](const std::string& key, std::string_view value)
+        {
+            if (box >= 0 && box >= param.regionCount)
+            {
+                NX_PRINT_WITH_PREFIX(m_rule.logPrefix) << m_rule.className
+                    << "::parseGetReqCommand fail regionId:" << box
+                    << " count:" << param.regionCount;
+                return false;
+            }
+            if (!schedule.checkPosition(m_rule))
+                return false;
+
+            if (readRuleAnswerLine(key, value) || schedule.readLine(key, value))
+                return true;
+
+            if (key == kMotionDetectionAreaCount)
+            {
+                if (readLeadingInt(value, param.regionCount))
+                    param.regionCount = std::clamp(param.regionCount, 0, kMaxRegionCount);
+            }
+            else if (key == kMotionDetectionAreaBegin || key == kMotionDetectionAreaNextURL)
+            {
+                int number = 0;
+                box = readLeadingInt(value, number) && number >= 1 && number <= kMaxRegionCount
+                    ? number - 1
+                    : -1;
+                left = 0.0F;
+                top = 0.0F;
+                if (box >= 0)
+                    param.regions[box].pointCount = 2;
+            }
+            else if (box >= 0)
+            {
+                float (&corners)[kMaxRegionPointCount][2] = param.regions[box].points;
+                float number = 0.0F;
+                if (!readLeadingFloat(value, number))
+                    return true;
+                if (key == kTopX)
+                    corners[0][0] = left = number;
+                else if (key == kTopY)
+                    corners[0][1] = top = number;
+                else if (key == kWidth)
+                    corners[1][0] = number + left;
+                else if (key == kHeight)
+                    corners[1][1] = number + top;
+            }
+            return true;
+        });
+
+    schedule.finish();
+    return 0;
+}
+
+} // namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis

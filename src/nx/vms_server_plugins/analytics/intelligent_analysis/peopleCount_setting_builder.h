@@ -1,0 +1,64 @@
+#pragma once
+
+#include "line_rule_builder.h"
+
+namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+
+/**
+ * People counting: the camera counts the people who cross one line, clears its counters at a
+ * chosen interval, may correct the count and may raise an alarm above a number of people.
+ */
+class peopleCountSettingsBuilder: public LineRuleBuilder
+{
+public:
+    /** The counting fields of the rule; the line is the first line of the line record. */
+    struct peopleCountParam
+    {
+        bool osdEnable = false;
+        bool correctionEnable = false;
+        bool alarmEnable = false;
+        int correctionValue = 10;
+        int clearInterval = 1;
+        int areaType = 1;
+        int alarmThreshold = 1;
+    };
+
+    peopleCountSettingsBuilder();
+
+    int applyActiveSetting(SettingValues& values, const std::string& activeSettingName) override;
+    void resetActiveSetting() override;
+
+    /** "left" whatever the code: the page draws the counting line with its A and B sides. */
+    std::string getLineDirection(int direction) const override;
+    /** The counting line's four coordinates, always (a line never drawn gives zeros). */
+    std::string addLineRegionToStr(const lineConfig* lines, int count) const override;
+
+    /** The "Count Correction Value" spin box item. */
+    std::string getCountCorrectionValueModel() const;
+    /** Host value of a clearing interval code; "" for a code outside 1 to 5. */
+    std::string getCountingClearInterval(int code) const;
+    /** Host value of an area type code; "" for any code but 1 (the line). */
+    std::string getAreaType(int code) const;
+
+protected:
+    std::string ownConfigItems() const override;
+    QueryParams ownParamsAfterEnable() const override;
+    bool readOwnAnswerLine(const std::string& key, std::string_view value) override;
+    void applyOwnValues(const SettingValues& values) override;
+    void updateOwnValues(SettingValues& values) const override;
+
+    LineKey readLineAnswerLine(
+        const std::string& key, std::string_view value, LineAnswerState& state) override;
+    /** The one line is always there for the host, drawn or not. */
+    int heldLineCount() const override { return 1; }
+
+    /** The first data item, "Count", is the state: above 0 is active; its text an attribute. */
+    ItemWalk onDataItem(const char* name, const char* value, NotificationData& data) override;
+
+private:
+    peopleCountParam counting;
+    /** "Set Correction Value": shows the correction value while it is on. */
+    ActiveSwitch correctionSwitch;
+};
+
+} // namespace nx::vms_server_plugins::analytics::intelligent_analysis

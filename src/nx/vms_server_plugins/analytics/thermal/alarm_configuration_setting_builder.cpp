@@ -1,0 +1,333 @@
+#include "alarm_configuration_setting_builder.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <nx/kit/debug.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/rule_builder_core.h>
+
+#include "thermal_figures.h"
+
+namespace nx::vms_server_plugins::analytics::thermal {
+
+using intelligent_analysis::forEachAnswerLine;
+
+namespace {
+
+constexpr int kPointShape = 1;
+constexpr int kLineShape = 2;
+constexpr int kRectangleShape = 3;
+constexpr int kPolygonShape = 4;
+/** Coordinates the camera takes are below 100. */
+constexpr float kCoordinateLimit = 100.0F;
+constexpr double kHighestCoordinate = 99.99;
+
+const Validation kNumberCheck{
+    R"(^[0-9]+(\.[0-9]+)?$)", "Only numbers or decimal values can be entered"};
+const Validation kSecondsCheck{
+    R"(^(10(\.0+)?|[1-9](\.[0-9]+)?)$)", "Only numbers or decimal values can be entered"};
+
+const std::string kRegionDescription = "Need to set point region, please go to web settings. "
+    "There must be a region in order for other configurations to be successfully set to the "
+    "device.";
+
+FieldTable table(int areaId)
+{
+    const bool rectangleArea = areaId == 0;
+
+    FieldRow areaType = comboRow(kAreaTypeIntelligentSetting, "Area Type",
+        rectangleArea ? ".rectangle" : ".point",
+        {{".point", "Point", kPointShape, !rectangleArea},
+            {".line", "Line", kLineShape, !rectangleArea},
+            {".polygon", "Polygon", kPolygonShape, !rectangleArea},
+            {".rectangle", "Rectangle", kRectangleShape, rectangleArea}},
+        kAreaShapeType).withFallback(".polygon");
+    if (!rectangleArea)
+        areaType.describedAs(kRegionDescription);
+
+    std::vector<Choice> groups = {{".None", "None", 0}};
+    for (int group = 1; group <= 6; ++group)
+    {
+        groups.emplace_back(
+            "." + std::to_string(group), std::to_string(group), group, !rectangleArea);
+    }
+
+    FieldTable table;
+    table.rows = {
+        areaType,
+        checkBoxRow(".enable", "Enable", kAreaFlag),
+        textRow(kNameSetting, "Name", FieldType::text, "Area" + std::to_string(areaId), kAreaName),
+        comboRow(kAlarmTypeIntelligentSetting, "Alarm Type", ".temperatureDifference",
+            {{".temperatureDifference", "Temperature Difference Alarm", 0},
+                {".threshold", "Threshold Alarm", 1},
+                {".temperatureSection", "Section Alarm", 2},
+                {".temperatureRise", "Temperature Rise Alarm", 3}},
+            kAlarmType).withFallback(".temperatureRise"),
+        textRow(kWarningValueSetting, "Warning Value", FieldType::decimal, "48", kWarningValue)
+            .describedAs("When the Alarm type is Section Alarm, this value setting does not take "
+                "effect")
+            .validatedBy(kNumberCheck),
+        textRow(kAlarmValueSetting, "Alarm Value", FieldType::decimal, "50", kAlarmValue)
+            .validatedBy(kNumberCheck),
+        textRow(kMaximumAlarmValueSetting, "Maximum Alarm Value", FieldType::decimal,
+            "60.000000", kAlarmMaxValue)
+            .describedAs("This parameter setting can only take effect when the alarm type is "
+                "temperature section alarm")
+            .validatedBy(kNumberCheck),
+        textRow(kDurationSetting, "Duration(1-10s)", FieldType::integer, "1.000000", kTimeDuration)
+            .describedAs("This parameter setting can only take effect when the alarm type is "
+                "temperature rise alarm")
+            .validatedBy(kSecondsCheck),
+        textRow(kEmissionRateSetting, "Emission Rate", FieldType::decimal, "0.950000", kEmissivity)
+            .validatedBy(kNumberCheck),
+        textRow(kDistanceSetting, "Distance(m)", FieldType::decimal, "15", kTargetSpace)
+            .validatedBy(kNumberCheck),
+        checkBoxRow(kReflectionTemperatureOnSetting, "Reflection Temperature On",
+            kReflectTempEnable).withHostDigits().sentAs(CameraFlag::digits),
+        textRow(kReflectionTemperatureSetting, "Reflection Temperature", FieldType::decimal, "50",
+            kReflectTempValue).validatedBy(kNumberCheck),
+        comboRow(kLimitTypeIntelligentSetting, "Ignore Object", ".close",
+            {{".close", "None", 0}, {".person", "Person", 1}, {".car", "Car", 2},
+                {".personcar", "Person or Car", 3}},
+            kIgnoreObjectMode),
+        checkBoxRow(kAlarmEnableSetting, "Alarm", kAlarmFlag)
+            .withHostDigits().sentAs(CameraFlag::digits),
+        checkBoxRow(kMaskingEnableSetting, "Masking", kMaskEnable)
+            .withHostDigits().sentAs(CameraFlag::digits),
+        comboRow(kGroupIDIntelligentSetting, "Group ID", ".None", groups, kGroupId).asNumbered(),
+    };
+
+    const auto& r = table.rows;
+    if (rectangleArea)
+    {
+        table.layout = rowNodes(r, ".enable", kNameSetting);
+        table.layout.push_back(rowNode(kAreaTypeIntelligentSetting));
+    }
+    else
+    {
+        table.layout = {rowNode(kAreaTypeIntelligentSetting), figuresNode()};
+        const auto switchAndName = rowNodes(r, ".enable", kNameSetting);
+        table.layout.insert(table.layout.end(), switchAndName.begin(), switchAndName.end());
+    }
+    const auto rest = rowNodes(r, kAlarmTypeIntelligentSetting, kGroupIDIntelligentSetting);
+    table.layout.insert(table.layout.end(), rest.begin(), rest.end());
+    table.layout = {groupNode("Alarm Configuration " + std::to_string(areaId), table.layout)};
+
+    for (const char* suffix: {".enable", ".Name", ".areaType", ".alarmType", ".WarningValue",
+        ".AlarmValue", ".MaximumAlarmValue", ".Duration", ".EmissionRate", ".Distance",
+        ".ReflectionTemperatureOn", ".ReflectionTemperature", ".limitType", ".AlarmEnable",
+        ".MaskingEnable", ".groupIDSetting"})
+    {
+        table.setCommand.emplace_back(suffix);
+    }
+    return table;
+}
+
+PageDescription page(int areaId)
+{
+    PageDescription page;
+    page.className = "alarmConfigurationSettingsBuilder";
+    page.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    page.key = alarmConfigurationKey + std::to_string(areaId);
+    page.caption = "Alarm Configuration " + std::to_string(areaId);
+    page.paramType = "temperAlarmParam";
+    page.paramLabel = "GetAlarmConfigurationParam" + std::to_string(areaId) + ":";
+    page.setLabel = "SetPerimeterParam:";
+    page.paramQueryExtra = "&measureID=0&areaID=" + std::to_string(areaId);
+    return page;
+}
+
+void appendPoint(std::string& query, const float (&point)[2])
+{
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        query += axis == 0 ? "&PointX=" : "&PointY=";
+        query += sixDecimals(point[axis] >= kCoordinateLimit ? kHighestCoordinate : point[axis]);
+    }
+}
+
+} // namespace
+
+alarmConfigurationSettingsBuilder::alarmConfigurationSettingsBuilder(int areaId):
+    FieldTablePage(page(areaId), table(areaId)),
+    mConfigSerialNumber(areaId)
+{
+}
+
+int alarmConfigurationSettingsBuilder::shape() const
+{
+    return value(kAreaTypeIntelligentSetting).number;
+}
+
+std::string alarmConfigurationSettingsBuilder::figureItems() const
+{
+    const std::string description = R"(, "description": )" + jsonText(kRegionDescription);
+    return figureRepeater(maxRegionNum, "Line #", "LineFigure",
+            settingId(kLineIntelligentSetting) + "#" + kFigureSetting,
+            description + R"(, "minPoints": 2, "maxPoints": 2, "allowedDirections": "any")")
+        + ",\n"
+        + figureRepeater(maxRegionNum, "Polygon #", "PolygonFigure",
+            settingId(kPolygonIntelligentSetting) + "#" + kFigureSetting,
+            description + R"(, "minPoints": 3, "maxPoints": 8)");
+}
+
+void alarmConfigurationSettingsBuilder::readAbilityLine(
+    const std::string& key, std::string_view text)
+{
+    if (key == kMaxRegionNum)
+        readLeadingInt(text, maxRegionNum);
+}
+
+void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
+{
+    // The camera may answer for another area: only an answer for this one is read.
+    int answeredId = -1;
+    forEachAnswerLine(answer,
+        [&answeredId](const std::string& key, std::string_view text)
+        {
+            if (key != kAreaId)
+                return true;
+            if (!readLeadingInt(text, answeredId))
+                answeredId = -1;
+            return false;
+        });
+    if (answeredId != mConfigSerialNumber)
+    {
+        NX_PRINT_WITH_PREFIX(m_page.logPrefix) << "areaId= " << answeredId
+            << "not equle mConfigSerialNumber=: " << mConfigSerialNumber << " skip parse";
+        return;
+    }
+
+    int point = 0;
+    forEachAnswerLine(answer,
+        [this, &point](const std::string& key, std::string_view text)
+        {
+            if (key == kQZPointCoordinateNext)
+            {
+                ++point;
+            }
+            else if (key == kPointX2 || key == kPointY2)
+            {
+                // Points beyond the figure's room are not kept.
+                const int axis = key == kPointX2 ? 0 : 1;
+                if (shape() == kLineShape && point < kMaxLinePointCount)
+                {
+                    if (readLeadingFloat(text, m_line.points[point][axis])
+                        && m_line.points[point][axis] != 0.0F)
+                    {
+                        m_line.pointCount = kMaxLinePointCount;
+                    }
+                }
+                else if (shape() == kPolygonShape && point < kMaxRegionPointCount)
+                {
+                    readLeadingFloat(text, m_region.points[point][axis]);
+                }
+            }
+            else
+            {
+                FieldTablePage::readParamLine(key, text);
+            }
+            return true;
+        });
+    if (shape() == kPolygonShape)
+        m_region.pointCount = std::min(point + 1, kMaxRegionPointCount);
+}
+
+void alarmConfigurationSettingsBuilder::giveHostValues(SettingValues& values) const
+{
+    FieldTablePage::giveHostValues(values);
+    const std::string label = alarmConfigurationKey + "#1#";
+    const std::string lineId = settingId(kLineIntelligentSetting) + "1" + kFigureSetting;
+    const std::string polygonId = settingId(kPolygonIntelligentSetting) + "1" + kFigureSetting;
+    const std::string empty = figureValue(nullptr, 0, {}, false, {}, false);
+    if (shape() == kLineShape)
+    {
+        values[lineId] = figureValue(m_line.points, m_line.pointCount, m_line.color,
+            m_line.showOnCamera, label, /*isLine*/ true);
+        values[polygonId] = empty;
+    }
+    else if (shape() == kPolygonShape)
+    {
+        values[lineId] = empty;
+        values[polygonId] = figureValue(m_region.points, m_region.pointCount, m_region.color,
+            m_region.showOnCamera, label, /*isLine*/ false);
+    }
+}
+
+int alarmConfigurationSettingsBuilder::takeHostFigures(
+    const SettingValues& values, std::string& err)
+{
+    // Only lines and polygons have a figure: point and rectangle areas are written as they are.
+    if (shape() != kLineShape && shape() != kPolygonShape)
+        return 0;
+    const std::string id = settingId(shape() == kLineShape
+        ? kLineIntelligentSetting : kPolygonIntelligentSetting) + "1" + kFigureSetting;
+    const auto it = values.find(id);
+    if (it == values.end())
+        return 0; //< An empty slot: the figure stays as it is.
+
+    Json valueJson;
+    if (!parseFigureValue(it->second, valueJson, err))
+        return -1;
+    const Json& figure = valueJson[kFigureJsonSetting];
+    if (figure.is_null())
+        return 0;
+    if (shape() == kLineShape)
+    {
+        const Json::array& points = figure[kPointsJsonSetting].array_items();
+        if (points.size() != (size_t) kMaxLinePointCount)
+            return 0;
+        m_line.pointCount = kMaxLinePointCount;
+        figurePointsInCameraUnits(points, m_line.points);
+        m_line.color = figure[kColorJsonSetting].string_value();
+        const std::string& direction = figure[kDirectionJsonSetting].string_value();
+        m_line.direction = direction == "left" ? 1 : direction == "right" ? 2 : 0;
+        m_line.showOnCamera = valueJson[kShowOnCameraJsonSetting].bool_value();
+        return m_line.pointCount;
+    }
+    if (!takePolygonFigure(figure, m_region))
+        return 0;
+    m_region.showOnCamera = valueJson[kShowOnCameraJsonSetting].bool_value();
+    return m_region.pointCount;
+}
+
+std::string alarmConfigurationSettingsBuilder::setQueryParams() const
+{
+    return "&measureID=0&temperAlarmParamCount=1&temperAlarmParamStart=1&areaId="
+        + std::to_string(mConfigSerialNumber) + tableQueryParams() + pointList()
+        + "&temperAlarmParamEnd=1";
+}
+
+std::string alarmConfigurationSettingsBuilder::pointList() const
+{
+    std::string query;
+    if (shape() == kLineShape)
+    {
+        appendQueryParam(query, kQZPointCoordinateCount, m_line.pointCount);
+        appendQueryParam(query, kQZPointCoordinateStart, 1);
+        appendPoint(query, m_line.points[0]);
+        appendQueryParam(query, kQZPointCoordinateNext, 2);
+        appendPoint(query, m_line.points[1]);
+        appendQueryParam(query, kQZPointCoordinateEnd, 2);
+    }
+    else if (shape() == kPolygonShape)
+    {
+        const int count = std::clamp(m_region.pointCount, 0, kMaxRegionPointCount);
+        appendQueryParam(query, kQZPointCoordinateCount, count);
+        appendQueryParam(query, kQZPointCoordinateStart, 1);
+        for (int i = 0; i < count; ++i)
+        {
+            if (i > 0)
+                appendQueryParam(query, kQZPointCoordinateNext, i + 1);
+            appendPoint(query, m_region.points[i]);
+        }
+        appendQueryParam(query, kQZPointCoordinateEnd, 1);
+    }
+    return query;
+}
+
+} // namespace nx::vms_server_plugins::analytics::thermal

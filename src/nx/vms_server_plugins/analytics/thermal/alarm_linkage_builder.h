@@ -1,0 +1,77 @@
+// The action linkage and weekly schedule of one temperature alarm kind, as the camera keeps it
+// in its "alarmDeploymentParam" group: one implementation for all seven kinds, which differ
+// only in their description.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/rule_builder_core.h>
+
+#include "thermal_page_builder.h"
+
+namespace nx::vms_server_plugins::analytics::thermal {
+
+/** What one alarm kind's linkage builder has of its own. */
+struct LinkageDescription
+{
+    /** Class named in log texts. */
+    std::string className;
+    /** Log prefix: that of the builder's own source file. */
+    std::string logPrefix;
+    std::string key;
+    std::string caption;
+    std::string reportSwitchId;
+    /** The camera's code of the alarm kind: its records begin with "sourceType=" and it. */
+    int sourceType = 0;
+};
+
+/**
+ * The linked actions and the schedule. The schedule reader of the rules fills a RuleParam,
+ * whose action switches are the linkage's own; the linkage adds the linkage channels.
+ */
+struct AlarmLinkageParam: intelligent_analysis::RuleParam
+{
+    bool recordChannel1 = false;
+    bool recordChannel2 = false;
+    bool smtpChannel1 = false;
+    bool smtpChannel2 = false;
+    bool ftpChannel1 = false;
+    bool ftpChannel2 = false;
+};
+
+class AlarmLinkageBuilder: public ThermalPageBuilder
+{
+public:
+    /** The report check box; empty once the camera has refused the group. */
+    std::string getSupportModel() const override;
+
+    const AlarmLinkageParam& linkage() const { return param; }
+    bool reportsEvents() const { return reportEnabled; }
+
+protected:
+    explicit AlarmLinkageBuilder(const LinkageDescription& description);
+
+    std::string sectionItems() const override;
+    void readAbilityLine(const std::string& key, std::string_view value) override;
+    void readParamAnswer(std::string_view answer) override;
+    void takeHostValues(const SettingValues& values) override;
+    void giveHostValues(SettingValues& values) const override;
+    std::string setQueryParams() const override;
+
+private:
+    struct AnswerState;
+    void readOwnRecordLine(const std::string& key, std::string_view value, AnswerState& state);
+    void readActionId(int id, AnswerState& state);
+    void readActionType(int type, AnswerState& state);
+
+    const std::string m_reportSwitchId;
+    const int m_sourceType;
+
+    std::atomic<bool> reportEnabled{true};
+    int alarmOutCount = 2;
+    AlarmLinkageParam param;
+};
+
+} // namespace nx::vms_server_plugins::analytics::thermal

@@ -1,0 +1,345 @@
+#include "device_agent.h"
+
+#include <iterator>
+#include <map>
+#include <string_view>
+
+#include <nx/kit/debug.h>
+#include <nx/kit/json.h>
+#include <nx/kit/utils.h>
+#include <nx/sdk/attribute.h>
+#include <nx/sdk/string_map.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/rule_agent_roads.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+
+#include "analytics_plugin_thermal_ini.h"
+#include "event_descriptor.h"
+
+namespace nx::vms_server_plugins::analytics::thermal {
+
+using nx::sdk::makePtr;
+using nx::sdk::Ptr;
+using nx::sdk::analytics::EventMetadata;
+
+namespace {
+
+// The camera's temperature alarm topics; these hide the shared constants of the same names,
+// which name other topics.
+const std::string kThresholdWarningTopic = "tns1:RuleEngine/TemperatureAlarm/ThreadWarning";
+const std::string kThresholdAlarmTopic = "tns1:RuleEngine/TemperatureAlarm/ThreadAlarm";
+const std::string kSholdWarningTopic = "tns1:RuleEngine/TemperatureAlarm/SholdWarning";
+const std::string kSholdAlarmTopic = "tns1:RuleEngine/TemperatureAlarm/SholdAlarm";
+const std::string kRangeAlarmTopic = "tns1:RuleEngine/TemperatureAlarm/RangeAlarm";
+const std::string kRiseWarningTopic = "tns1:RuleEngine/TemperatureAlarm/RiseWarning";
+const std::string kRiseAlarmTopic = "tns1:RuleEngine/TemperatureAlarm/RiseAlarm";
+
+const std::string kXmlNodeValueAreaId = "AreaId";
+const std::string kXmlNodeValueMaxCordinateX = "MaxTemperatureCoordinateX";
+const std::string kXmlNodeValueMaxCordinateY = "MaxTemperatureCoordinateY";
+const std::string kXmlNodeValueMaxTempture = "MaxTemperature";
+const std::string kXmlNodeValueMinTempture = "MinTemperature";
+const std::string kXmlNodeValueThreshould = "TemperatureThreshold";
+const std::string kXmlNodeValueWarnValue = "WarningValue";
+
+/** Data items passed on as event attributes, in the order of the manifest. */
+const std::string* const kAttributeItems[] = {
+    &kXmlNodeValueMaxCordinateX,
+    &kXmlNodeValueMaxCordinateY,
+    &kXmlNodeValueMaxTempture,
+    &kXmlNodeValueMinTempture,
+    &kXmlNodeValueThreshould,
+    &kXmlNodeValueWarnValue,
+};
+
+struct EventTypeSupport
+{
+    const std::string& typeId;
+    bool withWarningValue;
+};
+
+// Every type the decoder raises; the section warning has no topic.
+const EventTypeSupport kSupportedTypes[] = {
+    {kTheralDiffWarnEventType, false},
+    {kTheralDiffEventType, false},
+    {kTheralThresholdWarnEventType, true},
+    {kTheralThresholdEventType, true},
+    {kTheralSectionEventType, false},
+    {kTheralRiseWarnEventType, false},
+    {kTheralRiseEventType, false},
+};
+
+const char* text(const char* value)
+{
+    return value ? value : "";
+}
+
+} // namespace
+
+DeviceAgent::DeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo):
+    ConsumingDeviceAgent(deviceInfo, ini().enableOutput, ""),
+    engine(engine)
+{
+    DeviceParam deviceParam;
+    // A URL that does not parse leaves no host: the camera requests below fail, and the
+    // pages keep their defaults.
+    readDeviceParam(deviceInfo, deviceParam);
+
+    // The password stays out of the log, and so does anything written before a "@" in the URL.
+    NX_PRINT << "====>Engine::doObtainDeviceAgent:"
+        << urlWithoutUserInfo(deviceInfo ? text(deviceInfo->url()) : "")
+        << " Vendor:" << (deviceInfo ? text(deviceInfo->vendor()) : "")
+        << " login:" << deviceParam.login;
+    NX_PRINT << "Host:" << deviceParam.host << " Port:" << deviceParam.port
+        << " isHttps:" << (deviceParam.isHttps ? 1 : 0) << " ChannelID:" << deviceParam.channel;
+
+    manager.setDeviceInfo(deviceParam);
+    std::string err;
+    manager.postGetAbilityReqCommand(err);
+    manager.postGetReqCommand(err);
+    settings.firstSettings = true;
+}
+
+DeviceAgent::~DeviceAgent() = default;
+
+std::string DeviceAgent::settingsModel() const
+{
+    return normalizedJson(engine->getDeviceAgentSettingsModel(manager));
+}
+
+nx::sdk::Result<const nx::sdk::ISettingsResponse*> DeviceAgent::settingsReceived()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+
+    auto values = currentSettings();
+    const auto gateValue =
+        [&values](const std::string& id)
+        {
+            const auto it = values.find(id);
+            return it != values.end() && toBool(it->second);
+        };
+    temperDiffTypeEnable = gateValue(kTemperDiffThermalTypeEnable);
+    thresholdAlarmTypeEnable = gateValue(kThreshouldAlarmThermalTypeEnable);
+    sectionAlarmTypeEnable = gateValue(kSectionAlarmThermalTypeEnable);
+    temperRiseTypeEnable = gateValue(kTemperRiseThermalTypeEnable);
+
+    return deliverSettings(manager, settings.firstSettings, std::move(values),
+        [this] { return settingsModel(); }).releasePtr();
+}
+
+void DeviceAgent::getPluginSideSettings(
+    nx::sdk::Result<const nx::sdk::ISettingsResponse*>* outResult) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+
+    if (auto response = readPluginSideSettings(
+        manager, currentSettings(), [this] { return settingsModel(); }))
+    {
+        *outResult = response.releasePtr();
+    }
+}
+
+void DeviceAgent::doSetNeededMetadataTypes(
+    nx::sdk::Result<void>* /*outValue*/,
+    const nx::sdk::analytics::IMetadataTypes* /*neededMetadataTypes*/)
+{
+}
+
+void DeviceAgent::doGetSettingsOnActiveSettingChange(
+    nx::sdk::Result<const nx::sdk::IActiveSettingChangedResponse*>* outResult,
+    const nx::sdk::IActiveSettingChangedAction* action)
+{
+    if (!action)
+        return;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+
+    *outResult = changeActiveSetting(manager,
+        toStdMap(nx::sdk::shareToPtr(action->settingsValues())),
+        text(action->activeSettingName()), [this] { return settingsModel(); }).releasePtr();
+}
+
+std::string DeviceAgent::manifestString() const
+{
+    using nx::kit::utils::toString;
+    std::string types;
+    for (const auto& type: kSupportedTypes)
+    {
+        std::string attributes;
+        for (const std::string* name: kAttributeItems)
+        {
+            if (*name == kXmlNodeValueWarnValue && !type.withWarningValue)
+                continue;
+            if (!attributes.empty())
+                attributes += ", ";
+            attributes += toString(*name);
+        }
+        if (!types.empty())
+            types += ",\n";
+        types += "        {\"eventTypeId\": " + toString(type.typeId) + ", \"attributes\": ["
+            + attributes + "]}";
+    }
+    return ruleDeviceAgentManifest(types);
+}
+
+//-------------------------------------------------------------------------------------------------
+// Metadata road: reads only the gates and the constant tables.
+
+bool DeviceAgent::pushCustomMetadataPacket(
+    const nx::sdk::analytics::ICustomMetadataPacket* customMetadataPacket)
+{
+    if (!customMetadataPacket)
+    {
+        NX_PRINT << "ERROR: Instrusion Received Metadata packet, contrary to streamTypeFilter "
+            "in Manifest.";
+        return false;
+    }
+
+    const char* data = customMetadataPacket->data();
+    const int dataSize = customMetadataPacket->dataSize();
+    if (!data || dataSize <= 0)
+        return true;
+    // The packet's text is not terminated: every look at it stays within its size.
+    const std::string_view metadata(data, (size_t) dataSize);
+    if (metadata.find(kXmlNodeNotificationMessage) == std::string_view::npos)
+        return true;
+
+    if (auto* eventPacket =
+        generateEventMetadataPacket(data, dataSize, customMetadataPacket->timestampUs()))
+    {
+        pushMetadataPacket(eventPacket);
+    }
+    return true;
+}
+
+nx::sdk::analytics::EventMetadataPacket* DeviceAgent::generateEventMetadataPacket(
+    const char* data, int size, int64_t timestampUs) const
+{
+    tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
+    bool hasEvent = false;
+    tinyxml2::XMLElement* notificationMessage = firstNotificationMessage(
+        document, data, size, nx::kit::debug::printPrefixFromFile(__FILE__), hasEvent);
+    if (!hasEvent)
+        return nullptr;
+    const auto event = parseNotifyMessagePacket(notificationMessage);
+    return event ? makeEventPacket(event, timestampUs) : nullptr;
+}
+
+int DeviceAgent::getEventTypeByTopic(const char* topic) const
+{
+    if (!topic)
+        return -1;
+    const std::pair<const std::string&, const std::atomic<bool>&> topics[] = {
+        {kThresholdWarningTopic, temperDiffTypeEnable},
+        {kThresholdAlarmTopic, temperDiffTypeEnable},
+        {kSholdWarningTopic, thresholdAlarmTypeEnable},
+        {kSholdAlarmTopic, thresholdAlarmTypeEnable},
+        {kRangeAlarmTopic, sectionAlarmTypeEnable},
+        {kRiseWarningTopic, temperRiseTypeEnable},
+        {kRiseAlarmTopic, temperRiseTypeEnable},
+    };
+    constexpr int kEventIndexes[] = {0, 1, 2, 3, 5, 6, 7};
+    for (size_t i = 0; i < std::size(topics); ++i)
+    {
+        if (check_str_equal(topic, topics[i].first.c_str()) == 0)
+            return topics[i].second ? kEventIndexes[i] : -1;
+    }
+    return -1;
+}
+
+Ptr<EventMetadata> DeviceAgent::parseNotifyMessagePacket(
+    tinyxml2::XMLElement* notificationMessage) const
+{
+    const tinyxml2::XMLElement* topic =
+        xml_sub_element(notificationMessage, kXmlNodeTopic.c_str());
+    if (!topic)
+    {
+        NX_PRINT << "parseNotifyMessagePacket fail:" << kXmlNodeTopic;
+        return nullptr;
+    }
+    if (!topic->GetText())
+    {
+        NX_PRINT << "parse Topic fail";
+        return nullptr;
+    }
+    const int eventIndex = getEventTypeByTopic(topic->GetText());
+    if (eventIndex < 0)
+        return nullptr;
+
+    const auto event = makePtr<EventMetadata>();
+    bool hasState = false;
+    for (tinyxml2::XMLElement* message = xml_sub_element(
+            xml_sub_element(notificationMessage, kXmlNodeMessage.c_str()),
+            kXmlNodeMessage.c_str());
+        message; message = message->NextSiblingElement())
+    {
+        if (check_str_equal(xml_attribute_value(message, kXmlNodePropertyOperation.c_str()),
+            kXmlNodeChanged.c_str()) != 0)
+        {
+            continue;
+        }
+
+        tinyxml2::XMLElement* key = xml_sub_element(message, kXmlNodeKey.c_str());
+        if (!key)
+        {
+            NX_PRINT << "parse key fail";
+            return nullptr;
+        }
+        const tinyxml2::XMLElement* keyItem = xml_sub_element(key, kXmlNodeSimpleItem.c_str());
+        const char* keyName = xml_attribute_value(keyItem, kXmlNodeName.c_str());
+        const char* keyValue = xml_attribute_value(keyItem, kXmlNodeValue.c_str());
+        if (keyName && keyValue && check_str_equal(keyName, kXmlNodeValueAreaId.c_str()) == 0)
+        {
+            NX_PRINT << "parse areaId:" << keyValue;
+            event->setTrackId(getEventUuidByTrack(eventIndex, keyValue));
+        }
+
+        tinyxml2::XMLElement* data = xml_sub_element(message, kXmlNodeData.c_str());
+        if (!data)
+        {
+            NX_PRINT << "parse data fail";
+            return nullptr;
+        }
+
+        // Sorted by name as the host lists them; the first value of a name wins.
+        std::map<std::string, std::string> attributes;
+        for (const tinyxml2::XMLElement* item = xml_sub_element(data, kXmlNodeSimpleItem.c_str());
+            item; item = item->NextSiblingElement())
+        {
+            const char* name = xml_attribute_value(item, kXmlNodeName.c_str());
+            const char* value = xml_attribute_value(item, kXmlNodeValue.c_str());
+            if (!name || !value)
+                continue;
+            if (check_str_equal(name, kXmlNodeValueState.c_str()) == 0)
+            {
+                const bool on = check_str_equal(value, "true") == 0;
+                const EventDescriptor& row = kEventsToFire[2 * eventIndex + (on ? 0 : 1)];
+                event->setTypeId(row.typeId);
+                event->setCaption(row.caption);
+                event->setDescription(row.description);
+                event->setIsActive(row.isActive == EventIsActive::active);
+                event->setKey(row.key);
+                hasState = true;
+                continue;
+            }
+            for (const std::string* attributeName: kAttributeItems)
+            {
+                if (check_str_equal(name, attributeName->c_str()) == 0)
+                    attributes.emplace(*attributeName, value);
+            }
+        }
+        for (const auto& [name, value]: attributes)
+        {
+            event->addAttribute(
+                makePtr<nx::sdk::Attribute>(nx::sdk::Attribute::Type::undefined, name, value));
+        }
+    }
+
+    // Without a state the event has no type and no caption: nothing to tell the host.
+    if (!hasState)
+        return nullptr;
+    return event;
+}
+
+} // namespace nx::vms_server_plugins::analytics::thermal

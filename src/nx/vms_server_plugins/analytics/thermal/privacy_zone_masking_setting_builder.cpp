@@ -1,0 +1,195 @@
+#include "privacy_zone_masking_setting_builder.h"
+
+#include <algorithm>
+
+#include <nx/kit/debug.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
+
+#include "thermal_figures.h"
+
+namespace nx::vms_server_plugins::analytics::thermal {
+
+namespace {
+
+FieldTable table()
+{
+    FieldTable table;
+    table.rows = {
+        checkBoxRow(kShieldEnableSetting, "Status", kShieldEnable).sentAs(CameraFlag::digits),
+        checkBoxRow(kShowShieldEnableSetting, "Privacy Zone Masking Display", kShowShieldEnable)
+            .sentAs(CameraFlag::digits),
+    };
+    table.layout = {groupNode("Privacy Zone Masking",
+        {rowNode(kShieldEnableSetting), rowNode(kShowShieldEnableSetting), figuresNode()})};
+    table.setCommand = {{kShieldEnableSetting}, {kShowShieldEnableSetting}};
+    return table;
+}
+
+PageDescription page()
+{
+    PageDescription page;
+    page.className = "privacyZoneMaskingSettingsBuilder";
+    page.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    page.key = privacyZoneMaskingKey;
+    page.caption = "Privacy Zone Masking";
+    page.paramType = "shieldArea";
+    page.paramLabel = "GetPrivacyZoneMaskingParam:";
+    page.setLabel = "SetPrivacyZoneMaskingParam:";
+    return page;
+}
+
+/** A list position (from 1) named by the camera as an index, -1 outside the records. */
+int positionIndex(std::string_view text)
+{
+    int number = 0;
+    if (!readLeadingInt(text, number) || number < 1 || number > kMaxRegionCount)
+        return -1;
+    return number - 1;
+}
+
+} // namespace
+
+privacyZoneMaskingSettingsBuilder::privacyZoneMaskingSettingsBuilder():
+    FieldTablePage(page(), table())
+{
+}
+
+std::string privacyZoneMaskingSettingsBuilder::figureItems() const
+{
+    return figureRepeater(maxRegionNum, "Polygon #", "PolygonFigure",
+        settingId(kPolygonIntelligentSetting) + "#" + kFigureSetting,
+        R"(, "minPoints": 3, "maxPoints": 8)");
+}
+
+void privacyZoneMaskingSettingsBuilder::readAbilityLine(
+    const std::string& key, std::string_view text)
+{
+    // The page reads and writes eight polygons: more slots would lose what is drawn in them.
+    if (key == kMaxRegionNum && readLeadingInt(text, maxRegionNum))
+        maxRegionNum = std::clamp(maxRegionNum, 0, kMaxRegionCount);
+}
+
+void privacyZoneMaskingSettingsBuilder::readParamAnswer(std::string_view answer)
+{
+    m_answerRegion = -1;
+    m_answerPoint = -1;
+    FieldTablePage::readParamAnswer(answer);
+}
+
+void privacyZoneMaskingSettingsBuilder::readParamLine(
+    const std::string& key, std::string_view text)
+{
+    // Counts and positions come from the camera: nothing is stored outside the records.
+    if (key == kRegionCount)
+    {
+        if (readLeadingInt(text, m_regionCount))
+            m_regionCount = std::clamp(m_regionCount, 0, kMaxRegionCount);
+    }
+    else if (key == kRegionRegin || key == kRegionNextURL)
+    {
+        m_answerRegion = positionIndex(text);
+        m_answerPoint = -1;
+        if (m_answerRegion >= 0)
+            m_regions[m_answerRegion].pointCount = 0;
+    }
+    else if (key == kPointCount)
+    {
+        int& count = m_regions[std::max(m_answerRegion, 0)].pointCount;
+        if (m_answerRegion >= 0 && readLeadingInt(text, count))
+            count = std::clamp(count, 0, kMaxRegionPointCount);
+    }
+    else if (key == kPointBegin || key == kPointNextURL)
+    {
+        m_answerPoint = positionIndex(text);
+    }
+    else if (key == kPointX || key == kPointY)
+    {
+        if (m_answerRegion >= 0 && m_answerPoint >= 0)
+        {
+            readLeadingFloat(
+                text, m_regions[m_answerRegion].points[m_answerPoint][key == kPointX ? 0 : 1]);
+        }
+    }
+    else
+    {
+        FieldTablePage::readParamLine(key, text);
+    }
+}
+
+int privacyZoneMaskingSettingsBuilder::getReginPoint(
+    const std::string& figureText, regionConfig& region, std::string& err) const
+{
+    Json valueJson;
+    if (!parseFigureValue(figureText, valueJson, err))
+        return -1;
+    const Json& figure = valueJson[kFigureJsonSetting];
+    if (figure.is_null())
+    {
+        region.pointCount = 0;
+    }
+    else if (!takePolygonFigure(figure, region))
+    {
+        return 0;
+    }
+    region.showOnCamera = valueJson[kShowOnCameraJsonSetting].bool_value();
+    return region.pointCount;
+}
+
+int privacyZoneMaskingSettingsBuilder::setReginPoint(
+    int number, std::string& figureText, const regionConfig& region) const
+{
+    figureText = figureValue(region.points, number < 0 ? 0 : region.pointCount, region.color,
+        region.showOnCamera, privacyZoneMaskingKey + "#" + std::to_string(number) + "#",
+        /*isLine*/ false);
+    return 0;
+}
+
+void privacyZoneMaskingSettingsBuilder::giveHostValues(SettingValues& values) const
+{
+    FieldTablePage::giveHostValues(values);
+    for (int i = 1; i <= kMaxRegionCount; ++i)
+    {
+        std::string& figure =
+            values[settingId(kPolygonIntelligentSetting) + std::to_string(i) + kFigureSetting];
+        if (i <= m_regionCount)
+            setReginPoint(i, figure, m_regions[i - 1]);
+        else
+            setReginPoint(-1, figure, m_regions[0]);
+    }
+}
+
+int privacyZoneMaskingSettingsBuilder::takeHostFigures(
+    const SettingValues& values, std::string& err)
+{
+    // Drawn polygons are packed at the front in setting order. A polygon the host did not
+    // send is an empty slot; one that is not JSON stops the write, so that no mask the user
+    // has is removed by mistake, and the masks stay as they were.
+    regionConfig regions[kMaxRegionCount];
+    std::copy(std::begin(m_regions), std::end(m_regions), std::begin(regions));
+    int filled = 0;
+    for (int i = 1; i <= kMaxRegionCount; ++i)
+    {
+        const auto it = values.find(
+            settingId(kPolygonIntelligentSetting) + std::to_string(i) + kFigureSetting);
+        if (it == values.end())
+            continue;
+        const int result = getReginPoint(it->second, regions[filled], err);
+        if (result < 0)
+            return result;
+        if (result > 0)
+            ++filled;
+    }
+    std::copy(std::begin(regions), std::end(regions), std::begin(m_regions));
+    m_regionCount = filled;
+    return 0;
+}
+
+std::string privacyZoneMaskingSettingsBuilder::setQueryParams() const
+{
+    return tableQueryParams() + addRegionToStr(m_regions, m_regionCount);
+}
+
+} // namespace nx::vms_server_plugins::analytics::thermal

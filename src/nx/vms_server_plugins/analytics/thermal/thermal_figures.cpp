@@ -1,0 +1,102 @@
+#include "thermal_figures.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+
+#include "thermal_page_builder.h"
+
+namespace nx::vms_server_plugins::analytics::thermal {
+
+namespace {
+
+constexpr float kCameraScale = 100.0F;
+
+/** Anything but a finite float-sized number counts as 0. */
+float cameraUnits(const Json& coordinate)
+{
+    const double value = coordinate.number_value();
+    const double units = value * kCameraScale;
+    if (!std::isfinite(units) || std::fabs(units) > FLT_MAX)
+        return 0.0F;
+    // Scaled in double precision: a fraction such as 0.3 gives 30, not 30.000002.
+    return static_cast<float>(units);
+}
+
+} // namespace
+
+bool parseFigureValue(const std::string& text, Json& value, std::string& err)
+{
+    std::string parseError;
+    value = Json::parse(text, parseError);
+    if (parseError.empty())
+        return true;
+    err += parseError;
+    return false;
+}
+
+void figurePointsInCameraUnits(const Json::array& points, float (*target)[2])
+{
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        target[i][0] = cameraUnits(points[i][0]);
+        target[i][1] = cameraUnits(points[i][1]);
+    }
+}
+
+bool takePolygonFigure(const Json& figure, regionConfig& region)
+{
+    const Json::array& points = figure[kPointsJsonSetting].array_items();
+    if (points.size() > (size_t) kMaxRegionPointCount)
+        return false;
+    region.pointCount = (int) points.size();
+    figurePointsInCameraUnits(points, region.points);
+    region.color = figure[kColorJsonSetting].string_value();
+    return true;
+}
+
+std::string figureValue(const float (*points)[2], int count, const std::string& color,
+    bool showOnCamera, const std::string& label, bool isLine)
+{
+    if (count <= 0)
+    {
+        return Json(Json::object{
+            {kFigureJsonSetting, Json(nullptr)},
+            {kLabelJsonSetting, Json("")},
+            {kShowOnCameraJsonSetting, Json(false)},
+        }).dump();
+    }
+
+    Json::array pairs;
+    for (int i = 0; i < count; ++i)
+    {
+        pairs.push_back(Json(Json::array{
+            Json((double) points[i][0] / kCameraScale),
+            Json((double) points[i][1] / kCameraScale),
+        }));
+    }
+    Json::object figure{
+        {kColorJsonSetting,
+            Json(color.find('#') != std::string::npos ? color : kSapphireColorJsonSetting)},
+        {kPointsJsonSetting, Json(pairs)},
+    };
+    if (isLine)
+        figure[kDirectionJsonSetting] = Json("left");
+    return Json(Json::object{
+        {kFigureJsonSetting, Json(figure)},
+        {kLabelJsonSetting, Json(label)},
+        {kShowOnCameraJsonSetting, Json(showOnCamera)},
+    }).dump();
+}
+
+std::string figureRepeater(int count, const std::string& groupCaption,
+    const std::string& figureType, const std::string& figureId, const std::string& figureMembers)
+{
+    return R"({"type": "Repeater", "count": )" + std::to_string(count)
+        + R"(, "template": {"type": "GroupBox", "caption": )" + jsonText(groupCaption)
+        + R"(, "filledCheckItems": [)" + jsonText(figureId) + R"(], "items": [{"type": )"
+        + jsonText(figureType) + R"(, "name": )" + jsonText(figureId) + figureMembers + "}]}}";
+}
+
+} // namespace nx::vms_server_plugins::analytics::thermal

@@ -1,0 +1,308 @@
+#include "thermal_page_builder.h"
+
+#include <nx/kit/debug.h>
+#include <nx/kit/utils.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/rule_builder_core.h>
+
+namespace nx::vms_server_plugins::analytics::thermal {
+
+using intelligent_analysis::forEachAnswerLine;
+
+#define PAGE_PRINT NX_PRINT_WITH_PREFIX(m_page.logPrefix)
+
+namespace {
+
+const std::string kThermalAbilityType = "thermalAbility";
+const std::string kAbilityLabel = "GetConverseAbility:";
+const std::string kPostGetAbilityRequestFail = "Post Get Ability Request Fail";
+const std::string kPostGetRequestFail = "Post Get Request Fail";
+const std::string kPostSetRequestFail = "Post Set Request Fail";
+constexpr std::string_view kCameraAccepted = "OK";
+
+constexpr int kWholeDay = 86400;
+constexpr int kDaysOfWeek = 7;
+
+std::string getPath(const std::string& type, int channel)
+{
+    return "/cgi-bin/param.cgi?action=get&type=" + type + "&cameraID=" + std::to_string(channel);
+}
+
+} // namespace
+
+ThermalPageBuilder::ThermalPageBuilder(PageDescription page): m_page(std::move(page))
+{
+}
+
+std::string ThermalPageBuilder::sectionId() const
+{
+    return kThermal + m_page.key;
+}
+
+std::string ThermalPageBuilder::getSupportModel() const
+{
+    return {};
+}
+
+std::string ThermalPageBuilder::getDefaultModel() const
+{
+    if (!supported)
+        return {};
+    return sectionPiece(sectionId(), m_page.caption, sectionItems());
+}
+
+std::string ThermalPageBuilder::buildEventSupport() const
+{
+    return {};
+}
+
+void ThermalPageBuilder::setDeviceInfo(const DeviceParam& param)
+{
+    deviceParam = param;
+}
+
+int ThermalPageBuilder::applyActiveSetting(SettingValues& /*values*/, const std::string& /*name*/)
+{
+    return 0;
+}
+
+void ThermalPageBuilder::resetActiveSetting()
+{
+}
+
+nx::sdk::Ptr<nx::sdk::analytics::EventMetadata> ThermalPageBuilder::parseNotifyMessagePacket(
+    tinyxml2::XMLElement* /*notificationMessage*/, BestShots& /*bestShots*/)
+{
+    return nullptr;
+}
+
+int ThermalPageBuilder::applyCurrentSetting(SettingValues& values, std::string& err)
+{
+    if (!supported)
+        return 0;
+    for (const auto& [key, value]: values)
+        PAGE_PRINT << "applyCurrentSetting Key: " << key << ", Value: " << value;
+    takeHostValues(values);
+    if (const int taken = takeHostFigures(values, err); taken < 0)
+        return taken;
+    if (!m_page.hasSetCommand)
+        return 0;
+    return postSetReqCommand(err);
+}
+
+int ThermalPageBuilder::updateCurrentSetting(SettingValues& values)
+{
+    if (supported)
+        giveHostValues(values);
+    return 0;
+}
+
+//-------------------------------------------------------------------------------------------------
+// Camera exchange.
+
+std::string ThermalPageBuilder::createGetAbilityReqCommand() const
+{
+    return getPath(kThermalAbilityType, deviceParam.channel);
+}
+
+std::string ThermalPageBuilder::createGetReqCommand() const
+{
+    if (!m_page.paramQueryNamesChannel)
+        return "/cgi-bin/param.cgi?action=get&type=" + m_page.paramType;
+    return getPath(m_page.paramType, deviceParam.channel) + m_page.paramQueryExtra;
+}
+
+std::string ThermalPageBuilder::createSetReqCommand() const
+{
+    return "/cgi-bin/param.cgi?action=set&type=" + m_page.paramType + "&cameraID="
+        + std::to_string(deviceParam.channel) + setQueryParams();
+}
+
+int ThermalPageBuilder::sendToCamera(const std::string& path, std::string& answer) const
+{
+    return sendCameraRequest(deviceParam, path, answer, /*timeout: the client's default*/ 0);
+}
+
+int ThermalPageBuilder::postGetAbilityReqCommand(std::string& err)
+{
+    if (!supported)
+        return 0;
+    std::string answer;
+    if (sendToCamera(createGetAbilityReqCommand(), answer) != 0)
+    {
+        err += kPostGetAbilityRequestFail;
+        return -1;
+    }
+    const int result = parseGetAbilityReqCommand(answer);
+    if (result != 0)
+        err += kAbilityLabel + answer;
+    return result;
+}
+
+int ThermalPageBuilder::postGetReqCommand(std::string& err)
+{
+    if (!supported)
+        return 0;
+    std::string answer;
+    if (sendToCamera(createGetReqCommand(), answer) != 0)
+    {
+        err += kPostGetRequestFail;
+        return -1;
+    }
+    const int result = parseGetReqCommand(answer);
+    if (result != 0)
+    {
+        // The camera does not have this page: stop asking and offering it.
+        supported = false;
+        err += m_page.paramLabel + answer;
+    }
+    return result;
+}
+
+int ThermalPageBuilder::postSetReqCommand(std::string& err)
+{
+    if (!supported)
+        return 0;
+    std::string answer;
+    if (sendToCamera(createSetReqCommand(), answer) != 0)
+    {
+        err += kPostSetRequestFail;
+        return -1;
+    }
+    const int result = parseSetReqCommand(answer);
+    if (result != 0)
+        err += m_page.setLabel + answer;
+    return result;
+}
+
+int ThermalPageBuilder::parseGetAbilityReqCommand(const std::string& answer)
+{
+    if (isCameraRefusal(answer))
+    {
+        PAGE_PRINT << m_page.className
+            << "::parseGetAbilityReqCommand urlResponse fail, urlResponse:" << answer;
+        return -1;
+    }
+    forEachAnswerLine(answer,
+        [this](const std::string& key, std::string_view value)
+        {
+            readAbilityLine(key, value);
+            return true;
+        });
+    return 0;
+}
+
+int ThermalPageBuilder::parseGetReqCommand(const std::string& answer)
+{
+    if (isCameraRefusal(answer))
+    {
+        PAGE_PRINT << m_page.className << "::parseGetReqCommand urlResponse fail, urlResponse:"
+            << answer;
+        return -1;
+    }
+    readParamAnswer(answer);
+    return 0;
+}
+
+int ThermalPageBuilder::parseSetReqCommand(const std::string& answer) const
+{
+    // A refusal may well mention "OK" somewhere in its text; it is still a refusal.
+    if (answer.find(kCameraAccepted) != std::string::npos && !isCameraRefusal(answer))
+        return 0;
+    PAGE_PRINT << m_page.className << "::parseSetReqCommand urlResponse fail, urlResponse:"
+        << answer;
+    return -1;
+}
+
+void ThermalPageBuilder::readAbilityLine(const std::string& /*key*/, std::string_view /*value*/)
+{
+}
+
+void ThermalPageBuilder::readParamAnswer(std::string_view answer)
+{
+    forEachAnswerLine(answer,
+        [this](const std::string& key, std::string_view value)
+        {
+            readParamLine(key, value);
+            return true;
+        });
+}
+
+void ThermalPageBuilder::readParamLine(const std::string& /*key*/, std::string_view /*value*/)
+{
+}
+
+int ThermalPageBuilder::takeHostFigures(const SettingValues& /*values*/, std::string& /*err*/)
+{
+    return 0;
+}
+
+//-------------------------------------------------------------------------------------------------
+
+std::string jsonText(const std::string& text)
+{
+    return nx::kit::utils::toString(text);
+}
+
+std::string sectionPiece(
+    const std::string& name, const std::string& caption, const std::string& items)
+{
+    return R"({"type": "Section", "name": )" + jsonText(name) + R"(, "caption": )"
+        + jsonText(caption) + R"(, "items": [)" "\n" + items + "\n]},\n";
+}
+
+std::string groupBox(const std::string& caption, const std::string& items)
+{
+    return R"({"type": "GroupBox", "caption": )" + jsonText(caption) + R"(, "items": [)" "\n"
+        + items + "\n]}";
+}
+
+std::string choiceMembers(const Choices& choices)
+{
+    std::string range;
+    std::string captions;
+    for (const auto& [id, caption]: choices)
+    {
+        if (!range.empty())
+        {
+            range += ", ";
+            captions += ", ";
+        }
+        range += jsonText(id);
+        captions += jsonText(id) + ": " + jsonText(caption);
+    }
+    return R"("range": [)" + range + R"(], "itemCaptions": {)" + captions + "}";
+}
+
+std::string checkBoxGroupValue(const std::vector<std::string>& ids)
+{
+    std::string value = "[";
+    for (const auto& id: ids)
+    {
+        if (value.size() > 1)
+            value += ',';
+        value += jsonText(id);
+    }
+    return value + "]";
+}
+
+void appendQueryParam(std::string& query, const std::string& key, int value)
+{
+    query += '&';
+    query += key;
+    query += '=';
+    query += std::to_string(value);
+}
+
+void fillWholeWeekIfEmpty(int& scheduleCount, scheduleConfig* schedules)
+{
+    if (scheduleCount != 0)
+        return;
+    for (int day = 0; day < kDaysOfWeek; ++day)
+        schedules[day] = scheduleConfig{day, 0, kWholeDay};
+    scheduleCount = kDaysOfWeek;
+}
+
+} // namespace nx::vms_server_plugins::analytics::thermal

@@ -1,0 +1,15 @@
+#include "threshold_warning_setting_builder.h"
+
+#include <nx/kit/debug.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+
+namespace nx::vms_server_plugins::analytics::thermal {
+
+thresholdWarningSettingsBuilder::thresholdWarningSettingsBuilder():
+    AlarmLinkageBuilder({"thresholdWarningSettingsBuilder", nx::kit::debug::printPrefixFromFile(__FILE__),
+        thresholdWarningKey, "Threshold Warning", kThresholdWarningEventEnable, /*sourceType*/ 32})
+{
+}
+
+} // namespace nx::vms_server_plugins::analytics::thermal

@@ -1,0 +1,206 @@
+// The LED control page against the fake camera: the set command of every display mode, the
+// camera's values as host values, and a refusing camera.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <nx/vms_server_plugins/analytics/thermal/led_control_setting_builder.h>
+
+#include "thermal_test_support.h"
+
+namespace {
+
+namespace thermal = nx::vms_server_plugins::analytics::thermal;
+using test::FakeCamera;
+using Values = std::map<std::string, std::string>;
+
+const std::string kLedSet = test::kSet + "ledControlParam&cameraID=1"
+    "&LedControlCount=1&LedControlBegin=1&ID=0";
+const std::string kWholeWeek = "&weekDayCount=7&weekDayBegin=1"
+    "&weekDay=0&startTime=0&endTime=86400&next_weekDayURL=2"
+    "&weekDay=1&startTime=0&endTime=86400&next_weekDayURL=3"
+    "&weekDay=2&startTime=0&endTime=86400&next_weekDayURL=4"
+    "&weekDay=3&startTime=0&endTime=86400&next_weekDayURL=5"
+    "&weekDay=4&startTime=0&endTime=86400&next_weekDayURL=6"
+    "&weekDay=5&startTime=0&endTime=86400&next_weekDayURL=7"
+    "&weekDay=6&startTime=0&endTime=86400&weekDayEnd=7";
+
+using LedOnCamera = test::PageOnCamera<thermal::ledControlSettingsBuilder>;
+
+Values hostValues(const std::string& mode, const std::string& interval = "0",
+    const std::string& brightness = "50")
+{
+    return {{"LedControl.ledControlId", "LedControl.ledControlId.0"},
+        {"LedControl.ledDisplayType", "LedControl.ledDisplayType." + mode},
+        {"LedControl.FlickerInterval", interval}, {"LedControl.Brightness", brightness}};
+}
+
+TEST(ThermalLedControl, SetCommandOfEveryDisplayMode)
+{
+    struct Case
+    {
+        const char* name;
+        Values values;
+        test::ParamList camera; //< Extra lines of the camera's answer.
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"open", hostValues("open"), {}, kLedSet + "&DisplayMode=1&Brightness=50&LedControlEnd=1"},
+        {"close", hostValues("close", "300", "0"), {},
+            kLedSet + "&DisplayMode=2&Brightness=0&LedControlEnd=1"},
+        {"flicker without an interval", hostValues("flicker"), {},
+            kLedSet + "&DisplayMode=3&Brightness=50&FlickerInterval=100&LedControlEnd=1"},
+        {"flicker every 250 ms", hostValues("flicker", "250"), {},
+            kLedSet + "&DisplayMode=3&Brightness=50&FlickerInterval=250&LedControlEnd=1"},
+        {"timer without a camera schedule", hostValues("timer"), {},
+            kLedSet + "&DisplayMode=4&Brightness=50" + kWholeWeek + "&LedControlEnd=1"},
+        {"timer with the camera's schedule", hostValues("timer"),
+            {{"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "3"},
+                {"startTime", "3600"}, {"endTime", "7200"}, {"weekDayEnd", "1"}},
+            kLedSet + "&DisplayMode=4&Brightness=50&weekDayCount=1&weekDayBegin=1&weekDay=3"
+                "&startTime=3600&endTime=7200&weekDayEnd=1&LedControlEnd=1"},
+        {"alarm always on", hostValues("alarmAlwaysOn"), {},
+            kLedSet + "&DisplayMode=8&Brightness=50&LedControlEnd=1"},
+        {"another LED id still sends 0",
+            {{"LedControl.ledControlId", "LedControl.ledControlId.3"},
+                {"LedControl.ledDisplayType", "LedControl.ledDisplayType.close"}},
+            {}, kLedSet + "&DisplayMode=2&Brightness=50&LedControlEnd=1"},
+        {"an unknown mode keeps the camera's", hostValues("disco"),
+            {{"DisplayMode", "8"}}, kLedSet + "&DisplayMode=8&Brightness=50&LedControlEnd=1"},
+        {"numbers that do not read keep the camera's", hostValues("flicker", "fast", "bright"),
+            {{"FlickerInterval", "700"}},
+            kLedSet + "&DisplayMode=3&Brightness=50&FlickerInterval=700&LedControlEnd=1"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        LedOnCamera onCamera;
+        auto params = test::simulatedLedControl();
+        params.insert(params.end(), c.camera.begin(), c.camera.end());
+        onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam", params);
+        ASSERT_TRUE(onCamera.read());
+        EXPECT_EQ(onCamera.apply(c.values), c.sent);
+    }
+}
+
+TEST(ThermalLedControl, CameraValuesAsHostValues)
+{
+    struct Case
+    {
+        const char* name;
+        test::ParamList answer;
+        Values expected;
+    };
+    const Case cases[] = {
+        {"the simulated LED", test::simulatedLedControl(),
+            {{"LedControl.ledControlId", "LedControl.ledControlId.0"},
+                {"LedControl.ledDisplayType", "LedControl.ledDisplayType.open"},
+                {"LedControl.FlickerInterval", "0"}, {"LedControl.Brightness", "50"}}},
+        {"LED 1 flickering", {{"ID", "1"}, {"DisplayMode", "3"}, {"Brightness", "80"},
+            {"FlickerInterval", "400"}},
+            {{"LedControl.ledControlId", "LedControl.ledControlId.1"},
+                {"LedControl.ledDisplayType", "LedControl.ledDisplayType.flicker"},
+                {"LedControl.FlickerInterval", "400"}, {"LedControl.Brightness", "80"}}},
+        {"a mode without a choice shows as open", {{"DisplayMode", "5"}},
+            {{"LedControl.ledControlId", "LedControl.ledControlId.0"},
+                {"LedControl.ledDisplayType", "LedControl.ledDisplayType.open"},
+                {"LedControl.FlickerInterval", "0"}, {"LedControl.Brightness", "0"}}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        LedOnCamera onCamera;
+        onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam", c.answer);
+        ASSERT_TRUE(onCamera.read());
+        Values values;
+        EXPECT_EQ(onCamera.page.updateCurrentSetting(values), 0);
+        EXPECT_EQ(values, c.expected);
+    }
+
+    // Mode 5 goes back as "open".
+    LedOnCamera onCamera;
+    onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam", {{"DisplayMode", "5"}});
+    ASSERT_TRUE(onCamera.read());
+    Values values;
+    onCamera.page.updateCurrentSetting(values);
+    EXPECT_EQ(onCamera.apply(values), kLedSet + "&DisplayMode=1&Brightness=0&LedControlEnd=1");
+}
+
+TEST(ThermalLedControl, CameraEntryBeyondSeventySelectsNothing)
+{
+    LedOnCamera onCamera;
+    onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam",
+        {{"DisplayMode", "4"}, {"weekDayCount", "1"}, {"weekDayBegin", "71"}, {"weekDay", "5"},
+            {"startTime", "10"}, {"endTime", "20"}});
+    ASSERT_TRUE(onCamera.read());
+    const auto& timer = onCamera.page.led().timer;
+    EXPECT_EQ(timer.scheduleCount, 70);
+    for (const auto& entry: timer.schedules)
+        EXPECT_EQ(entry.weekDay + entry.startTime + entry.endTime, 0);
+}
+
+TEST(ThermalLedControl, RefusalsAndFailures)
+{
+    {
+        SCOPED_TRACE("refused parameter query");
+        LedOnCamera onCamera;
+        onCamera.camera.setAnswer(FakeCamera::kParamCgi, "ledControlParam", "Error,return=-1");
+        std::string err = "a;";
+        EXPECT_EQ(onCamera.page.postGetReqCommand(err), -1);
+        EXPECT_EQ(err, "a;GetLedControlParam:Error,return=-1");
+        EXPECT_EQ(onCamera.page.getDefaultModel(), "");
+        onCamera.camera.clearRequests();
+        Values values;
+        err.clear();
+        EXPECT_EQ(onCamera.page.applyCurrentSetting(values, err), 0);
+        EXPECT_EQ(onCamera.page.postGetReqCommand(err), 0);
+        EXPECT_EQ(onCamera.page.postGetAbilityReqCommand(err), 0);
+        EXPECT_TRUE(onCamera.camera.requests().empty());
+        EXPECT_EQ(err, "");
+    }
+    {
+        SCOPED_TRACE("refused ability query");
+        LedOnCamera onCamera;
+        onCamera.camera.setAnswer(FakeCamera::kParamCgi, "thermalAbility", "Error,return=-3");
+        std::string err;
+        EXPECT_EQ(onCamera.page.postGetAbilityReqCommand(err), -1);
+        EXPECT_EQ(err, "GetConverseAbility:Error,return=-3");
+        EXPECT_NE(onCamera.page.getDefaultModel(), "");
+    }
+    {
+        SCOPED_TRACE("refused set");
+        LedOnCamera onCamera;
+        ASSERT_TRUE(onCamera.read());
+        onCamera.camera.refuseSet(FakeCamera::kParamCgi, "ledControlParam", "Error,return=-2");
+        Values values = hostValues("close");
+        std::string err = "a;";
+        EXPECT_EQ(onCamera.page.applyCurrentSetting(values, err), -1);
+        EXPECT_EQ(err, "a;SetLedControlParam:Error,return=-2");
+    }
+}
+
+TEST(ThermalLedControl, SectionPiece)
+{
+    thermal::ledControlSettingsBuilder page;
+    std::string piece = page.getDefaultModel();
+    ASSERT_EQ(piece.substr(piece.size() - 2), ",\n");
+    piece.resize(piece.size() - 2);
+    const auto section = nlohmann::ordered_json::parse(piece);
+    EXPECT_EQ(section["name"], "thermal.LedControl");
+    EXPECT_EQ(section["caption"], "Settings");
+    const auto& items = section["items"][0]["items"];
+    EXPECT_EQ(items[1]["range"], nlohmann::ordered_json::parse(R"(["LedControl.ledDisplayType.open",
+        "LedControl.ledDisplayType.close", "LedControl.ledDisplayType.flicker",
+        "LedControl.ledDisplayType.timer", "LedControl.ledDisplayType.alarmAlwaysOn"])"));
+    EXPECT_EQ(items[1]["itemCaptions"]["LedControl.ledDisplayType.alarmAlwaysOn"],
+        "Alarm always on");
+    EXPECT_EQ(items[2]["validationRegex"], "^(0|[1-9][0-9]{2,3}|10000)$");
+    EXPECT_EQ(items[3]["validationRegex"], "^(100|[1-9]?[0-9])$");
+    EXPECT_EQ(page.getSupportModel(), "");
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// The privacy zone masking page: its section, the reading of the camera's "shieldArea"
+// region list, the packing of the host's polygons and the set command.
+
+#include <string>
+#include <vector>
+
+#include <nx/vms_server_plugins/analytics/thermal/privacy_zone_masking_setting_builder.h>
+
+#include "thermal_pages_test_support.h"
+
+namespace test::thermal_pages {
+namespace {
+
+using nx::vms_server_plugins::analytics::thermal::privacyZoneMaskingSettingsBuilder;
+using Page = ConfiguredPage<privacyZoneMaskingSettingsBuilder>;
+
+const std::string kType = "shieldArea";
+const std::string K = "PrivacyZoneMasking";
+const std::string kSetPrefix = kSet + kType + "&cameraID=1";
+const std::string kEmpty = R"({"figure": null, "label": "", "showOnCamera": false})";
+
+std::string polygon(const std::vector<std::pair<double, double>>& points)
+{
+    std::string text = R"({"figure": {"color": "#ff4081", "points": [)";
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        text += (i ? ", [" : "[") + std::to_string(points[i].first) + ", "
+            + std::to_string(points[i].second) + "]";
+    }
+    return text + R"(]}, "label": "", "showOnCamera": true})";
+}
+
+const std::string kTriangle = polygon({{0.1, 0.1}, {0.5, 0.1}, {0.3, 0.4}});
+const std::string kTriangleQuery = "&regionBegin=1&pointCount=3&pointBegin=1"
+    "&pointX=10.000000&pointY=10.000000&next_pointURL=2&pointX=50.000000&pointY=10.000000"
+    "&next_pointURL=3&pointX=30.000000&pointY=40.000000&pointEnd=3";
+
+TEST(ThermalPrivacyMasks, Section)
+{
+    Page page;
+    const Json expected = section("thermal.PrivacyZoneMasking", "Privacy Zone Masking",
+        Json::array({groupBox("Privacy Zone Masking", Json::array({
+            checkBox("Status", K + ".shieldEnable"),
+            checkBox("Privacy Zone Masking Display", K + ".showShieldEnable"),
+            {{"type", "Repeater"}, {"count", 1}, {"template", {{"type", "GroupBox"},
+                {"caption", "Polygon #"}, {"filledCheckItems", {K + ".polygon#.figure"}},
+                {"items", {{{"type", "PolygonFigure"}, {"name", K + ".polygon#.figure"},
+                    {"minPoints", 3}, {"maxPoints", 8}}}}}}},
+        }))}));
+    EXPECT_EQ(sectionOf(page.page.getDefaultModel()), expected);
+
+    // The camera's count, but never more slots than the page reads and writes.
+    for (const auto& [reported, count]: std::vector<std::pair<std::string, int>>{
+        {"4", 4}, {"20", 8}, {"x", 8}})
+    {
+        SCOPED_TRACE(reported);
+        page.camera.setAnswer(FakeCamera::kParamCgi, "thermalAbility",
+            "maxRegionNum=" + reported + "\n");
+        ASSERT_TRUE(page.read());
+        EXPECT_EQ(sectionOf(page.page.getDefaultModel())["items"][0]["items"][2]["count"], count);
+    }
+}
+
+/** Host polygons and the set command. */
+struct SetCase
+{
+    const char* name;
+    Values values;
+    std::string expected; //< After the path prefix; empty: no set command.
+};
+
+TEST(ThermalPrivacyMasks, SetCommands)
+{
+    const std::vector<SetCase> cases = {
+        {"no polygon", {{K + ".shieldEnable", "true"}, {K + ".showShieldEnable", "false"},
+            {K + ".polygon1.figure", kEmpty}},
+            "&shieldEnable=1&showShieldEnable=0&areaParamAction=remove&regionCount=0"},
+        {"one triangle", {{K + ".shieldEnable", "true"}, {K + ".showShieldEnable", "false"},
+            {K + ".polygon1.figure", kTriangle}},
+            "&shieldEnable=1&showShieldEnable=0&regionCount=1" + kTriangleQuery + "&regionEnd=1"},
+        {"polygons 1 and 3 with 2 empty", {{K + ".shieldEnable", "false"},
+            {K + ".showShieldEnable", "true"}, {K + ".polygon1.figure", kTriangle},
+            {K + ".polygon2.figure", kEmpty},
+            {K + ".polygon3.figure", polygon({{0.25, 0.5}, {0.75, 0.5}, {0.5, 1.0}})}},
+            "&shieldEnable=0&showShieldEnable=1&regionCount=2" + kTriangleQuery
+            + "&next_regionURL=2&pointCount=3&pointBegin=1&pointX=25.000000&pointY=50.000000"
+            "&next_pointURL=2&pointX=75.000000&pointY=50.000000&next_pointURL=3"
+            "&pointX=50.000000&pointY=100.000000&pointEnd=3&regionEnd=2"},
+        {"nine points are skipped, later polygons still read",
+            {{K + ".polygon1.figure", polygon(std::vector<std::pair<double, double>>(9,
+                {0.1, 0.1}))}, {K + ".polygon2.figure", kTriangle}},
+            "&shieldEnable=1&showShieldEnable=0&regionCount=1" + kTriangleQuery + "&regionEnd=1"},
+        // Missing polygon values are empty slots: the masks that are there are packed.
+        {"only polygon 5 sent", {{K + ".polygon5.figure", kTriangle}},
+            "&shieldEnable=1&showShieldEnable=0&regionCount=1" + kTriangleQuery + "&regionEnd=1"},
+        {"nothing sent removes nothing read before", {},
+            "&shieldEnable=1&showShieldEnable=0&areaParamAction=remove&regionCount=0"},
+        // A mask that is not JSON stops the write instead of removing the masks after it.
+        {"polygon that is not JSON", {{K + ".polygon1.figure", kTriangle},
+            {K + ".polygon2.figure", "not json"}, {K + ".polygon3.figure", kTriangle}}, ""},
+        {"empty text", {{K + ".polygon1.figure", ""}}, ""},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(page.read()); //< Masking on, display off.
+        Values values = c.values;
+        std::string err = "earlier;";
+        const int result = page.page.applyCurrentSetting(values, err);
+        const auto targets = takeAnsweredTargets(page.camera);
+        EXPECT_EQ(values.size(), c.values.size());
+        if (c.expected.empty())
+        {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(targets.empty());
+            EXPECT_EQ(err.rfind("earlier;", 0), 0U);
+            EXPECT_GT(err.size(), std::string("earlier;").size());
+        }
+        else
+        {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(err, "earlier;");
+            ASSERT_EQ(targets.size(), 1U);
+            // The read triangle is in the record; "nothing sent" keeps the packed count 0.
+            EXPECT_EQ(targets[0], kSetPrefix + c.expected);
+        }
+    }
+}
+
+TEST(ThermalPrivacyMasks, BadPolygonLeavesTheMasksAsTheyWere)
+{
+    Page page;
+    ASSERT_TRUE(page.read());
+    std::string err;
+    Values values = {{K + ".polygon1.figure", kEmpty}, {K + ".polygon2.figure", "{"}};
+    EXPECT_EQ(page.page.applyCurrentSetting(values, err), -1);
+    const Values shown = page.update();
+    EXPECT_EQ(Json::parse(shown.at(K + ".polygon1.figure"))["figure"]["points"],
+        Json::parse("[[0.1, 0.1], [0.5, 0.1], [0.3, 0.4]]"));
+}
+
+TEST(ThermalPrivacyMasks, PackedPolygonsShowWithTheirNewNumbers)
+{
+    Page page;
+    page.apply({{K + ".polygon1.figure", kTriangle}, {K + ".polygon2.figure", kEmpty},
+        {K + ".polygon3.figure", R"({"figure": {"color": "", "points": [[0.25, 0.5]]},)"
+            R"( "showOnCamera": false})"}});
+    const Values values = page.update();
+    EXPECT_EQ(values.size(), 10U);
+    EXPECT_EQ(Json::parse(values.at(K + ".polygon1.figure")), Json::parse(
+        R"({"figure": {"color": "#ff4081", "points": [[0.1, 0.1], [0.5, 0.1], [0.3, 0.4]]},)"
+        R"( "label": "PrivacyZoneMasking#1#", "showOnCamera": true})"));
+    EXPECT_EQ(Json::parse(values.at(K + ".polygon2.figure")), Json::parse(
+        R"({"figure": {"color": "#536dfe", "points": [[0.25, 0.5]]},)"
+        R"( "label": "PrivacyZoneMasking#2#", "showOnCamera": false})"));
+    for (int i = 3; i <= 8; ++i)
+        EXPECT_EQ(Json::parse(values.at(K + ".polygon" + std::to_string(i) + ".figure")),
+            Json::parse(kEmpty));
+}
+
+/** A camera answer and the masks it gives. */
+struct ReadCase
+{
+    const char* name;
+    std::vector<std::string> lines;
+    bool shield;
+    std::vector<std::vector<std::pair<double, double>>> regions;
+};
+
+TEST(ThermalPrivacyMasks, CameraAnswer)
+{
+    const std::vector<ReadCase> cases = {
+        {"simulated camera", {}, true, {{{0.1, 0.1}, {0.5, 0.1}, {0.3, 0.4}}}},
+        {"switch as true", {"shieldEnable=true", "regionCount=0"}, true, {}},
+        {"switch as 0", {"shieldEnable=0", "regionCount=0"}, false, {}},
+        {"two regions", {"regionCount=2", "regionBegin=1", "pointCount=1", "pointBegin=1",
+            "pointX=25", "pointY=50", "next_regionURL=2", "pointCount=2", "pointBegin=1",
+            "pointX=1", "pointY=2", "next_pointURL=2", "pointX=3", "pointY=4"},
+            true, {{{0.25, 0.5}}, {{0.01, 0.02}, {0.03, 0.04}}}},
+        {"region numbers 0 and 9 select nothing", {"regionCount=1", "regionBegin=9",
+            "pointCount=5", "pointBegin=1", "pointX=99", "regionBegin=0", "pointCount=5",
+            "next_regionURL=1", "pointCount=1", "pointBegin=1", "pointX=7", "pointY=8",
+            "next_pointURL=9", "pointX=55"},
+            true, {{{0.07, 0.08}}}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(page.read());
+        if (!c.lines.empty())
+        {
+            ASSERT_TRUE(page.readAnswer(kType, answerOf(c.lines)));
+        }
+        const Values values = page.update();
+        EXPECT_EQ(values.at(K + ".shieldEnable"), c.shield ? "true" : "false");
+        EXPECT_EQ(page.page.regionCount(), (int) c.regions.size());
+        for (size_t i = 0; i < c.regions.size(); ++i)
+        {
+            const Json figure = Json::parse(values.at(K + ".polygon" + std::to_string(i + 1)
+                + ".figure"))["figure"];
+            ASSERT_EQ(figure["points"].size(), c.regions[i].size());
+            for (size_t j = 0; j < c.regions[i].size(); ++j)
+            {
+                EXPECT_FLOAT_EQ(figure["points"][j][0].get<double>(), c.regions[i][j].first);
+                EXPECT_FLOAT_EQ(figure["points"][j][1].get<double>(), c.regions[i][j].second);
+            }
+        }
+    }
+}
+
+TEST(ThermalPrivacyMasks, CountsAboveEightAreTakenAsEight)
+{
+    Page page;
+    ASSERT_TRUE(page.readAnswer(kType, answerOf({"regionCount=12", "regionBegin=1",
+        "pointCount=30", "next_regionURL=9", "pointCount=5"})));
+    EXPECT_EQ(page.page.regionCount(), 8);
+    EXPECT_EQ(page.page.region(0).pointCount, 8);
+}
+
+TEST(ThermalPrivacyMasks, RefusalsAndFailures)
+{
+    Page page;
+    page.camera.setAnswer(FakeCamera::kParamCgi, "thermalAbility", "Error,return=500");
+    std::string err = "earlier;";
+    EXPECT_EQ(page.page.postGetAbilityReqCommand(err), -1);
+    EXPECT_EQ(err, "earlier;GetConverseAbility:Error,return=500");
+    EXPECT_TRUE(page.page.isSupported());
+
+    err.clear();
+    page.camera.refuseSet(FakeCamera::kParamCgi, kType, "Error,return=-1");
+    Values values;
+    EXPECT_EQ(page.page.applyCurrentSetting(values, err), -1);
+    EXPECT_EQ(err, "SetPrivacyZoneMaskingParam:Error,return=-1");
+
+    err.clear();
+    page.camera.setAnswer(FakeCamera::kParamCgi, kType, "Error,return=-3");
+    EXPECT_EQ(page.page.postGetReqCommand(err), -1);
+    EXPECT_EQ(err, "GetPrivacyZoneMaskingParam:Error,return=-3");
+    EXPECT_EQ(page.page.getDefaultModel(), "");
+    page.camera.clearRequests();
+    EXPECT_EQ(page.page.applyCurrentSetting(values, err), 0);
+    EXPECT_TRUE(page.update().empty());
+    EXPECT_TRUE(page.camera.requests().empty());
+}
+
+} // namespace
+} // namespace test::thermal_pages

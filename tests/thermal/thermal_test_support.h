@@ -1,0 +1,81 @@
+// What the thermal tests share: a thermal page talking to the fake camera, and the camera's
+// requests without the Digest challenges.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+
+#include <support/fake_camera.h>
+#include <support/simulated_thermal_camera.h>
+
+namespace test {
+
+const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
+const std::string kSet = "/cgi-bin/param.cgi?action=set&type=";
+
+/** The connection of the fake camera on channel 1 over HTTP. */
+inline nx::vms_server_plugins::analytics::DeviceParam deviceParamOf(const FakeCamera& camera)
+{
+    nx::vms_server_plugins::analytics::DeviceParam param;
+    param.channel = 1;
+    param.port = camera.httpPort();
+    param.host = camera.host();
+    param.login = camera.login();
+    param.password = camera.password();
+    return param;
+}
+
+/** The answered requests since the last call, in order; the camera forgets them. */
+inline std::vector<std::string> takeAnsweredTargets(FakeCamera& camera)
+{
+    std::vector<std::string> targets;
+    for (const auto& request: camera.requests())
+    {
+        if (request.status != 401)
+            targets.push_back(request.target);
+    }
+    camera.clearRequests();
+    return targets;
+}
+
+/** A page connected to a thermal camera that does not ask for authentication. */
+template<typename Page>
+struct PageOnCamera
+{
+    using Values = std::map<std::string, std::string>;
+
+    PageOnCamera()
+    {
+        nx::vms_server_plugins::analytics::test_support::resetDigestChallengeCache();
+        camera.setAuthenticationEnabled(false);
+        playThermalCamera(camera);
+        page.setDeviceInfo(deviceParamOf(camera));
+    }
+
+    /** Ability and parameter query; false if either failed. */
+    bool read()
+    {
+        std::string err;
+        const bool ok = page.postGetAbilityReqCommand(err) == 0 && page.postGetReqCommand(err) == 0;
+        camera.clearRequests();
+        return ok && err.empty();
+    }
+
+    /** Applies the values and gives back the one set command sent. */
+    std::string apply(Values values)
+    {
+        std::string err;
+        page.applyCurrentSetting(values, err);
+        const auto targets = takeAnsweredTargets(camera);
+        return targets.size() == 1 ? targets[0] : "";
+    }
+
+    FakeCamera camera;
+    Page page;
+};
+
+} // namespace test
