@@ -1,9 +1,7 @@
 // The fire and smoke plugin of the built library, loaded with dlopen as the server loads it,
 // attached to the simulated fire camera; and the plugin-host commands built on it.
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,12 +9,14 @@
 
 #include <support/fake_camera.h>
 #include <support/metadata_test_support.h>
+#include <support/plugin_test_support.h>
 #include <support/simulated_fire_camera.h>
 #include <support/test_host.h>
 
 namespace {
 
 using test::FakeCamera;
+using test::names;
 
 constexpr int kFirePluginIndex = 3;
 const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
@@ -24,65 +24,18 @@ const std::string kSet = "/cgi-bin/param.cgi?action=set&type=";
 
 std::string dataFile(const std::string& name)
 {
-    return std::string(TEST_DATA_DIR) + "/advanced_intelligent_analysis/" + name;
+    return test::dataFile("advanced_intelligent_analysis", name);
 }
 
-struct CommandResult
+test::CommandResult runPluginHost(const std::string& arguments)
 {
-    int status = -1;
-    std::string output;
-};
-
-CommandResult runPluginHost(const std::string& arguments)
-{
-    CommandResult result;
-    FILE* pipe = popen((std::string(PLUGIN_HOST_PATH) + " " + arguments).c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t size = 0;
-    while ((size = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, size);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return test::runCommand(std::string(PLUGIN_HOST_PATH) + " " + arguments);
 }
 
-std::vector<std::string> names(const nlohmann::json& items)
-{
-    std::vector<std::string> result;
-    for (const auto& item: items)
-        result.push_back(item.value("name", item.value("caption", "")));
-    return result;
-}
-
-class AdvancedIntelligentPlugin: public ::testing::Test
+class AdvancedIntelligentPlugin: public test::BuiltPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        camera.setAuthenticationEnabled(false);
-        test::playVeltrixFireCamera(camera);
-        std::string errorText;
-        library = test::Library::load(PLUGIN_LIBRARY_PATH, &errorText);
-        ASSERT_TRUE(library) << errorText;
-        plugin = library->createPlugin(kFirePluginIndex);
-        ASSERT_TRUE(plugin);
-        engine = plugin->createEngine(&errorText);
-        ASSERT_TRUE(engine) << errorText;
-    }
-
-    std::vector<std::string> takeRequests()
-    {
-        const auto targets = camera.requestTargets();
-        camera.clearRequests();
-        return targets;
-    }
-
-    FakeCamera camera;
-    std::shared_ptr<test::Library> library;
-    std::shared_ptr<test::HostPlugin> plugin;
-    std::shared_ptr<test::HostEngine> engine;
+    AdvancedIntelligentPlugin(): BuiltPluginTest(kFirePluginIndex, test::playVeltrixFireCamera) {}
 };
 
 TEST_F(AdvancedIntelligentPlugin, ManifestsAndSettingsModel)

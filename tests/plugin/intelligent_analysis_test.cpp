@@ -1,23 +1,23 @@
 // The intelligent analysis plugin of the built library, loaded with dlopen as the server loads
 // it, attached to the simulated camera; and the plugin-host commands built on it.
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <support/fake_camera.h>
+#include <support/plugin_test_support.h>
 #include <support/simulated_camera.h>
 #include <support/test_host.h>
 
 namespace {
 
 using test::FakeCamera;
+using test::runCommand;
 
 const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
 const std::string kSet = "/cgi-bin/param.cgi?action=set&type=";
@@ -30,61 +30,15 @@ const std::string kFinishedLine =
     R"("intelligent.intrusion","caption":"Intrusion:FINISHED","description":"",)"
     R"("isActive":false,"attributes":[]}]})";
 
-struct CommandResult
-{
-    int status = -1;
-    std::string output;
-};
-
-CommandResult runCommand(const std::string& command)
-{
-    CommandResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t size = 0;
-    while ((size = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, size);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-
 std::string dataFile(const std::string& name)
 {
-    return std::string(TEST_DATA_DIR) + "/intelligent_analysis/" + name;
+    return test::dataFile("intelligent_analysis", name);
 }
 
-class IntelligentPlugin: public ::testing::Test
+class IntelligentPlugin: public test::BuiltPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        // The library keeps its Digest challenge between the tests' cameras; a camera that
-        // does not ask for authentication keeps every test's requests alike.
-        camera.setAuthenticationEnabled(false);
-        test::playVeltrixCamera(camera);
-        std::string errorText;
-        library = test::Library::load(PLUGIN_LIBRARY_PATH, &errorText);
-        ASSERT_TRUE(library) << errorText;
-        const auto plugin = library->createPlugin(0);
-        ASSERT_TRUE(plugin);
-        engine = plugin->createEngine(&errorText);
-        ASSERT_TRUE(engine) << errorText;
-    }
-
-    std::vector<std::string> takeRequests()
-    {
-        const auto targets = camera.requestTargets();
-        camera.clearRequests();
-        return targets;
-    }
-
-    FakeCamera camera;
-    std::shared_ptr<test::Library> library;
-    std::shared_ptr<test::HostEngine> engine;
+    IntelligentPlugin(): BuiltPluginTest(0, test::playVeltrixCamera) {}
 };
 
 TEST_F(IntelligentPlugin, ServerRoadFromAcceptanceToEvent)

@@ -1,9 +1,7 @@
 // The thermal plugin of the built library, loaded with dlopen as the server loads it, attached
 // to the simulated thermal camera; and the plugin-host commands built on it.
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,12 +9,15 @@
 
 #include <support/fake_camera.h>
 #include <support/metadata_test_support.h>
+#include <support/plugin_test_support.h>
 #include <support/simulated_thermal_camera.h>
 #include <support/test_host.h>
 
 namespace {
 
 using test::FakeCamera;
+using test::names;
+using test::runCommand;
 
 constexpr int kThermalIndex = 2;
 const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
@@ -24,66 +25,13 @@ const std::string kSet = "/cgi-bin/param.cgi?action=set&type=";
 
 std::string dataFile(const std::string& name)
 {
-    return std::string(TEST_DATA_DIR) + "/thermal/" + name;
+    return test::dataFile("thermal", name);
 }
 
-struct CommandResult
-{
-    int status = -1;
-    std::string output;
-};
-
-CommandResult runCommand(const std::string& command)
-{
-    CommandResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    size_t size = 0;
-    while ((size = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, size);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::vector<std::string> names(const nlohmann::json& items)
-{
-    std::vector<std::string> result;
-    for (const auto& item: items)
-        result.push_back(item.value("name", item.value("caption", "")));
-    return result;
-}
-
-class ThermalPlugin: public ::testing::Test
+class ThermalPlugin: public test::BuiltPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        // The library keeps its Digest challenge between the tests' cameras.
-        camera.setAuthenticationEnabled(false);
-        test::playThermalCamera(camera);
-        std::string errorText;
-        library = test::Library::load(PLUGIN_LIBRARY_PATH, &errorText);
-        ASSERT_TRUE(library) << errorText;
-        plugin = library->createPlugin(kThermalIndex);
-        ASSERT_TRUE(plugin);
-        engine = plugin->createEngine(&errorText);
-        ASSERT_TRUE(engine) << errorText;
-    }
-
-    std::vector<std::string> takeRequests()
-    {
-        const auto targets = camera.requestTargets();
-        camera.clearRequests();
-        return targets;
-    }
-
-    FakeCamera camera;
-    std::shared_ptr<test::Library> library;
-    std::shared_ptr<test::HostPlugin> plugin;
-    std::shared_ptr<test::HostEngine> engine;
+    ThermalPlugin(): BuiltPluginTest(kThermalIndex, test::playThermalCamera) {}
 };
 
 TEST_F(ThermalPlugin, ManifestsAndTheSettingsModel)
@@ -120,9 +68,9 @@ TEST_F(ThermalPlugin, ServerRoadFromAcceptanceToEvent)
     // Every page asks its ability, then every page its parameters, in the manager's order.
     const auto agent = engine->obtainDeviceAgent(device);
     ASSERT_TRUE(agent);
-    std::vector<std::string> expected(8, kGet + "thermalAbility&cameraID=1");
-    expected.insert(expected.end(), 7, kGet + "alarmDeploymentParam&cameraID=1");
-    expected.push_back(kGet + "ledControlParam&cameraID=1");
+    std::vector<std::string> expected(test::kThermalPageCount, kGet + "thermalAbility&cameraID=1");
+    const auto parameters = test::thermalParameterTargets();
+    expected.insert(expected.end(), parameters.begin(), parameters.end());
     EXPECT_EQ(takeRequests(), expected);
 
     const auto agentManifest = nlohmann::json::parse(agent->manifest());
@@ -143,8 +91,9 @@ TEST_F(ThermalPlugin, ServerRoadFromAcceptanceToEvent)
     const auto second = agent->setSettings(changed);
     EXPECT_TRUE(second.errors.empty());
     const auto sets = takeRequests();
-    ASSERT_EQ(sets.size(), 8u);
-    EXPECT_EQ(sets[7], kSet + "ledControlParam&cameraID=1&LedControlCount=1&LedControlBegin=1"
+    // Every page but the read-only version page writes; the LED page comes last.
+    ASSERT_EQ(sets.size(), (size_t) test::kThermalPageCount - 1);
+    EXPECT_EQ(sets.back(), kSet + "ledControlParam&cameraID=1&LedControlCount=1&LedControlBegin=1"
         "&ID=0&DisplayMode=1&Brightness=70&LedControlEnd=1");
     EXPECT_EQ(camera.param(FakeCamera::kParamCgi, "ledControlParam", "Brightness"), "70");
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "simulated_thermal_pages.h"
+
 namespace test {
 
 namespace {
@@ -126,6 +128,22 @@ void playThermalCamera(FakeCamera& camera)
     camera.setParams(FakeCamera::kParamCgi, "thermalAbility", simulatedThermalAbility());
     camera.setParams(FakeCamera::kParamCgi, "alarmDeploymentParam", simulatedAlarmDeployment());
     camera.setParams(FakeCamera::kParamCgi, "ledControlParam", simulatedLedControl());
+    playThermalPages(camera);
+}
+
+std::vector<std::string> thermalParameterTargets()
+{
+    const std::string get = "/cgi-bin/param.cgi?action=get&type=";
+    std::vector<std::string> targets = {get + "thermalImagerConfigureParam&cameraID=1",
+        get + "environmentTemperature&cameraID=1", get + "shieldArea&cameraID=1",
+        // The version is the device's, not a channel's.
+        get + "AIThermalVersionInfo"};
+    targets.insert(targets.end(), simulatedAlarmKinds().size(),
+        get + "alarmDeploymentParam&cameraID=1");
+    for (int area = 0; area < 20; ++area)
+        targets.push_back(get + "temperAlarmParam&cameraID=1&measureID=0&areaID=" + std::to_string(area));
+    targets.push_back(get + "ledControlParam&cameraID=1");
+    return targets;
 }
 
 std::string thermalNotificationXml(const ThermalNotification& notification)

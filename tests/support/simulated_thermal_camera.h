@@ -41,6 +41,12 @@ ParamList simulatedLedControl();
 /** Makes the camera answer as a thermal camera. */
 void playThermalCamera(FakeCamera& camera);
 
+/** Number of thermal pages: four base pages, seven linkages, twenty alarm areas, the LED page. */
+constexpr int kThermalPageCount = 32;
+
+/** The parameter queries of every thermal page of channel 1, in the plugin's order. */
+std::vector<std::string> thermalParameterTargets();
+
 /** One message of a temperature alarm notification. */
 struct ThermalMessage
 {

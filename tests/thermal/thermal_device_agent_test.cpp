@@ -21,6 +21,13 @@ const std::string kAbility = test::kGet + "thermalAbility&cameraID=1";
 const std::string kDeployment = test::kGet + "alarmDeploymentParam&cameraID=1";
 const std::string kLed = test::kGet + "ledControlParam&cameraID=1";
 constexpr int kLinkageCount = 7;
+constexpr int kAlarmAreaCount = 20;
+constexpr int kPageCount = test::kThermalPageCount;
+
+std::vector<std::string> parameterTargets()
+{
+    return test::thermalParameterTargets();
+}
 
 using ThermalDeviceAgent = test::ThermalAgentTest;
 
@@ -28,9 +35,10 @@ TEST_F(ThermalDeviceAgent, CreationAsksEveryAbilityThenEveryParameterGroup)
 {
     const auto agent = attach();
 
-    std::vector<std::string> expected(kLinkageCount + 1, kAbility);
-    expected.insert(expected.end(), kLinkageCount, kDeployment);
-    expected.push_back(kLed);
+    std::vector<std::string> expected(kPageCount, kAbility);
+    const auto parameters = parameterTargets();
+    expected.insert(expected.end(), parameters.begin(), parameters.end());
+    EXPECT_EQ(expected.size(), 64u);
     EXPECT_EQ(test::takeAnsweredTargets(camera), expected);
 }
 
@@ -58,8 +66,13 @@ TEST_F(ThermalDeviceAgent, FirstSettingsBringTheCameraValuesLaterOnesWriteEveryP
     changed["LedControl.ledDisplayType"] = "LedControl.ledDisplayType.flicker";
     const auto second = agent->setSettings(changed);
     EXPECT_TRUE(second.errors.empty());
-    const auto sets = test::takeAnsweredTargets(camera);
-    ASSERT_EQ(sets.size(), (size_t) kLinkageCount + 1);
+    const auto allSets = test::takeAnsweredTargets(camera);
+    // Every page but the read-only version page writes, in the manager's order.
+    ASSERT_EQ(allSets.size(), (size_t) kPageCount - 1);
+    EXPECT_EQ(allSets[0].rfind(test::kSet + "thermalImagerConfigureParam&cameraID=1&", 0), 0u);
+    EXPECT_EQ(allSets[1].rfind(test::kSet + "environmentTemperature&cameraID=1&", 0), 0u);
+    EXPECT_EQ(allSets[2].rfind(test::kSet + "shieldArea&cameraID=1&", 0), 0u);
+    const std::vector<std::string> sets(allSets.begin() + 3, allSets.begin() + 3 + kLinkageCount);
     for (int i = 0; i < kLinkageCount; ++i)
     {
         EXPECT_EQ(sets[i].rfind(test::kSet + "alarmDeploymentParam&cameraID=1&", 0), 0u);
@@ -67,13 +80,18 @@ TEST_F(ThermalDeviceAgent, FirstSettingsBringTheCameraValuesLaterOnesWriteEveryP
             + std::to_string(test::simulatedAlarmKinds()[i].sourceType) + "&"),
             std::string::npos);
     }
+    for (int area = 0; area < kAlarmAreaCount; ++area)
+    {
+        EXPECT_EQ(allSets[3 + kLinkageCount + area].rfind(
+            test::kSet + "temperAlarmParam&cameraID=1&", 0), 0u);
+    }
     // The camera's own schedule goes back, not seven whole days.
     EXPECT_NE(sets[0].find("&AlarmLinkageCount=2&AlarmLinkageBegin=1&ActionID=1&ActionType=1"
         "&next_AlarmLinkageURL=2&ActionID=2&ActionType=4&AlarmLinkageEnd=2"
         "&weekDayCount=2&weekDayBegin=1&weekDay=1&startTime1=28800&endTime1=64800"
         "&next_weekDayURL=2&weekDay=2&startTime1=28800&endTime1=64800&weekDayEnd=2"),
         std::string::npos) << sets[0];
-    EXPECT_EQ(sets[7], test::kSet + "ledControlParam&cameraID=1&LedControlCount=1"
+    EXPECT_EQ(allSets.back(), test::kSet + "ledControlParam&cameraID=1&LedControlCount=1"
         "&LedControlBegin=1&ID=0&DisplayMode=3&Brightness=50&FlickerInterval=100"
         "&LedControlEnd=1");
 }
@@ -129,9 +147,7 @@ TEST_F(ThermalDeviceAgent, PluginSideSettingsAnswerOnlyAfterACompleteRead)
     const auto agent = attachWithGatesOpen();
 
     const auto answered = agent->pluginSideSettings();
-    std::vector<std::string> expected(kLinkageCount, kDeployment);
-    expected.push_back(kLed);
-    EXPECT_EQ(test::takeAnsweredTargets(camera), expected);
+    EXPECT_EQ(test::takeAnsweredTargets(camera), parameterTargets());
     ASSERT_TRUE(answered.hasResponse);
     EXPECT_EQ(answered.values.at("LedControl.ledDisplayType"), "LedControl.ledDisplayType.open");
     EXPECT_FALSE(answered.model.empty());

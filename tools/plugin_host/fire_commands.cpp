@@ -9,8 +9,6 @@
 #include <support/simulated_fire_camera.h>
 #include <support/test_host.h>
 
-#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
-
 #include "commands.h"
 #include "host_session.h"
 
@@ -36,39 +34,6 @@ void showRequests(test::FakeCamera& camera)
         std::cout << "    GET " << target << "\n";
 }
 
-void showValues(const test::StringMap& values)
-{
-    for (const auto& [key, value]: values)
-        std::cout << "    " << key << " = " << value << "\n";
-}
-
-/** The error of each rule the camera did not take, under the rule's section. */
-void showErrors(const test::StringMap& errors)
-{
-    for (const auto& [section, message]: errors)
-        std::cout << "  Error for " << section << ": " << message << "\n";
-}
-
-/** --url, --login and --password of a camera; false when anything else is given. */
-bool readCameraArguments(const std::vector<std::string>& args, test::DeviceSpec& device)
-{
-    if (args.size() % 2 != 0)
-        return false;
-    for (size_t i = 0; i < args.size(); i += 2)
-    {
-        const std::string& value = args[i + 1];
-        if (args[i] == "--url")
-            device.url = value;
-        else if (args[i] == "--login")
-            device.login = value;
-        else if (args[i] == "--password")
-            device.password = value;
-        else if (args[i] != "--plugin" || value != "advanced_intelligent")
-            return false;
-    }
-    return !device.url.empty();
-}
-
 } // namespace
 
 int runDemoAdvancedIntelligent(const std::vector<std::string>& /*args*/)
@@ -83,31 +48,27 @@ int runDemoAdvancedIntelligent(const std::vector<std::string>& /*args*/)
     if (!openSession(kAdvancedIntelligentIndex, session))
         return 1;
 
-    std::cout << "\n1. Does the fire and smoke plugin serve the camera?\n";
+    printStep(1, "Does the fire and smoke plugin serve the camera?");
     const bool compatible = session.engine->isCompatible(device);
     showRequests(camera);
     std::cout << "  isCompatible: " << (compatible ? "true" : "false") << "\n";
     if (!compatible)
         return 1;
 
-    std::cout << "\n2. The agent reads every rule's ability, then every rule's parameters.\n";
-    std::string errorText;
-    auto agent = session.engine->obtainDeviceAgent(device, &errorText);
+    printStep(2, "The agent reads every rule's ability, then every rule's parameters.");
+    auto agent = obtainAgent(*session.engine, device, std::cout, "  ");
     showRequests(camera);
     if (!agent)
-    {
-        std::cout << "  No device agent: " << errorText << "\n";
         return 1;
-    }
     std::cout << "  Device agent manifest:\n" << agent->manifest();
 
-    std::cout << "\n3. First settings delivery: the camera's values go to the server.\n";
+    printStep(3, "First settings delivery: the camera's values go to the server.");
     const test::SettingsAnswer first = agent->setSettings({});
     showRequests(camera);
-    showValues(first.values);
+    printSettingValues(first.values);
 
-    std::cout << "\n4. Second delivery: a new fire spot box and the smoke and flame rule "
-        "switched on; each rule is written to the camera.\n";
+    printStep(4, "Second delivery: a new fire spot box and the smoke and flame rule switched "
+        "on; each rule is written to the camera.");
     test::StringMap changed = first.values;
     changed["FireSpot.box1.figure"] = kDemoBox;
     changed["SmokeFlame.enable"] = "true";
@@ -115,9 +76,9 @@ int runDemoAdvancedIntelligent(const std::vector<std::string>& /*args*/)
     showRequests(camera);
     if (second.errors.empty())
         std::cout << "  The camera took every rule.\n";
-    showErrors(second.errors);
+    printSettingErrors(second.errors, "  ");
 
-    std::cout << "\n5. The camera reports smoke and flame on channel 1.\n";
+    printStep(5, "The camera reports smoke and flame on channel 1.");
     agent->pushMetadata(kNotificationTimeUs, test::notificationXml(
         test::ruleNotification(test::simulatedFireRule("SmokeFlame"), /*active*/ true)));
     const auto packets = agent->packets();
@@ -129,60 +90,24 @@ int runDemoAdvancedIntelligent(const std::vector<std::string>& /*args*/)
 
 int runCheckAdvancedIntelligent(const std::vector<std::string>& args)
 {
-    test::DeviceSpec device;
-    if (!readCameraArguments(args, device))
-    {
-        std::cerr << "Usage: plugin-host check --plugin advanced_intelligent --url URL "
-            "--login L --password P\n";
-        return 2;
-    }
-    Session session;
-    if (!openSession(kAdvancedIntelligentIndex, session))
-        return 1;
-
-    using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
-    std::cout << "Camera " << urlWithoutUserInfo(device.url) << ", login \"" << device.login
-        << "\"\n";
-    const bool compatible = session.engine->isCompatible(device);
-    std::cout << "isCompatible: " << (compatible ? "true" : "false") << "\n";
-    if (!compatible)
-        return 1;
-
-    std::string errorText;
-    auto agent = session.engine->obtainDeviceAgent(device, &errorText);
-    if (!agent)
-    {
-        std::cerr << "No device agent: " << errorText << "\n";
-        return 1;
-    }
-    std::cout << "Device agent manifest:\n" << agent->manifest() << "Settings values:\n";
-    const test::SettingsAnswer settings = agent->setSettings({});
-    showValues(settings.values);
-    showErrors(settings.errors);
-    agent.reset();
-    return 0;
+    CheckCommand command;
+    command.plugin = "advanced_intelligent";
+    command.pluginIndex = kAdvancedIntelligentIndex;
+    command.showsModel = false;
+    command.showSettings =
+        [](Session& /*session*/, test::HostDeviceAgent& agent)
+        {
+            std::cout << "Settings values:\n";
+            const test::SettingsAnswer settings = agent.setSettings({});
+            printSettingValues(settings.values);
+            printSettingErrors(settings.errors, "  ");
+        };
+    return runCheckCommand(args, command);
 }
 
 int runFeedAdvancedIntelligent(const std::vector<std::string>& files)
 {
-    test::FakeCamera camera;
-    test::playVeltrixFireCamera(camera);
-    // Without a challenge the camera client writes nothing to standard output, which then
-    // holds only the packets' JSON lines.
-    camera.setAuthenticationEnabled(false);
-
-    Session session;
-    if (!openSession(kAdvancedIntelligentIndex, session))
-        return 1;
-    std::string errorText;
-    const auto agent =
-        session.engine->obtainDeviceAgent(test::simulatedDevice(camera), &errorText);
-    if (!agent)
-    {
-        std::cerr << "No device agent: " << errorText << "\n";
-        return 1;
-    }
-    return feedFiles(*agent, files, /*withVideoFrames*/ false);
+    return feedSimulatedCamera(kAdvancedIntelligentIndex, test::playVeltrixFireCamera, files);
 }
 
 } // namespace plugin_host

@@ -1,8 +1,15 @@
 #include "host_session.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+
+#include <unistd.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <support/simulated_camera.h>
 
 #include "commands.h"
 
@@ -21,6 +28,33 @@ bool readFile(const std::string& path, std::string* content)
     stream << file.rdbuf();
     *content = stream.str();
     return !file.bad();
+}
+
+/**
+ * --plugin `plugin`, --url, --login and --password of a camera; false when anything else is
+ * given or the URL is missing.
+ */
+bool readCheckArguments(
+    const std::vector<std::string>& args, const std::string& plugin, test::DeviceSpec& device)
+{
+    if (args.size() % 2 != 0)
+        return false;
+    bool pluginNamed = false;
+    for (size_t i = 0; i < args.size(); i += 2)
+    {
+        const std::string& value = args[i + 1];
+        if (args[i] == "--url")
+            device.url = value;
+        else if (args[i] == "--login")
+            device.login = value;
+        else if (args[i] == "--password")
+            device.password = value;
+        else if (args[i] == "--plugin" && value == plugin)
+            pluginNamed = true;
+        else
+            return false;
+    }
+    return pluginNamed && !device.url.empty();
 }
 
 } // namespace
@@ -75,6 +109,116 @@ int feedFiles(
     }
     std::cout.flush();
     return status;
+}
+
+int feedSimulatedCamera(int pluginIndex, void (*playCamera)(test::FakeCamera&),
+    const std::vector<std::string>& files)
+{
+    test::FakeCamera camera;
+    playCamera(camera);
+    camera.setAuthenticationEnabled(false);
+
+    Session session;
+    if (!openSession(pluginIndex, session))
+        return 1;
+    const auto agent = obtainAgent(*session.engine, test::simulatedDevice(camera), std::cerr);
+    if (!agent)
+        return 1;
+    return feedFiles(*agent, files, /*withVideoFrames*/ false);
+}
+
+std::shared_ptr<test::HostDeviceAgent> obtainAgent(test::HostEngine& engine,
+    const test::DeviceSpec& device, std::ostream& errors, const std::string& indent)
+{
+    std::string errorText;
+    auto agent = engine.obtainDeviceAgent(device, &errorText);
+    if (!agent)
+        errors << indent << "No device agent: " << errorText << "\n";
+    return agent;
+}
+
+int runCheckCommand(const std::vector<std::string>& args, const CheckCommand& command)
+{
+    test::DeviceSpec device;
+    if (!readCheckArguments(args, command.plugin, device))
+    {
+        std::cerr << "Usage: plugin-host check --plugin " << command.plugin
+            << " --url URL --login L --password P\n";
+        return 2;
+    }
+
+    Session session;
+    if (!openSession(command.pluginIndex, session))
+        return 1;
+
+    using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
+    std::cout << "Camera " << urlWithoutUserInfo(device.url);
+    if (command.showsModel)
+        std::cout << " as " << device.vendor << " " << device.model;
+    std::cout << ", login \"" << device.login << "\"\n";
+    std::string errorText;
+    const bool compatible = session.engine->isCompatible(device, &errorText);
+    std::cout << "isCompatible: " << (compatible ? "true" : "false") << "\n";
+    if (command.showsCompatibilityError && !errorText.empty())
+        std::cout << "  error: " << errorText << "\n";
+    if (!compatible)
+        return 1;
+
+    auto agent = obtainAgent(*session.engine, device, std::cerr);
+    if (!agent)
+        return 1;
+    std::cout << "Device agent manifest:\n" << agent->manifest();
+    command.showSettings(session, *agent);
+    agent.reset();
+    return 0;
+}
+
+void printStep(int number, const std::string& title)
+{
+    std::cout << "\n" << number << ". " << title << "\n";
+}
+
+void printSettingValues(const test::StringMap& values, const std::string& keyPrefix)
+{
+    for (const auto& [key, value]: values)
+    {
+        if (key.rfind(keyPrefix, 0) == 0)
+            std::cout << "    " << key << " = " << value << "\n";
+    }
+}
+
+void printSettingErrors(const test::StringMap& errors, const std::string& indent)
+{
+    for (const auto& [settingId, message]: errors)
+        std::cout << indent << "Error for " << settingId << ": " << message << "\n";
+}
+
+StderrToFile::StderrToFile()
+{
+    char path[] = "/tmp/plugin-host-demo-XXXXXX.log";
+    const int file = mkstemps(path, /*suffixlen*/ 4);
+    if (file < 0)
+        return;
+    std::cerr.flush();
+    std::fflush(stderr);
+    m_saved = dup(STDERR_FILENO);
+    if (m_saved < 0 || dup2(file, STDERR_FILENO) < 0)
+    {
+        close(file);
+        return;
+    }
+    close(file);
+    m_path = path;
+}
+
+StderrToFile::~StderrToFile()
+{
+    if (m_saved < 0)
+        return;
+    std::cerr.flush();
+    std::fflush(stderr);
+    dup2(m_saved, STDERR_FILENO);
+    close(m_saved);
 }
 
 } // namespace plugin_host

@@ -1,20 +1,13 @@
 // plugin-host commands of the intelligent analysis plugin: the demo against the simulated
 // camera, the check of a real camera and the feed of recorded metadata.
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <support/fake_camera.h>
 #include <support/simulated_camera.h>
 #include <support/test_host.h>
-
-#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 
 #include "commands.h"
 #include "host_session.h"
@@ -75,57 +68,6 @@ void printCameraRequests(test::FakeCamera& camera)
     }
 }
 
-/**
- * Sends standard error, where the library logs every step in detail, to a file while it
- * lives, so that the demo's own account stays readable.
- */
-class StderrToFile
-{
-public:
-    StderrToFile()
-    {
-        char path[] = "/tmp/plugin-host-demo-XXXXXX.log";
-        const int file = mkstemps(path, /*suffixlen*/ 4);
-        if (file < 0)
-            return;
-        std::cerr.flush();
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        if (m_saved < 0 || dup2(file, STDERR_FILENO) < 0)
-        {
-            close(file);
-            return;
-        }
-        close(file);
-        m_path = path;
-    }
-
-    ~StderrToFile()
-    {
-        if (m_saved < 0)
-            return;
-        std::cerr.flush();
-        std::fflush(stderr);
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-    }
-
-    StderrToFile(const StderrToFile&) = delete;
-    StderrToFile& operator=(const StderrToFile&) = delete;
-
-    /** Empty when standard error stayed where it was. */
-    const std::string& path() const { return m_path; }
-
-private:
-    int m_saved = -1;
-    std::string m_path;
-};
-
-void printStep(int number, const std::string& title)
-{
-    std::cout << "\n" << number << ". " << title << "\n";
-}
-
 /** The intrusion polygon the demo draws in place of the camera's: five points. */
 const char* const kDemoPolygon =
     R"({"figure":{"color":"#e040fb","points":[[0.125,0.25],[0.5,0.125],[0.875,0.25],)"
@@ -167,13 +109,10 @@ int runDemo(const std::vector<std::string>& /*args*/)
         return 1;
 
     printStep(2, "The server attaches the camera: the device agent reads every rule.");
-    auto agent = session.engine->obtainDeviceAgent(device, &errorText);
+    auto agent = obtainAgent(*session.engine, device, std::cout);
     printCameraRequests(camera);
     if (!agent)
-    {
-        std::cout << "No device agent: " << errorText << "\n";
         return 1;
-    }
     std::cout << "  Device agent manifest:\n" << agent->manifest();
 
     printStep(3, "First settings delivery: the camera's values come back to the server.");
@@ -199,8 +138,7 @@ int runDemo(const std::vector<std::string>& /*args*/)
     printCameraRequests(camera);
     if (second.errors.empty())
         std::cout << "  The camera took every rule.\n";
-    for (const auto& [settingId, message]: second.errors)
-        std::cout << "  Error for " << settingId << ": " << message << "\n";
+    printSettingErrors(second.errors, "  ");
 
     printStep(5, "The camera raises its intrusion alarm; the notification reaches the agent.");
     const std::string notification = test::notificationXml(
@@ -218,81 +156,24 @@ int runDemo(const std::vector<std::string>& /*args*/)
 
 int runCheck(const std::vector<std::string>& args)
 {
-    std::string plugin;
-    test::DeviceSpec device;
-    for (size_t i = 0; i + 1 < args.size(); i += 2)
-    {
-        if (args[i] == "--plugin")
-            plugin = args[i + 1];
-        else if (args[i] == "--url")
-            device.url = args[i + 1];
-        else if (args[i] == "--login")
-            device.login = args[i + 1];
-        else if (args[i] == "--password")
-            device.password = args[i + 1];
-        else
-            plugin.clear();
-    }
-    if (args.size() % 2 != 0 || plugin != "intelligent" || device.url.empty())
-    {
-        std::cerr << "Usage: plugin-host check --plugin intelligent --url URL --login L "
-            "--password P\n";
-        return 2;
-    }
-
-    Session session;
-    if (!openSession(kIntelligentIndex, session))
-        return 1;
-
-    using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
-    std::cout << "Camera " << urlWithoutUserInfo(device.url) << " as " << device.vendor << " "
-        << device.model << ", login \"" << device.login << "\"\n";
-    std::string errorText;
-    const bool compatible = session.engine->isCompatible(device, &errorText);
-    std::cout << "isCompatible: " << (compatible ? "true" : "false") << "\n";
-    if (!errorText.empty())
-        std::cout << "  error: " << errorText << "\n";
-    if (!compatible)
-        return 1;
-
-    auto agent = session.engine->obtainDeviceAgent(device, &errorText);
-    if (!agent)
-    {
-        std::cerr << "No device agent: " << errorText << "\n";
-        return 1;
-    }
-    std::cout << "Device agent manifest:\n" << agent->manifest();
-
-    const test::SettingsAnswer settings = agent->setSettings({});
-    std::cout << "Settings values:\n";
-    printValues(settings.values, "  ");
-    for (const auto& [settingId, message]: settings.errors)
-        std::cout << "Error for " << settingId << ": " << message << "\n";
-
-    agent.reset();
-    return 0;
+    CheckCommand command;
+    command.plugin = "intelligent";
+    command.pluginIndex = kIntelligentIndex;
+    command.showsCompatibilityError = true;
+    command.showSettings =
+        [](Session& /*session*/, test::HostDeviceAgent& agent)
+        {
+            const test::SettingsAnswer settings = agent.setSettings({});
+            std::cout << "Settings values:\n";
+            printValues(settings.values, "  ");
+            printSettingErrors(settings.errors, "");
+        };
+    return runCheckCommand(args, command);
 }
 
 int runFeedIntelligent(const std::vector<std::string>& files)
 {
-    test::FakeCamera camera;
-    test::playVeltrixCamera(camera);
-    // Without a challenge the camera client writes nothing to standard output, which then
-    // holds only the packets' JSON lines.
-    camera.setAuthenticationEnabled(false);
-
-    Session session;
-    if (!openSession(kIntelligentIndex, session))
-        return 1;
-    std::string errorText;
-    const auto agent = session.engine->obtainDeviceAgent(test::simulatedDevice(camera), &errorText);
-    if (!agent)
-    {
-        std::cerr << "No device agent: " << errorText << "\n";
-        return 1;
-    }
-
-    return feedFiles(*agent, files, /*withVideoFrames*/ false);
+    return feedSimulatedCamera(kIntelligentIndex, test::playVeltrixCamera, files);
 }
 
 } // namespace plugin_host

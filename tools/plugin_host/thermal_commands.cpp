@@ -11,8 +11,6 @@
 #include <support/simulated_thermal_camera.h>
 #include <support/test_host.h>
 
-#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
-
 #include "commands.h"
 #include "host_session.h"
 
@@ -70,35 +68,10 @@ void showAnsweredRequests(test::FakeCamera& camera)
     }
 }
 
-void showSettings(const test::SettingsAnswer& answer, const std::string& prefix)
+void showSettings(const test::SettingsAnswer& answer, const std::string& keyPrefix)
 {
-    for (const auto& [key, value]: answer.values)
-    {
-        if (prefix.empty() || key.rfind(prefix, 0) == 0)
-            std::cout << "    " << key << " = " << value << "\n";
-    }
-    for (const auto& [section, message]: answer.errors)
-        std::cout << "  Error for " << section << ": " << message << "\n";
-}
-
-/** --plugin thermal, --url, --login and --password; false when anything else is given. */
-bool readCheckArguments(const std::vector<std::string>& args, test::DeviceSpec& device)
-{
-    if (args.size() % 2 != 0)
-        return false;
-    for (size_t i = 0; i < args.size(); i += 2)
-    {
-        const std::string& value = args[i + 1];
-        if (args[i] == "--url")
-            device.url = value;
-        else if (args[i] == "--login")
-            device.login = value;
-        else if (args[i] == "--password")
-            device.password = value;
-        else if (args[i] != "--plugin" || value != "thermal")
-            return false;
-    }
-    return !device.url.empty();
+    printSettingValues(answer.values, keyPrefix);
+    printSettingErrors(answer.errors, "  ");
 }
 
 } // namespace
@@ -115,34 +88,30 @@ int runDemoThermal(const std::vector<std::string>& /*args*/)
     if (!openSession(kThermalIndex, session))
         return 1;
 
-    std::cout << "\n1. The server asks whether the thermal plugin serves the camera.\n";
+    printStep(1, "The server asks whether the thermal plugin serves the camera.");
     const bool compatible = session.engine->isCompatible(device);
     showAnsweredRequests(camera);
     std::cout << "  isCompatible: " << (compatible ? "true" : "false") << "\n";
     if (!compatible)
         return 1;
 
-    std::cout << "\n2. The server attaches the camera: every page asks its ability, then its "
-        "parameters.\n";
-    std::string errorText;
-    auto agent = session.engine->obtainDeviceAgent(device, &errorText);
+    printStep(2, "The server attaches the camera: every page asks its ability, then its "
+        "parameters.");
+    auto agent = obtainAgent(*session.engine, device, std::cout);
     showAnsweredRequests(camera);
     if (!agent)
-    {
-        std::cout << "No device agent: " << errorText << "\n";
         return 1;
-    }
     std::cout << "  Device agent manifest:\n" << agent->manifest();
 
-    std::cout << "\n3. First settings delivery (the model's defaults): the camera's values come "
-        "back.\n";
+    printStep(3, "First settings delivery (the model's defaults): the camera's values come "
+        "back.");
     const auto first = agent->setSettings(modelDefaults(*session.engine));
     showAnsweredRequests(camera);
     showSettings(first, "ThresholdAlarm.");
     showSettings(first, "LedControl.");
 
-    std::cout << "\n4. Second settings delivery: the threshold alarm also switches output 2 and "
-        "sounds the audible alarm; the LED flickers. Every page is written.\n";
+    printStep(4, "Second settings delivery: the threshold alarm also switches output 2 and "
+        "sounds the audible alarm; the LED flickers. Every page is written.");
     auto changed = first.values;
     changed["ThresholdAlarm.outputChannel"] =
         R"(["ThresholdAlarm.outputChannel1","ThresholdAlarm.outputChannel2"])";
@@ -154,7 +123,7 @@ int runDemoThermal(const std::vector<std::string>& /*args*/)
         std::cout << "  The camera took every page.\n";
     showSettings(second, "ThresholdAlarm.");
 
-    std::cout << "\n5. The camera raises a threshold alarm in area 1.\n";
+    printStep(5, "The camera raises a threshold alarm in area 1.");
     const std::string notification =
         test::thermalNotificationXml(test::thresholdAlarmNotification(/*active*/ true));
     std::cout << notification;
@@ -170,61 +139,22 @@ int runDemoThermal(const std::vector<std::string>& /*args*/)
 
 int runCheckThermal(const std::vector<std::string>& args)
 {
-    test::DeviceSpec device;
-    if (!readCheckArguments(args, device))
-    {
-        std::cerr << "Usage: plugin-host check --plugin thermal --url URL --login L "
-            "--password P\n";
-        return 2;
-    }
-
-    Session session;
-    if (!openSession(kThermalIndex, session))
-        return 1;
-
-    using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
-    std::cout << "Camera " << urlWithoutUserInfo(device.url) << " as " << device.vendor << " "
-        << device.model << ", login \"" << device.login << "\"\n";
-    const bool compatible = session.engine->isCompatible(device);
-    std::cout << "isCompatible: " << (compatible ? "true" : "false") << "\n";
-    if (!compatible)
-        return 1;
-
-    std::string errorText;
-    auto agent = session.engine->obtainDeviceAgent(device, &errorText);
-    if (!agent)
-    {
-        std::cerr << "No device agent: " << errorText << "\n";
-        return 1;
-    }
-    std::cout << "Device agent manifest:\n" << agent->manifest();
-    std::cout << "Settings values:\n";
-    showSettings(agent->setSettings(modelDefaults(*session.engine)), "");
-    agent.reset();
-    return 0;
+    CheckCommand command;
+    command.plugin = "thermal";
+    command.pluginIndex = kThermalIndex;
+    command.showSettings =
+        [](Session& session, test::HostDeviceAgent& agent)
+        {
+            std::cout << "Settings values:\n";
+            showSettings(agent.setSettings(modelDefaults(*session.engine)), "");
+        };
+    return runCheckCommand(args, command);
 }
 
 int runFeedThermal(const std::vector<std::string>& files)
 {
-    test::FakeCamera camera;
-    test::playThermalCamera(camera);
-    // Without a challenge the camera client writes nothing to standard output, which then
-    // holds only the packets' JSON lines.
-    camera.setAuthenticationEnabled(false);
-
-    Session session;
-    if (!openSession(kThermalIndex, session))
-        return 1;
-    std::string errorText;
-    const auto agent =
-        session.engine->obtainDeviceAgent(test::simulatedDevice(camera), &errorText);
-    if (!agent)
-    {
-        std::cerr << "No device agent: " << errorText << "\n";
-        return 1;
-    }
     // Every alarm gate stays open: the agent has had no settings yet.
-    return feedFiles(*agent, files, /*withVideoFrames*/ false);
+    return feedSimulatedCamera(kThermalIndex, test::playThermalCamera, files);
 }
 
 } // namespace plugin_host

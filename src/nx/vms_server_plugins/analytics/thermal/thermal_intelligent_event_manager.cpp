@@ -1,6 +1,10 @@
 #include "thermal_intelligent_event_manager.h"
 
+#include "alarm_configuration_setting_builder.h"
+#include "ambient_temperature_setting_builder.h"
 #include "led_control_setting_builder.h"
+#include "privacy_zone_masking_setting_builder.h"
+#include "temperature_parameter_setting_builder.h"
 #include "temperature_difference_alarm_setting_builder.h"
 #include "temperature_difference_warning_setting_builder.h"
 #include "temperature_rise_alarm_setting_builder.h"
@@ -9,6 +13,7 @@
 #include "thermal_page_builder.h"
 #include "threshold_alarm_setting_builder.h"
 #include "threshold_warning_setting_builder.h"
+#include "version_information_setting_builder.h"
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
@@ -27,12 +32,17 @@ std::string joinedPieces(
     return joined;
 }
 
+/** The camera keeps twenty temperature alarm areas, area 0 the rectangle area. */
+constexpr int kTemperatureAlarmAreaCount = 20;
+
 } // namespace
 
 thermalIntelligentEventSettingManager::thermalIntelligentEventSettingManager()
 {
-    // baseBuilders: temperature parameters, ambient temperature, privacy zone masking and
-    // version information, in this order, once their pages come.
+    baseBuilders.push_back(std::make_unique<temperatureParameterSettingsBuilder>());
+    baseBuilders.push_back(std::make_unique<ambientTemperatureSettingsBuilder>());
+    baseBuilders.push_back(std::make_unique<privacyZoneMaskingSettingsBuilder>());
+    baseBuilders.push_back(std::make_unique<versionInformationSettingsBuilder>());
 
     linkageBuilders.push_back(std::make_unique<thresholdAlarmSettingsBuilder>());
     linkageBuilders.push_back(std::make_unique<thresholdWarningSettingsBuilder>());
@@ -42,7 +52,12 @@ thermalIntelligentEventSettingManager::thermalIntelligentEventSettingManager()
     linkageBuilders.push_back(std::make_unique<temperatureRiseAlarmSettingsBuilder>());
     linkageBuilders.push_back(std::make_unique<temperatureRiseWarningSettingsBuilder>());
 
-    // temperatureAlarmBuilders: the alarm areas 0 to 19, in ascending order, once they come.
+    // The temperature alarm areas 0 to 19, in ascending order.
+    for (int areaId = 0; areaId < kTemperatureAlarmAreaCount; ++areaId)
+    {
+        temperatureAlarmBuilders.push_back(
+            std::make_unique<alarmConfigurationSettingsBuilder>(areaId));
+    }
 
     ledControlBuilders.push_back(std::make_unique<ledControlSettingsBuilder>());
 }
