@@ -21,8 +21,8 @@ namespace test::fire_rules {
 
 namespace fire = nx::vms_server_plugins::analytics::advanced_intelligent_analysis;
 using nx::vms_server_plugins::analytics::DeviceParam;
-using nx::vms_server_plugins::analytics::intelligent_analysis::AreaRuleBuilder;
-using nx::vms_server_plugins::analytics::intelligent_analysis::BestShots;
+using nx::vms_server_plugins::analytics::AreaRuleBuilder;
+using nx::vms_server_plugins::analytics::BestShots;
 using Values = std::map<std::string, std::string>;
 
 struct FireCase

@@ -25,8 +25,8 @@
 namespace test::area_rules {
 
 using nx::vms_server_plugins::analytics::DeviceParam;
-using nx::vms_server_plugins::analytics::intelligent_analysis::AreaRuleBuilder;
-using nx::vms_server_plugins::analytics::intelligent_analysis::BestShots;
+using nx::vms_server_plugins::analytics::AreaRuleBuilder;
+using nx::vms_server_plugins::analytics::BestShots;
 using Values = std::map<std::string, std::string>;
 
 struct RuleCase

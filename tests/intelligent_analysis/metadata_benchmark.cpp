@@ -3,18 +3,11 @@
 
 #include <string>
 
-#include <benchmark/benchmark.h>
-#include <tinyxml2.h>
-
-#include <nx/kit/debug.h>
-#include <nx/sdk/analytics/data_packets.h>
-#include <nx/sdk/device_info.h>
-
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/device_agent.h>
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/engine.h>
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
 
-#include <support/fake_camera.h>
+#include <support/metadata_benchmark_support.h>
 #include <support/metadata_test_support.h>
 #include <support/simulated_camera.h>
 
@@ -28,52 +21,20 @@ std::string intrusionNotification()
         std::string(TEST_DATA_DIR) + "/intelligent_analysis/intrusion_started.xml");
 }
 
-/** The agent logs every notification it reads; the benchmark measures the work, not stderr. */
-struct QuietLog
-{
-    QuietLog() { nx::kit::debug::setLineHandler([](const std::string&) {}); }
-    ~QuietLog() { nx::kit::debug::setLineHandler(nullptr); }
-};
-
 void BM_DeviceAgentPushCustomMetadataPacket(benchmark::State& state)
 {
-    const QuietLog quietLog;
-    test::FakeCamera camera;
-    camera.setAuthenticationEnabled(false);
-    test::playVeltrixCamera(camera);
-    const auto device = test::simulatedDevice(camera);
-    const auto deviceInfo = nx::sdk::makePtr<nx::sdk::DeviceInfo>();
-    deviceInfo->setVendor(device.vendor);
-    deviceInfo->setModel(device.model);
-    deviceInfo->setUrl(device.url);
-    deviceInfo->setLogin(device.login);
-    deviceInfo->setPassword(device.password);
-
+    const test::QuietLog quietLog;
     const nx::sdk::Ptr<intelligent_analysis::Plugin> plugin(new intelligent_analysis::Plugin());
     const nx::sdk::Ptr<intelligent_analysis::Engine> engine(
         new intelligent_analysis::Engine(plugin.get()));
-    const nx::sdk::Ptr<intelligent_analysis::DeviceAgent> agent(
-        new intelligent_analysis::DeviceAgent(engine.get(), deviceInfo.get()));
-    const auto packet =
-        nx::sdk::makePtr<nx::sdk::analytics::CustomMetadataPacket>(1000000, intrusionNotification());
-
-    // Without a handler the agent's packets are released at once.
-    for (auto _: state)
-        benchmark::DoNotOptimize(agent->pushCustomMetadataPacket(packet.get()));
-    state.SetBytesProcessed(state.iterations() * packet->dataSize());
+    test::measureAgentPushes<intelligent_analysis::DeviceAgent>(
+        state, engine.get(), test::playVeltrixCamera, intrusionNotification());
 }
 BENCHMARK(BM_DeviceAgentPushCustomMetadataPacket);
 
 void BM_Tinyxml2ParseOfTheSameText(benchmark::State& state)
 {
-    const std::string text = intrusionNotification();
-    for (auto _: state)
-    {
-        tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
-        document.Parse(text.data(), text.size());
-        benchmark::DoNotOptimize(document.RootElement());
-    }
-    state.SetBytesProcessed(state.iterations() * (int64_t) text.size());
+    test::measureTinyxml2Parse(state, intrusionNotification());
 }
 BENCHMARK(BM_Tinyxml2ParseOfTheSameText);
 

@@ -3,17 +3,10 @@
 
 #include <string>
 
-#include <benchmark/benchmark.h>
-#include <tinyxml2.h>
-
-#include <nx/kit/debug.h>
-#include <nx/sdk/analytics/data_packets.h>
-#include <nx/sdk/device_info.h>
-
 #include <nx/vms_server_plugins/analytics/thermal/device_agent.h>
 #include <nx/vms_server_plugins/analytics/thermal/engine.h>
 
-#include <support/fake_camera.h>
+#include <support/metadata_benchmark_support.h>
 #include <support/metadata_test_support.h>
 #include <support/simulated_thermal_camera.h>
 
@@ -26,50 +19,18 @@ std::string thresholdAlarm()
     return test::readFile(std::string(TEST_DATA_DIR) + "/thermal/threshold_alarm_started.xml");
 }
 
-/** The agent logs the area of every alarm; the benchmark measures the work, not stderr. */
-struct QuietLog
-{
-    QuietLog() { nx::kit::debug::setLineHandler([](const std::string&) {}); }
-    ~QuietLog() { nx::kit::debug::setLineHandler(nullptr); }
-};
-
 void BM_ThermalAgentThresholdAlarm(benchmark::State& state)
 {
-    const QuietLog quietLog;
-    test::FakeCamera camera;
-    camera.setAuthenticationEnabled(false);
-    test::playThermalCamera(camera);
-    const auto device = test::simulatedDevice(camera);
-    const auto deviceInfo = nx::sdk::makePtr<nx::sdk::DeviceInfo>();
-    deviceInfo->setVendor(device.vendor);
-    deviceInfo->setModel(device.model);
-    deviceInfo->setUrl(device.url);
-    deviceInfo->setLogin(device.login);
-    deviceInfo->setPassword(device.password);
-
+    const test::QuietLog quietLog;
     const nx::sdk::Ptr<thermal::Engine> engine(new thermal::Engine());
-    const nx::sdk::Ptr<thermal::DeviceAgent> agent(
-        new thermal::DeviceAgent(engine.get(), deviceInfo.get()));
-    const auto packet =
-        nx::sdk::makePtr<nx::sdk::analytics::CustomMetadataPacket>(1000000, thresholdAlarm());
-
-    // Without a handler the agent's packets are released at once.
-    for (auto _: state)
-        benchmark::DoNotOptimize(agent->pushCustomMetadataPacket(packet.get()));
-    state.SetBytesProcessed(state.iterations() * packet->dataSize());
+    test::measureAgentPushes<thermal::DeviceAgent>(
+        state, engine.get(), test::playThermalCamera, thresholdAlarm());
 }
 BENCHMARK(BM_ThermalAgentThresholdAlarm);
 
 void BM_Tinyxml2ParseOfTheThresholdAlarm(benchmark::State& state)
 {
-    const std::string text = thresholdAlarm();
-    for (auto _: state)
-    {
-        tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
-        document.Parse(text.data(), text.size());
-        benchmark::DoNotOptimize(document.RootElement());
-    }
-    state.SetBytesProcessed(state.iterations() * (int64_t) text.size());
+    test::measureTinyxml2Parse(state, thresholdAlarm());
 }
 BENCHMARK(BM_Tinyxml2ParseOfTheThresholdAlarm);
 

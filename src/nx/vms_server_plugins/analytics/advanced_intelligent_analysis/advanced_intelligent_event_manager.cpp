@@ -18,7 +18,7 @@ advancedIntelligentEventSettingManager::advancedIntelligentEventSettingManager()
 std::string advancedIntelligentEventSettingManager::sectionIdOf(
     const intelligentEventSetting& builder) const
 {
-    if (const auto* rule = dynamic_cast<const intelligent_analysis::RuleBuilderCore*>(&builder))
+    if (const auto* rule = dynamic_cast<const nx::vms_server_plugins::analytics::RuleBuilderCore*>(&builder))
         return rule->sectionId();
     return {};
 }

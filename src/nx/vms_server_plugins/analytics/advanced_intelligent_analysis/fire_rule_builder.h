@@ -4,19 +4,19 @@
 // the "State" item whatever the message's operation.
 #pragma once
 
-#include <nx/vms_server_plugins/analytics/intelligent_analysis/area_rule_builder.h>
+#include <nx/vms_server_plugins/analytics/common/area_rule_builder.h>
 
 namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
 
-using intelligent_analysis::AreaRuleParam;
-using intelligent_analysis::FigureFamily;
-using intelligent_analysis::RuleDescription;
-using intelligent_analysis::SettingValues;
+using nx::vms_server_plugins::analytics::AreaRuleParam;
+using nx::vms_server_plugins::analytics::FigureFamily;
+using nx::vms_server_plugins::analytics::RuleDescription;
+using nx::vms_server_plugins::analytics::SettingValues;
 
 /** The description of a fire and smoke rule, to which the rule adds its own texts. */
 RuleDescription fireRuleDescription();
 
-class FireRuleBuilder: public intelligent_analysis::AreaRuleBuilder
+class FireRuleBuilder: public nx::vms_server_plugins::analytics::AreaRuleBuilder
 {
 protected:
     explicit FireRuleBuilder(RuleDescription rule, FigureFamily figures = {});

@@ -18,9 +18,9 @@ constexpr float f_max_area_width = 384.0F;
 constexpr float f_max_area_height = 240.0F;
 
 const std::string kAlarmOutRegularSettingsModel1 =
-    intelligent_analysis::makeAlarmOutModel(fireSpotKey, 1);
+    nx::vms_server_plugins::analytics::makeAlarmOutModel(fireSpotKey, 1);
 const std::string kAlarmOutRegularSettingsModel2 =
-    intelligent_analysis::makeAlarmOutModel(fireSpotKey, 2);
+    nx::vms_server_plugins::analytics::makeAlarmOutModel(fireSpotKey, 2);
 
 RuleDescription fireSpotRule()
 {
@@ -136,9 +136,9 @@ int fireSpotSettingsBuilder::parseGetReqCommand(const std::string& answer)
     int box = -1;
     float left = 0.0F;
     float top = 0.0F;
-    intelligent_analysis::ScheduleAnswerReader schedule(param);
+    nx::vms_server_plugins::analytics::ScheduleAnswerReader schedule(param);
 
-    intelligent_analysis::forEachAnswerLine(answer,
+    nx::vms_server_plugins::analytics::forEachAnswerLine(answer,
         [&](const std::string& key, std::string_view value)
         {
             if (box >= 0 && box >= param.regionCount)

@@ -9,9 +9,9 @@ namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
 namespace {
 
 const std::string kAlarmOutRegularSettingsModel1 =
-    intelligent_analysis::makeAlarmOutModel(smokeFlameKey, 1);
+    nx::vms_server_plugins::analytics::makeAlarmOutModel(smokeFlameKey, 1);
 const std::string kAlarmOutRegularSettingsModel2 =
-    intelligent_analysis::makeAlarmOutModel(smokeFlameKey, 2);
+    nx::vms_server_plugins::analytics::makeAlarmOutModel(smokeFlameKey, 2);
 
 RuleDescription smokeFlameRule()
 {

@@ -9,9 +9,9 @@ namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
 namespace {
 
 const std::string kAlarmOutRegularSettingsModel1 =
-    intelligent_analysis::makeAlarmOutModel(smokerKey, 1);
+    nx::vms_server_plugins::analytics::makeAlarmOutModel(smokerKey, 1);
 const std::string kAlarmOutRegularSettingsModel2 =
-    intelligent_analysis::makeAlarmOutModel(smokerKey, 2);
+    nx::vms_server_plugins::analytics::makeAlarmOutModel(smokerKey, 2);
 
 RuleDescription smokerRule()
 {

@@ -15,7 +15,7 @@
 #include "periIntrus_setting_builder.h"
 #include "quelen_setting_builder.h"
 #include "retrograde_setting_builder.h"
-#include "rule_builder_core.h"
+#include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 #include "running_setting_builder.h"
 #include "smart_motion_setting_builder.h"
 

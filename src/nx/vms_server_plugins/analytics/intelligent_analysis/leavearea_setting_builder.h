@@ -1,6 +1,6 @@
 #pragma once
 
-#include "area_rule_builder.h"
+#include <nx/vms_server_plugins/analytics/common/area_rule_builder.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "line_rule_builder.h"
+#include <nx/vms_server_plugins/analytics/common/line_rule_builder.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "area_rule_builder.h"
+#include <nx/vms_server_plugins/analytics/common/area_rule_builder.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "area_rule_builder.h"
+#include <nx/vms_server_plugins/analytics/common/area_rule_builder.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
 

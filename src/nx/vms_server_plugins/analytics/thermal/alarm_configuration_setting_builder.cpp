@@ -8,13 +8,13 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
-#include <nx/vms_server_plugins/analytics/intelligent_analysis/rule_builder_core.h>
+#include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 
 #include "thermal_figures.h"
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
-using intelligent_analysis::forEachAnswerLine;
+using nx::vms_server_plugins::analytics::forEachAnswerLine;
 
 namespace {
 

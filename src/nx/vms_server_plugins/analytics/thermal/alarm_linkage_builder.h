@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <nx/vms_server_plugins/analytics/intelligent_analysis/rule_builder_core.h>
+#include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 
 #include "thermal_page_builder.h"
 
@@ -31,7 +31,7 @@ struct LinkageDescription
  * The linked actions and the schedule. The schedule reader of the rules fills a RuleParam,
  * whose action switches are the linkage's own; the linkage adds the linkage channels.
  */
-struct AlarmLinkageParam: intelligent_analysis::RuleParam
+struct AlarmLinkageParam: nx::vms_server_plugins::analytics::RuleParam
 {
     bool recordChannel1 = false;
     bool recordChannel2 = false;

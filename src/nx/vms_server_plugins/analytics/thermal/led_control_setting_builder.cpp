@@ -8,8 +8,8 @@
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
-using intelligent_analysis::forEachAnswerLine;
-using intelligent_analysis::ScheduleAnswerReader;
+using nx::vms_server_plugins::analytics::forEachAnswerLine;
+using nx::vms_server_plugins::analytics::ScheduleAnswerReader;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include <nx/vms_server_plugins/analytics/intelligent_analysis/rule_builder_core.h>
+#include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 
 #include "thermal_page_builder.h"
 
@@ -20,7 +20,7 @@ public:
         int brightness = 0;
         int flickerInterval = 0; //< Milliseconds; 0: not set.
         /** The timer mode's schedule; the rules' schedule reader fills a RuleParam. */
-        intelligent_analysis::RuleParam timer;
+        nx::vms_server_plugins::analytics::RuleParam timer;
     };
 
     ledControlSettingsBuilder();

@@ -5,11 +5,11 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
-#include <nx/vms_server_plugins/analytics/intelligent_analysis/rule_builder_core.h>
+#include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
-using intelligent_analysis::forEachAnswerLine;
+using nx::vms_server_plugins::analytics::forEachAnswerLine;
 
 #define PAGE_PRINT NX_PRINT_WITH_PREFIX(m_page.logPrefix)
 

@@ -14,7 +14,7 @@
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
-namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+namespace nx::vms_server_plugins::analytics {
 
 using nx::sdk::Attribute;
 using nx::sdk::Ptr;
@@ -767,4 +767,4 @@ void ScheduleAnswerReader::finish()
         m_param.scheduleCount = 0;
 }
 
-} // namespace nx::vms_server_plugins::analytics::intelligent_analysis
+} // namespace nx::vms_server_plugins::analytics

@@ -1,8 +1,9 @@
-// What every rule builder of the intelligent analysis plugin shares: the rule's description,
-// the camera exchange and its answer reading, the report switch, the settings section skeleton,
-// the rule's switches and numbers as host values and as CGI parameters, the weekly schedule and
-// the walk of a notification message. A rule family adds its figures (polygons, lines) on top;
-// a rule adds its description and only what is truly its own.
+// What every rule builder of the intelligent analysis and fire and smoke plugins shares: the
+// rule's description, the camera exchange and its answer reading, the report switch, the
+// settings section skeleton, the rule's switches and numbers as host values and as CGI
+// parameters, the weekly schedule and the walk of a notification message. A rule family adds
+// its figures (polygons, lines, boxes) on top; a rule adds its description and only what is
+// truly its own.
 #pragma once
 
 #include <atomic>
@@ -21,7 +22,7 @@
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 
-namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+namespace nx::vms_server_plugins::analytics {
 
 using SettingValues = std::map<std::string, std::string>;
 using BestShots = std::vector<nx::sdk::Ptr<nx::sdk::analytics::IObjectTrackBestShotPacket>>;
@@ -389,4 +390,4 @@ void forEachAnswerLine(std::string_view answer, OnLine&& onLine)
     }
 }
 
-} // namespace nx::vms_server_plugins::analytics::intelligent_analysis
+} // namespace nx::vms_server_plugins::analytics

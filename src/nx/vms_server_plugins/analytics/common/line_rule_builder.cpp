@@ -12,7 +12,7 @@
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
-namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+namespace nx::vms_server_plugins::analytics {
 
 using nx::kit::detail::json11::Json;
 
@@ -296,4 +296,4 @@ RuleBuilderCore::ItemWalk LineRuleBuilder::onDataItem(
     return ItemWalk::next;
 }
 
-} // namespace nx::vms_server_plugins::analytics::intelligent_analysis
+} // namespace nx::vms_server_plugins::analytics

@@ -12,7 +12,7 @@
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 
-namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+namespace nx::vms_server_plugins::analytics {
 
 using nx::kit::detail::json11::Json;
 
@@ -294,4 +294,4 @@ RuleDescription behaviourRule(RuleDescription own)
     return rule;
 }
 
-} // namespace nx::vms_server_plugins::analytics::intelligent_analysis
+} // namespace nx::vms_server_plugins::analytics

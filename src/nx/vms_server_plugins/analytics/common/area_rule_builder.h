@@ -6,7 +6,7 @@
 
 #include "rule_builder_core.h"
 
-namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+namespace nx::vms_server_plugins::analytics {
 
 /** The parameters of a polygon rule: its switches, numbers, schedule and regions. */
 struct AreaRuleParam: RuleParam
@@ -61,4 +61,4 @@ protected:
  */
 RuleDescription behaviourRule(RuleDescription own);
 
-} // namespace nx::vms_server_plugins::analytics::intelligent_analysis
+} // namespace nx::vms_server_plugins::analytics

@@ -8,7 +8,7 @@
 
 #include "rule_builder_core.h"
 
-namespace nx::vms_server_plugins::analytics::intelligent_analysis {
+namespace nx::vms_server_plugins::analytics {
 
 /** The parameters of a line rule: its switches, numbers, schedule and lines. */
 struct LineRuleParam: RuleParam
@@ -99,4 +99,4 @@ private:
     std::string figureId(int slot) const;
 };
 
-} // namespace nx::vms_server_plugins::analytics::intelligent_analysis
+} // namespace nx::vms_server_plugins::analytics
