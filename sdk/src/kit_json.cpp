@@ -1,5 +1,7 @@
 #include <nx/kit/json.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 namespace nx::kit::detail::json11 {
@@ -110,9 +112,10 @@ nlohmann::json toNlohmann(const Json& in)
         case Json::STRING: return in.string_value();
         case Json::NUMBER:
         {
-            // Whole numbers print without a fraction, as the host's own JSON writer does.
+            // Whole numbers print without a fraction, as the host's own JSON writer does. The
+            // range is tested first: converting a double beyond int64 is undefined.
             const double value = in.number_value();
-            if (value == (double) (int64_t) value && value > -9.0e15 && value < 9.0e15)
+            if (value > -9.0e15 && value < 9.0e15 && value == std::trunc(value))
                 return (int64_t) value;
             return value;
         }

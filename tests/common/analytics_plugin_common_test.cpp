@@ -498,8 +498,10 @@ TEST(UrlWithoutUserInfo, DropsEveryUserInformationAndKeepsTheRest)
     const std::vector<Case> cases = {
         {"http://10.0.0.5:8080/onvif?channel=2", "http://10.0.0.5:8080/onvif?channel=2"},
         {"http://admin:secret@10.0.0.5/", "http://10.0.0.5/"},
-        {"https://viewer:a/b?c#d@cam:443/x", "https://cam:443/x"},
-        {"http://u:p@cam/?next=http://v:q@other/", "http://cam/?next=http://other/"},
+        // The authority ends at the first "/": a password holding one cannot be told from a
+        // path, so what could be part of it is hidden.
+        {"https://viewer:a/b?c#d@cam:443/x", "https://.../..."},
+        {"http://u:p@cam/?next=http://v:q@other/", "http://cam/..."},
         {"user:pw@cam", "cam"},
         {"", ""},
     };

@@ -1,5 +1,6 @@
 // The camera HTTP client against the fake camera: Digest exchange, challenge cache, answers,
 // failures, log lines and concurrent use.
+#include <nx/vms_server_plugins/analytics/common/camera_transport.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include <arpa/inet.h>
@@ -74,6 +75,12 @@ Outcome httpsGet(
 std::map<std::string, std::string> fields(const RecordedRequest& request)
 {
     return test::parseDigestFields(request.authorization);
+}
+
+/** What a builder takes for a failed request: no answer, or the camera's refusal. */
+bool cameraFailed(const Outcome& outcome)
+{
+    return outcome.result != 0 || outcome.answer.find("Error,return=") != std::string::npos;
 }
 
 /** A port on 127.0.0.1 that nothing listens on. */
@@ -310,24 +317,29 @@ TEST_F(HttpClientTest, OtherStatusesOverHttpsFail)
     EXPECT_EQ(kUntouched, outcome.answer);
 }
 
-TEST_F(HttpClientTest, HttpsAuthenticatesAndLeavesTheCacheAlone)
+TEST_F(HttpClientTest, HttpsUsesTheChallengeCacheAsHttpDoes)
 {
-    ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+    // First call challenged, later ones one request each with the next count.
+    for (const std::string expectedNc: {"00000001", "00000002", "00000003"})
+    {
+        SCOPED_TRACE(expectedNc);
+        camera.clearRequests();
+        const Outcome outcome = httpsGet(camera.host(), camera.httpsPort());
+        EXPECT_EQ(0, outcome.result);
+        EXPECT_EQ(infoBody, outcome.answer);
+        const auto requests = camera.requests();
+        ASSERT_EQ(expectedNc == "00000001" ? 2u : 1u, requests.size());
+        EXPECT_TRUE(requests.back().https);
+        EXPECT_EQ(expectedNc, fields(requests.back())["nc"]);
+    }
 
-    const Outcome outcome = httpsGet(camera.host(), camera.httpsPort());
-    EXPECT_EQ(0, outcome.result);
-    EXPECT_EQ(infoBody, outcome.answer);
-
+    // A wrong password: the cached header and one new challenge are refused, -1.
+    camera.clearRequests();
     const Outcome wrong =
         httpsGet(camera.host(), camera.httpsPort(), kInfoPath, kLogin, "wrong");
     EXPECT_EQ(-1, wrong.result);
     EXPECT_EQ(kUntouched, wrong.answer);
-
-    // The HTTP cache is still marked and its count goes on.
-    camera.clearRequests();
-    EXPECT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
-    ASSERT_EQ(1u, camera.requests().size());
-    EXPECT_EQ("00000002", fields(camera.requests()[0])["nc"]);
+    EXPECT_EQ(3u, camera.requests().size());
 }
 
 TEST_F(HttpClientTest, UnreachableCameraFails)
@@ -454,9 +466,10 @@ TEST_F(HttpClientTest, ExactHeaderForEachFormOfChallenge)
         {"no qop, quoted algorithm", "", false, AlgorithmStyle::quoted, "", true},
         {"qop, unquoted algorithm in the middle", "auth", false, AlgorithmStyle::unquotedMiddle,
             "auth", true},
+        // A token value is a value wherever it stands.
         {"qop, unquoted algorithm last", "auth", true, AlgorithmStyle::unquotedLast, "auth",
-            false},
-        {"no qop, unquoted algorithm last", "", true, AlgorithmStyle::unquotedLast, "", false},
+            true},
+        {"no qop, unquoted algorithm last", "", true, AlgorithmStyle::unquotedLast, "", true},
         {"several qop values", "auth,auth-int", true, AlgorithmStyle::quoted, "auth", true},
     };
     const std::regex cnoncePattern(",  cnonce=\"([0-9A-F]{16})\"$");
@@ -738,10 +751,10 @@ TEST(DigestComputation, ExtractFieldValue)
         {quoted, "algorithm", "MD5"},
         {quoted, "qop", "auth"},
         {quoted, "opaque", ""},
-        {unquotedLast, "algorithm", ""},
+        {unquotedLast, "algorithm", "MD5"},
         {"Digest realm=\"unterminated", "realm", ""},
-        {"Digest cnonce=\"x\"", "nonce", "x"}, //< A plain substring search.
-        {"Digest nonce= spaced ,", "nonce", " spaced "},
+        {"Digest cnonce=\"x\"", "nonce", ""},
+        {"Digest nonce= spaced ,", "nonce", "spaced"},
         {"", "realm", ""},
         {"=\"\"=,", "", ""},
     };
@@ -946,6 +959,290 @@ TEST_F(HttpClientTest, ConcurrentCallsToTwoHostsBuildEveryHeaderFromOneChallenge
         // count can come back only with a new challenge.
         for (const auto& [nc, count]: headersPerCount)
             EXPECT_LE(count, challenges) << "nc " << nc;
+    }
+}
+
+//-------------------------------------------------------------------------------------------------
+// The challenge read as auth-params.
+
+TEST(DigestChallengeParsing, AuthParams)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> headers;
+        bool found;
+        detail::DigestChallenge expected;
+    };
+    const Case cases[] = {
+        {"names ignore case", {R"(dIgEsT REALM="r", Nonce="n", QOP="auth")"}, true,
+            {"r", "n", "", "", "auth"}},
+        {"cnonce is not nonce", {R"(Digest cnonce="c", realm="r", nonce="n")"}, true,
+            {"r", "n", "", "", ""}},
+        {"no nonce but a cnonce", {R"(Digest realm="r", cnonce="c")"}, true,
+            {"r", "", "", "", ""}},
+        {"myrealm is not realm", {R"(Digest myrealm="m", nonce="n")"}, true,
+            {"", "n", "", "", ""}},
+        {"Basic before Digest in one header",
+            {R"(Basic realm="basic", Digest realm="digest", nonce="n")"}, true,
+            {"digest", "n", "", "", ""}},
+        {"Basic and Digest in two headers",
+            {R"(Basic realm="basic")", R"(Digest realm="digest", nonce="n")"}, true,
+            {"digest", "n", "", "", ""}},
+        {"escaped quote and backslash", {R"(Digest realm="a\"b", nonce="n\\m\x")"}, true,
+            {"a\"b", "n\\mx", "", "", ""}},
+        {"tokens and blanks around =", {"Digest realm = r ,nonce=n,algorithm=MD5"}, true,
+            {"r", "n", "", "MD5", ""}},
+        {"qop list kept whole", {R"(Digest realm="r", nonce="n", qop="auth,auth-int")"}, true,
+            {"r", "n", "", "", "auth,auth-int"}},
+        {"MD5 preferred to SHA-256",
+            {R"(Digest realm="s", nonce="1", algorithm=SHA-256, Digest realm="m", nonce="2")"},
+            true, {"m", "2", "", "", ""}},
+        {"only SHA-256", {R"(Digest realm="s", nonce="1", algorithm=SHA-256)"}, true,
+            {"s", "1", "", "SHA-256", ""}},
+        {"token68 scheme before", {R"(Negotiate YII/+w==, Digest realm="r", nonce="n")"}, true,
+            {"r", "n", "", "", ""}},
+        {"first of a repeated parameter", {R"(Digest realm="r1", realm="r2", nonce="n")"}, true,
+            {"r1", "n", "", "", ""}},
+        {"unterminated quote stops", {R"(Digest nonce="n", realm="open)"}, true,
+            {"", "n", "", "", ""}},
+        {"control character stops", {std::string("Digest nonce=\"n\", realm=\"a\x01") + "b\""},
+            true, {"", "n", "", "", ""}},
+        {"Basic alone", {R"(Basic realm="b")"}, false, {}},
+        {"nothing", {}, false, {}},
+        {"empty header", {""}, false, {}},
+        {"garbage", {std::string("\x89\x00=\"\\", 5)}, false, {}},
+        {"parameter without scheme", {R"(realm="r", nonce="n")"}, false, {}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto parsed = detail::parseDigestChallenge(c.headers);
+        ASSERT_EQ(c.found, parsed.has_value());
+        if (!parsed)
+            continue;
+        EXPECT_EQ(c.expected.realm, parsed->realm);
+        EXPECT_EQ(c.expected.nonce, parsed->nonce);
+        EXPECT_EQ(c.expected.opaque, parsed->opaque);
+        EXPECT_EQ(c.expected.algorithm, parsed->algorithm);
+        EXPECT_EQ(c.expected.qop, parsed->qop);
+    }
+}
+
+TEST(DigestChallengeParsing, CameraValuesAreEscapedInTheHeader)
+{
+    detail::DigestChallenge challenge;
+    challenge.realm = "r\"1";
+    challenge.nonce = "n\"2\\3";
+    challenge.opaque = "o\"";
+    challenge.algorithm = "MD5";
+    challenge.qop = "auth\"x";
+    const std::string header =
+        detail::buildDigestAuthorization("admin", "pw", "/p", challenge, 1, "C");
+    EXPECT_NE(std::string::npos, header.find(R"(realm="r\"1", nonce="n\"2\\3", uri="/p")"));
+    EXPECT_NE(std::string::npos, header.find(R"(opaque="o\"", algorithm="MD5")"));
+    EXPECT_NE(std::string::npos, header.find(R"(, qop="auth\"x", nc=00000001)"));
+    // The header parses back to the camera's own values.
+    const auto fields = test::parseDigestFields(header);
+    EXPECT_EQ(challenge.realm, fields.at("realm"));
+    EXPECT_EQ(challenge.nonce, fields.at("nonce"));
+}
+
+TEST_F(HttpClientTest, EscapedChallengeAnsweredWithTheCameraValues)
+{
+    // On the wire: a Basic challenge first, then a Digest one whose values hold escapes.
+    WireRecorder recorder({
+        "HTTP/1.1 401 Unauthorized\r\n"
+            "WWW-Authenticate: Basic realm=\"basic\", Digest realm=\"r\\\"1\", "
+            "nonce=\"n\\\"2\\\\3\", qop=\"auth\"\r\n"
+            "Content-Length: 0\r\nConnection: close\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK",
+    });
+    const Outcome outcome = httpGet("127.0.0.1", recorder.port(), kInfoPath);
+    EXPECT_EQ(0, outcome.result);
+    const auto requests = recorder.requests();
+    ASSERT_EQ(2u, requests.size());
+    const size_t start = requests[1].find("Authorization: ");
+    ASSERT_NE(std::string::npos, start);
+    const std::string header =
+        requests[1].substr(start + 15, requests[1].find("\r\n", start) - start - 15);
+    EXPECT_NE(std::string::npos, header.find(R"(realm="r\"1", nonce="n\"2\\3")")) << header;
+    const auto f = test::parseDigestFields(header);
+    const std::string ha1 = test::md5Hex(kLogin + ":r\"1:" + kPassword);
+    const std::string ha2 = test::md5Hex("GET:" + kInfoPath);
+    EXPECT_EQ(test::md5Hex(ha1 + ":n\"2\\3:" + f.at("nc") + ":" + f.at("cnonce") + ":auth:" + ha2),
+        f.at("response"));
+
+    // And through the fake camera, which checks the digest itself.
+    ChallengeOptions options;
+    options.realm = "Cam \"1\" \\ x";
+    camera.setChallengeOptions(options);
+    EXPECT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
+    EXPECT_EQ(200, camera.requests().back().status);
+}
+
+//-------------------------------------------------------------------------------------------------
+// Hostile cameras.
+
+TEST_F(HttpClientTest, HostileCamerasEndInAClearErrorWithinTheTimeOut)
+{
+    const std::string tenMegabytes(10 * 1024 * 1024, 'x');
+    const std::string hugeType = "huge";
+    struct Case
+    {
+        const char* name;
+        test::Hostility hostility;
+        int status; //< 0: no fixed answer
+        std::string body;
+    };
+    const Case cases[] = {
+        {"dropped in mid-answer", test::Hostility::dropMidAnswer, 0, ""},
+        {"stalls past the time-out", test::Hostility::stallMidAnswer, 0, ""},
+        {"binary garbage", test::Hostility::garbage, 0, ""},
+        {"401 for ever", test::Hostility::unauthorizedForever, 0, ""},
+        {"new nonce at every challenge", test::Hostility::newNonceEveryRequest, 0, ""},
+        {"404", test::Hostility::none, 404, "not here"},
+        {"500", test::Hostility::none, 500, "oops"},
+        {"10 MB body", test::Hostility::none, 200, tenMegabytes},
+    };
+    camera.setParams(FakeCamera::kParamCgi, hugeType, {{"deviceName", "cam-1"}});
+    const std::string path = "/cgi-bin/param.cgi?action=get&type=" + hugeType + "&cameraID=1";
+    const std::string body = "deviceName=cam-1\n";
+    constexpr int kTimeoutS = 1;
+
+    for (const bool https: {false, true})
+    {
+        for (const auto& c: cases)
+        {
+            for (const bool cached: {false, true})
+            {
+                SCOPED_TRACE(std::string(c.name) + (https ? ", https" : ", http")
+                    + (cached ? ", cached challenge" : ", fresh cache"));
+                test_support::resetDigestChallengeCache();
+                const auto get =
+                    [&]()
+                    {
+                        return https
+                            ? httpsGet(camera.host(), camera.httpsPort(), path, kLogin,
+                                kPassword, kTimeoutS)
+                            : httpGet(camera.host(), camera.httpPort(), path, kLogin,
+                                kPassword, kTimeoutS);
+                    };
+                if (cached)
+                {
+                    ASSERT_EQ(0, get().result);
+                }
+                camera.clearRequests();
+                camera.setHostility(c.hostility, 3s);
+                if (c.status != 0)
+                    camera.setAnswer(FakeCamera::kParamCgi, hugeType, c.body, c.status);
+
+                const auto start = std::chrono::steady_clock::now();
+                const Outcome outcome = get();
+                const auto elapsed = std::chrono::steady_clock::now() - start;
+                EXPECT_TRUE(cameraFailed(outcome)) << outcome.result << " " << outcome.answer;
+                EXPECT_LT(elapsed, std::chrono::seconds(kTimeoutS) + 800ms);
+                EXPECT_LE(camera.requests().size(), 3u);
+
+                camera.setHostility(test::Hostility::none);
+                camera.removeAnswer(FakeCamera::kParamCgi, hugeType);
+                const Outcome next = get();
+                EXPECT_EQ(0, next.result);
+                EXPECT_EQ(body, next.answer);
+            }
+        }
+    }
+}
+
+//-------------------------------------------------------------------------------------------------
+// Kept-alive connections.
+
+TEST_F(HttpClientTest, RequestsToOneCameraShareOneConnection)
+{
+    for (const bool https: {false, true})
+    {
+        // The requests of one operation share their connection.
+        const nx::vms_server_plugins::analytics::camera_transport::OperationScope operation;
+        SCOPED_TRACE(https ? "https" : "http");
+        test_support::resetDigestChallengeCache();
+        camera.clearRequests();
+        constexpr int kCalls = 6;
+        for (int i = 0; i < kCalls; ++i)
+        {
+            const Outcome outcome = https
+                ? httpsGet(camera.host(), camera.httpsPort())
+                : httpGet(camera.host(), camera.httpPort());
+            EXPECT_EQ(0, outcome.result);
+        }
+        EXPECT_EQ(kCalls + 1u, camera.requests().size());
+        EXPECT_EQ(1u, camera.challengeCount());
+        EXPECT_EQ(1u, camera.connectionCount());
+    }
+}
+
+TEST_F(HttpClientTest, ConnectionTheCameraClosedIsReopenedUnnoticed)
+{
+    camera.setParams(FakeCamera::kParamCgi, "osd", {{"text", "a"}});
+    const std::string set = "/cgi-bin/param.cgi?action=set&type=osd&text=b";
+    for (const bool https: {false, true})
+    {
+        // The requests of one operation share their connection.
+        const nx::vms_server_plugins::analytics::camera_transport::OperationScope operation;
+        SCOPED_TRACE(https ? "https" : "http");
+        test_support::resetDigestChallengeCache();
+        const auto get =
+            [&](const std::string& path)
+            {
+                return https ? httpsGet(camera.host(), camera.httpsPort(), path)
+                             : httpGet(camera.host(), camera.httpPort(), path);
+            };
+        ASSERT_EQ(0, get(kInfoPath).result);
+        // The fake camera closes a connection idle for a second.
+        std::this_thread::sleep_for(1300ms);
+        camera.clearRequests();
+
+        const Outcome outcome = get(set);
+        EXPECT_EQ(0, outcome.result);
+        EXPECT_EQ("OK", outcome.answer);
+        ASSERT_EQ(1u, camera.requests().size()) << "the set went out once";
+        EXPECT_EQ(200, camera.requests()[0].status);
+    }
+}
+
+TEST_F(HttpClientTest, ASetThatMayHaveReachedTheCameraIsNotSentTwice)
+{
+    camera.setParams(FakeCamera::kParamCgi, "osd", {{"text", "a"}});
+    struct Case
+    {
+        std::string path;
+        int expectedResult;
+        size_t expectedSent; //< Requests of that target the camera received.
+    };
+    const Case cases[] = {
+        {kInfoPath, 0, 2}, //< A query is asked again: dropped, then answered.
+        {"/cgi-bin/param.cgi?action=set&type=osd&text=b", -1, 1},
+        {"/cgi-bin/sensor.cgi?action=lamp&status=1", -1, 1},
+    };
+    for (const bool https: {false, true})
+    {
+        // The requests of one operation share their connection.
+        const nx::vms_server_plugins::analytics::camera_transport::OperationScope operation;
+        for (const auto& c: cases)
+        {
+            SCOPED_TRACE(c.path + (https ? ", https" : ", http"));
+            test_support::resetDigestChallengeCache();
+            ASSERT_EQ(0, (https ? httpsGet(camera.host(), camera.httpsPort())
+                                : httpGet(camera.host(), camera.httpPort())).result);
+            camera.clearRequests();
+            camera.dropNext(1, test::RequestFilter::withAuthorization);
+            const Outcome outcome = https
+                ? httpsGet(camera.host(), camera.httpsPort(), c.path)
+                : httpGet(camera.host(), camera.httpPort(), c.path);
+            EXPECT_EQ(c.expectedResult, outcome.result);
+            const auto requests = camera.requests();
+            EXPECT_EQ(c.expectedSent, (size_t) std::count_if(requests.begin(), requests.end(),
+                [](const RecordedRequest& r) { return !r.authorization.empty(); }));
+        }
     }
 }
 

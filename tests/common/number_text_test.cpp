@@ -1,4 +1,7 @@
 #include <climits>
+#include <cmath>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -149,6 +152,66 @@ TEST(NumberText, ReadDecimal)
         EXPECT_FLOAT_EQ(c.value, readDecimal(c.text));
         EXPECT_EQ(c.asInt, readDecimalAsInt(c.text));
     }
+}
+
+/** What `>>` into a float gives in the classic locale, starting from `start`. */
+float streamRead(const std::string& text, float start)
+{
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    float value = start;
+    stream >> value;
+    return value;
+}
+
+/** A locale whose decimal point is a comma, as a host process may set globally. */
+struct CommaDecimalPoint: std::numpunct<char>
+{
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST(NumberText, ReadFormattedFloatGivesWhatTheStreamGave)
+{
+    const std::string texts[] = {
+        "0.25", "  -3.5", "\t+.5", "12.5cm", "1.", ".5", "007", "-0", "0e5", "0.e5", "00.5e1",
+        "1e2x", "1E+2", "1e-2", "2.5e", "2.5e+", "1e-x", ".e5", "e5", ".", "-", "+", "+-5",
+        "-+5", "1.2.3", "12,5", "0x1A", "inf", "-nan", "abc", "1e39", "-1e39", "1e400",
+        "-1e400", "1e-40", "1e-50", "-1e-50", "0.000000000000000000000000000000000000000000001",
+        "340282346638528859811704183484516925440", "3402823466385288598117041834845169254400",
+        std::string(400, '9'), "0." + std::string(400, '0') + "1",
+        "123456789012345678901234567890", "1e2147483648", "1e-2147483648",
+    };
+    for (const auto& text: texts)
+    {
+        SCOPED_TRACE("text: \"" + text + "\"");
+        float value = kUntouchedFloat;
+        EXPECT_TRUE(readFormattedFloat(text, value));
+        const float expected = streamRead(text, kUntouchedFloat);
+        EXPECT_EQ(expected, value);
+        EXPECT_EQ(std::signbit(expected), std::signbit(value));
+    }
+
+    // Blanks only: the stream keeps the output, and so does the reader.
+    for (const std::string text: {"", " ", " \t\n"})
+    {
+        SCOPED_TRACE("text: \"" + text + "\"");
+        float value = kUntouchedFloat;
+        EXPECT_FALSE(readFormattedFloat(text, value));
+        EXPECT_EQ(kUntouchedFloat, value);
+        EXPECT_EQ(kUntouchedFloat, streamRead(text, kUntouchedFloat));
+    }
+}
+
+TEST(NumberText, ReadFormattedFloatKeepsThePointUnderAnyLocale)
+{
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimalPoint()));
+    float value = 0;
+    EXPECT_TRUE(readFormattedFloat("1.5", value));
+    EXPECT_EQ(1.5F, value);
+    EXPECT_TRUE(readFormattedFloat("2,5", value));
+    EXPECT_EQ(2.0F, value);
+    std::locale::global(previous);
 }
 
 } // namespace

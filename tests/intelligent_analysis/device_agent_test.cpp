@@ -413,9 +413,14 @@ TEST_F(IntelligentDeviceAgent, PluginSideSettingsAnswerOnlyAFreshRead)
 
         const auto answer = agent->pluginSideSettings();
 
+        // A camera that leaves a query unanswered is not asked anything more in that pass.
         std::vector<std::string> expected;
         for (const auto& rule: test::simulatedRules())
+        {
             expected.push_back(kGet + rule.paramType + "&cameraID=1");
+            if (!c.cameraAnswers)
+                break;
+        }
         EXPECT_EQ(ruleRequests(), expected);
         EXPECT_EQ(answer.hasResponse, c.cameraAnswers);
         if (c.cameraAnswers)

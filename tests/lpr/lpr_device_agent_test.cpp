@@ -196,47 +196,47 @@ TEST_F(LprDeviceAgentTest, PlateAttributes)
         {"plate info whose number has no text",
             elementItem("LicensePlateInfo", "<tt:PlateNumber/>"), "Torvik.LicensePlate",
             {{"PlateNumber", "Unknown"}}},
-        {"no plate info: no type", simpleItem("PlateNumber", "AB1"), "", {{"PlateNumber", "AB1"}}},
+        {"no plate info: still a plate", simpleItem("PlateNumber", "AB1"), "Torvik.LicensePlate", {{"PlateNumber", "AB1"}}},
         {"label", simpleItem("Label", "Blacklisted") + plateInfo, "Torvik.LicensePlate",
             {{"Label", "Blacklisted"}, {"PlateNumber", "Unknown"}}},
-        {"licence plate label", simpleItem("LicensePlateLabel", "Temporary"), "",
+        {"licence plate label", simpleItem("LicensePlateLabel", "Temporary"), "Torvik.LicensePlate",
             {{"Label", "Temporary"}}},
-        {"item names in other letter case and prefix", simpleItem("x:platenumber", "P1"), "",
+        {"item names in other letter case and prefix", simpleItem("x:platenumber", "P1"), "Torvik.LicensePlate",
             {{"PlateNumber", "P1"}}},
-        {"colour Multicolor", simpleItem("VehicleColor", "Multicolor"), "",
+        {"colour Multicolor", simpleItem("VehicleColor", "Multicolor"), "Torvik.LicensePlate",
             {{"VehicleColor", "Other"}}},
-        {"colour itasha", simpleItem("VehicleColor", "itasha"), "", {{"VehicleColor", "Other"}}},
-        {"colour Red", simpleItem("VehicleColor", "Red"), "", {{"VehicleColor", "Red"}}},
+        {"colour itasha", simpleItem("VehicleColor", "itasha"), "Torvik.LicensePlate", {{"VehicleColor", "Other"}}},
+        {"colour Red", simpleItem("VehicleColor", "Red"), "Torvik.LicensePlate", {{"VehicleColor", "Red"}}},
         {"colour element",
             elementItem("VehicleColor",
                 "<tt:Color><tt:ColorCluster><tt:ColorName>Black</tt:ColorName></tt:ColorCluster></tt:Color>"),
-            "", {{"VehicleColor", "Black"}}},
+            "Torvik.LicensePlate", {{"VehicleColor", "Black"}}},
         {"colour element Multicolor",
             elementItem("VehicleColor",
                 "<tt:Color><tt:ColorCluster><tt:ColorName>MULTICOLOR</tt:ColorName></tt:ColorCluster></tt:Color>"),
-            "", {{"VehicleColor", "Other"}}},
+            "Torvik.LicensePlate", {{"VehicleColor", "Other"}}},
         {"colour element without cluster",
             elementItem("VehicleColor", "<tt:Color><tt:ColorName>Black</tt:ColorName></tt:Color>"),
-            "", {}},
+            "Torvik.LicensePlate", {}},
         {"colour element with an empty name",
             elementItem("VehicleColor",
                 "<tt:Color><tt:ColorCluster><tt:ColorName/></tt:ColorCluster></tt:Color>"),
-            "", {}},
-        {"orientation unknown", simpleItem("VehicleOrientation", "unknown"), "",
+            "Torvik.LicensePlate", {}},
+        {"orientation unknown", simpleItem("VehicleOrientation", "unknown"), "Torvik.LicensePlate",
             {{"VehicleOrientation", "Other"}}},
-        {"orientation Backward", simpleItem("VehicleOrientation", "Backward"), "",
+        {"orientation Backward", simpleItem("VehicleOrientation", "Backward"), "Torvik.LicensePlate",
             {{"VehicleOrientation", "Backward"}}},
         {"vehicle info without type and brand", elementItem("VehicleInfo", "<tt:VehicleInfo/>"),
-            "", {{"VehicleBrand", "Brand_Unknown"}, {"VehicleType", "Other"}}},
+            "Torvik.LicensePlate", {{"VehicleBrand", "Brand_Unknown"}, {"VehicleType", "Other"}}},
         {"vehicle info right under the element item",
-            elementItem("VehicleInfo", "<tt:Type>Bus</tt:Type><tt:Brand>MAN</tt:Brand>"), "",
+            elementItem("VehicleInfo", "<tt:Type>Bus</tt:Type><tt:Brand>MAN</tt:Brand>"), "Torvik.LicensePlate",
             {{"VehicleBrand", "MAN"}, {"VehicleType", "Bus"}}},
         {"items after one without a value are not read",
             simpleItem("PlateNumber", "A1") + R"(<tt:SimpleItem Name="Label"/>)"
                 + simpleItem("VehicleColor", "Red"),
-            "", {{"PlateNumber", "A1"}}},
+            "Torvik.LicensePlate", {{"PlateNumber", "A1"}}},
         {"element items after one without a name are not read",
-            "<tt:ElementItem/>" + plateInfo, "", {}},
+            "<tt:ElementItem/>" + plateInfo, "Torvik.LicensePlate", {}},
     };
 
     // Plates carry their attributes whatever the object-attribute configuration says.
@@ -430,14 +430,14 @@ TEST_F(LprDeviceAgentTest, NotificationsThatAreNotThisCamerasPlates)
     }
 }
 
-TEST_F(LprDeviceAgentTest, ANotificationWithoutDataIsAnEmptyObject)
+TEST_F(LprDeviceAgentTest, ANotificationWithoutDataIsAPlateWithNothingElse)
 {
     Notification n;
     n.data.reset();
     const auto packets = feed(document(n));
     ASSERT_EQ(1u, packets.size());
     ASSERT_EQ(1u, packets[0].objects.size());
-    EXPECT_EQ("", packets[0].objects[0].typeId);
+    EXPECT_EQ("Torvik.LicensePlate", packets[0].objects[0].typeId);
     EXPECT_TRUE(packets[0].objects[0].attributes.empty());
 }
 

@@ -222,7 +222,8 @@ TEST_F(ObjectAttributes, notificationsAreCheckedAndGiveOneBestShot)
             R"(<tt:SimpleItem Name="VideoSource" Value="camera-2"/>)"), 0, Shot::none},
         {"source item of another name", notificationDocument(human,
             R"(<tt:SimpleItem Name="Rule" Value="videosource_cam2"/>)"), 1, Shot::fullFrame},
-        {"no data", withoutData, 1, Shot::none},
+        // Without Data there is no type: no object goes out without a type id.
+        {"no data", withoutData, 0, Shot::none},
         {"unknown class", notificationDocument(objectId + simpleItem("ClassTypes", "Dog") + image),
             0, Shot::none},
         {"last item without value", notificationDocument(human + "<tt:SimpleItem Name=\"Image\"/>"),

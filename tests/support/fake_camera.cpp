@@ -419,8 +419,10 @@ void FakeCamera::start()
                     };
                 server.Get(".*", handler);
                 server.Post(".*", handler);
-                // Short idle keep-alive so that stopping never waits long for a client.
+                // Short idle keep-alive so that stopping never waits long for a client; as
+                // many requests on one connection as a camera allows.
                 server.set_keep_alive_timeout(1);
+                server.set_keep_alive_max_count(100);
             };
         install(*m_httpServer, /*https*/ false);
         install(*m_httpsServer, /*https*/ true);
@@ -533,11 +535,44 @@ ChallengeOptions FakeCamera::challengeOptions() const
 void FakeCamera::makeNonceStale()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    rotateNonceLocked();
+}
+
+void FakeCamera::rotateNonceLocked()
+{
     std::string nonce;
     do
         nonce = randomHex(16);
     while (nonce == m_nonce);
     m_nonce = nonce;
+}
+
+void FakeCamera::setHostility(Hostility mode, std::chrono::milliseconds stall)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hostility = mode;
+    m_stall = stall;
+}
+
+size_t FakeCamera::connectionCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::set<std::pair<bool, int>> connections;
+    for (const auto& entry: m_requests)
+        connections.emplace(entry.second.https, entry.second.remotePort);
+    return connections.size();
+}
+
+size_t FakeCamera::challengeCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t count = 0;
+    for (const auto& entry: m_requests)
+    {
+        if (entry.second.status == 401)
+            ++count;
+    }
+    return count;
 }
 
 std::string FakeCamera::nonce() const
@@ -560,8 +595,16 @@ std::string FakeCamera::challenge() const
 
 std::string FakeCamera::challengeLocked() const
 {
+    // A quoted string: quotes and backslashes in the realm are escaped.
+    std::string realm;
+    for (const char c: m_challenge.realm)
+    {
+        if (c == '"' || c == '\\')
+            realm += '\\';
+        realm += c;
+    }
     std::vector<std::string> fields;
-    fields.push_back("realm=\"" + m_challenge.realm + "\"");
+    fields.push_back("realm=\"" + realm + "\"");
     fields.push_back("nonce=\"" + m_nonce + "\"");
     if (m_challenge.withOpaque)
         fields.push_back("opaque=\"" + m_opaque + "\"");
@@ -739,6 +782,54 @@ void FakeCamera::dropConnection(const httplib::Request& request, int serverPort,
         ::shutdown(fd, SHUT_RDWR);
 }
 
+void FakeCamera::writeRaw(
+    const httplib::Request& request, int serverPort, bool https, const std::string& bytes)
+{
+    if (https && request.ssl != nullptr)
+    {
+        SSL_write(const_cast<SSL*>(request.ssl), bytes.data(), static_cast<int>(bytes.size()));
+        return;
+    }
+    const int fd = findConnectionSocket(
+        request.local_port > 0 ? request.local_port : serverPort, request.remote_port);
+    if (fd >= 0)
+        (void) !::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+bool FakeCamera::playRawHostility(const httplib::Request& request, bool https, std::uint64_t id)
+{
+    Hostility mode = Hostility::none;
+    std::chrono::milliseconds stall{0};
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        mode = m_hostility;
+        stall = m_stall;
+    }
+    const int serverPort = https ? m_httpsPort : m_httpPort;
+    // An answer that promises more than it gives.
+    const std::string partial = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+        "Content-Length: 1000\r\n\r\ndeviceName=QVM-F";
+    switch (mode)
+    {
+        case Hostility::dropMidAnswer:
+            writeRaw(request, serverPort, https, partial);
+            break;
+        case Hostility::stallMidAnswer:
+            writeRaw(request, serverPort, https, partial);
+            sleepFor(stall);
+            break;
+        case Hostility::garbage:
+            writeRaw(request, serverPort, https, std::string("\x00\xff\xfe\x01garbage\x80\r\n\r\n", 16));
+            break;
+        default:
+            return false;
+    }
+    dropConnection(request, serverPort, https);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    setStatus(id, 0);
+    return true;
+}
+
 bool FakeCamera::isAuthorized(const httplib::Request& request) const
 {
     const std::string header = request.get_header_value("Authorization");
@@ -844,7 +935,10 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         record.authorization = authorization;
         record.https = https;
         record.time = std::chrono::steady_clock::now();
+        record.remotePort = request.remote_port;
         m_requests.emplace_back(id, std::move(record));
+        if (m_hostility == Hostility::newNonceEveryRequest)
+            rotateNonceLocked();
 
         drop = m_drops.count(key) != 0;
         if (!drop)
@@ -857,6 +951,9 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
                 delay = std::max(delay, m_nextDelay.delay);
         }
     }
+
+    if (playRawHostility(request, https, id))
+        return;
 
     if (drop)
     {
@@ -875,7 +972,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
     }
 
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_authenticationEnabled && !isAuthorized(request))
+    if ((m_authenticationEnabled && !isAuthorized(request))
+        || m_hostility == Hostility::unauthorizedForever)
     {
         response.status = 401;
         if (m_challenge.sendChallenge)

@@ -40,6 +40,8 @@ struct RecordedRequest
     std::chrono::steady_clock::time_point time;
     /** Status answered; 0 when the connection was dropped, -1 while still being answered. */
     int status = -1;
+    /** Client port of the connection that carried it: equal ports, one connection. */
+    int remotePort = -1;
 };
 
 /** How the "algorithm" field appears in the WWW-Authenticate challenge. */
@@ -61,6 +63,17 @@ struct ChallengeOptions
     AlgorithmStyle algorithm = AlgorithmStyle::quoted;
     /** false: answer 401 without any WWW-Authenticate header. */
     bool sendChallenge = true;
+};
+
+/** Ways a camera can misbehave on every request, whatever was asked. */
+enum class Hostility
+{
+    none,
+    dropMidAnswer,        //< status line, headers and part of the body, then the connection ends
+    stallMidAnswer,       //< the same, then nothing for the stall time, then the end
+    garbage,              //< binary bytes that are no HTTP answer, then the end
+    unauthorizedForever,  //< 401 with the challenge, even to a correct Authorization
+    newNonceEveryRequest, //< the nonce changes before every request, so every header is stale
 };
 
 /** Which requests a one-shot fault (delay, drop) counts. */
@@ -160,6 +173,8 @@ public:
     void dropNext(int count, RequestFilter filter = RequestFilter::any);
     /** Every request of (path, type) is dropped while `drop` is true. */
     void setDrop(const std::string& path, const std::string& type, bool drop);
+    /** Every request meets `mode` (after being recorded); Hostility::none ends it. */
+    void setHostility(Hostility mode, std::chrono::milliseconds stall = std::chrono::seconds(3));
 
     // Recording.
 
@@ -167,6 +182,10 @@ public:
     /** Path with query of every recorded request, in arrival order. */
     std::vector<std::string> requestTargets() const;
     void clearRequests();
+    /** Connections that carried the recorded requests (HTTP and HTTPS). */
+    size_t connectionCount() const;
+    /** Recorded requests answered 401 (each with a challenge unless the options say not). */
+    size_t challengeCount() const;
 
 private:
     struct Fault
@@ -189,6 +208,7 @@ private:
     bool takeFault(Fault& fault, bool hasAuthorization);
     bool isAuthorized(const httplib::Request& request) const; //< Call under m_mutex.
     std::string challengeLocked() const;
+    void rotateNonceLocked();
     void answerLocked(
         const httplib::Request& request,
         const std::string& query,
@@ -197,6 +217,11 @@ private:
     /** Waits unless the camera is being stopped; false when it is. */
     bool sleepFor(std::chrono::milliseconds delay);
     static void dropConnection(const httplib::Request& request, int serverPort, bool https);
+    /** Writes bytes on the request's connection, under the HTTP server library's feet. */
+    static void writeRaw(
+        const httplib::Request& request, int serverPort, bool https, const std::string& bytes);
+    /** Plays a hostility that answers below HTTP; false when the mode answers as HTTP. */
+    bool playRawHostility(const httplib::Request& request, bool https, std::uint64_t id);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_stopCondition;
@@ -218,6 +243,8 @@ private:
     Answer m_defaultAnswer{"", 404};
     Fault m_nextDelay;
     Fault m_nextDrop;
+    Hostility m_hostility = Hostility::none;
+    std::chrono::milliseconds m_stall{3000};
 
     std::vector<std::pair<std::uint64_t, RecordedRequest>> m_requests;
     std::uint64_t m_nextRequestId = 0;

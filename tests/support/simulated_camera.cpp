@@ -148,23 +148,6 @@ std::vector<SimulatedRule> makeAreaRules()
     };
 }
 
-std::string xmlEscape(const std::string& text)
-{
-    std::string result;
-    for (const char c: text)
-    {
-        switch (c)
-        {
-            case '&': result += "&amp;"; break;
-            case '<': result += "&lt;"; break;
-            case '>': result += "&gt;"; break;
-            case '"': result += "&quot;"; break;
-            default: result += c;
-        }
-    }
-    return result;
-}
-
 /** Every rule of the camera, in the order the plugin asks the camera about them. */
 std::vector<SimulatedRule> makeRules()
 {
@@ -243,13 +226,42 @@ DeviceSpec simulatedDevice(const FakeCamera& camera, bool https, int channel)
     return device;
 }
 
-std::string notificationXml(const Notification& notification)
+std::string xmlEscape(const std::string& text)
 {
-    const std::string tt = notification.prefixed ? "tt:" : "";
-    const std::string wsnt = notification.prefixed ? "wsnt:" : "";
-    const std::string root = notification.prefixedRoot ? "tt:MetadataStream" : "MetadataStream";
+    std::string result;
+    for (const char c: text)
+    {
+        switch (c)
+        {
+            case '&': result += "&amp;"; break;
+            case '<': result += "&lt;"; break;
+            case '>': result += "&gt;"; break;
+            case '"': result += "&quot;"; break;
+            default: result += c;
+        }
+    }
+    return result;
+}
 
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+std::string simpleItems(const std::string& tt,
+    const std::vector<std::pair<std::string, std::string>>& items, const std::string& indent)
+{
+    std::string xml;
+    for (const auto& [name, value]: items)
+    {
+        xml += indent + "<" + tt + "SimpleItem Name=\"" + xmlEscape(name) + "\" Value=\""
+            + xmlEscape(value) + "\"/>\n";
+    }
+    return xml;
+}
+
+std::string notificationDocument(const std::string& topic, const std::string& messages,
+    bool prefixed, bool prefixedRoot)
+{
+    const std::string tt = prefixed ? "tt:" : "";
+    const std::string wsnt = prefixed ? "wsnt:" : "";
+    const std::string root = prefixedRoot ? "tt:MetadataStream" : "MetadataStream";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<" + root + " xmlns=\"http://www.onvif.org/ver10/schema\""
         " xmlns:tt=\"http://www.onvif.org/ver10/schema\""
         " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
@@ -257,34 +269,36 @@ std::string notificationXml(const Notification& notification)
         "  <" + tt + "Event>\n"
         "    <" + wsnt + "NotificationMessage>\n"
         "      <" + wsnt + "Topic Dialect=\"http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet\">"
-        + xmlEscape(notification.topic) + "</" + wsnt + "Topic>\n"
+        + xmlEscape(topic) + "</" + wsnt + "Topic>\n"
         "      <" + wsnt + "Message>\n"
-        "        <" + tt + "Message UtcTime=\"2024-05-14T08:21:05.120Z\" PropertyOperation=\""
-        + xmlEscape(notification.operation) + "\">\n";
-    if (!notification.sourceName.empty())
-    {
-        xml += "          <" + tt + "Source>\n"
-            "            <" + tt + "SimpleItem Name=\"" + xmlEscape(notification.sourceName)
-            + "\" Value=\"" + xmlEscape(notification.sourceValue) + "\"/>\n"
-            "            <" + tt + "SimpleItem Name=\"Rule\" Value=\"MyRule\"/>\n"
-            "          </" + tt + "Source>\n";
-    }
-    xml += "          <" + tt + "Key>\n"
-        "            <" + tt + "SimpleItem Name=\"ObjectId\" Value=\"17\"/>\n"
-        "          </" + tt + "Key>\n"
-        "          <" + tt + "Data>\n";
-    for (const auto& [name, value]: notification.data)
-    {
-        xml += "            <" + tt + "SimpleItem Name=\"" + xmlEscape(name) + "\" Value=\""
-            + xmlEscape(value) + "\"/>\n";
-    }
-    xml += "          </" + tt + "Data>\n"
-        "        </" + tt + "Message>\n"
-        "      </" + wsnt + "Message>\n"
+        + messages
+        + "      </" + wsnt + "Message>\n"
         "    </" + wsnt + "NotificationMessage>\n"
         "  </" + tt + "Event>\n"
         "</" + root + ">\n";
-    return xml;
+}
+
+std::string notificationXml(const Notification& notification)
+{
+    const std::string tt = notification.prefixed ? "tt:" : "";
+    std::string xml = "        <" + tt + "Message UtcTime=\"2024-05-14T08:21:05.120Z\" "
+        "PropertyOperation=\"" + xmlEscape(notification.operation) + "\">\n";
+    if (!notification.sourceName.empty())
+    {
+        xml += "          <" + tt + "Source>\n"
+            + simpleItems(tt, {{notification.sourceName, notification.sourceValue},
+                {"Rule", "MyRule"}}, "            ")
+            + "          </" + tt + "Source>\n";
+    }
+    xml += "          <" + tt + "Key>\n"
+        + simpleItems(tt, {{"ObjectId", "17"}}, "            ")
+        + "          </" + tt + "Key>\n"
+        "          <" + tt + "Data>\n"
+        + simpleItems(tt, notification.data, "            ")
+        + "          </" + tt + "Data>\n"
+        "        </" + tt + "Message>\n";
+    return notificationDocument(
+        notification.topic, xml, notification.prefixed, notification.prefixedRoot);
 }
 
 Notification ruleNotification(const SimulatedRule& rule, bool active)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_camera.h"
@@ -62,6 +63,21 @@ struct Notification
 
 /** The metadata document holding the notification. */
 std::string notificationXml(const Notification& notification);
+
+/** The text with "&", "<", ">" and '"' written as XML entities. */
+std::string xmlEscape(const std::string& text);
+
+/** One SimpleItem line per (name, value), after `indent`; `tt` is "tt:" or "". */
+std::string simpleItems(const std::string& tt,
+    const std::vector<std::pair<std::string, std::string>>& items, const std::string& indent);
+
+/**
+ * The metadata document of one notification of `topic` around its Message elements
+ * (`messages`, whole lines). Names below the root carry ONVIF namespace prefixes when
+ * `prefixed`; the root is written "tt:MetadataStream" when `prefixedRoot`.
+ */
+std::string notificationDocument(const std::string& topic, const std::string& messages,
+    bool prefixed, bool prefixedRoot);
 
 /** The notification of a rule's alarm going on or off on channel 1. */
 Notification ruleNotification(const SimulatedRule& rule, bool active);

@@ -28,35 +28,6 @@ std::vector<SimulatedAlarmKind> makeKinds()
     };
 }
 
-std::string xmlEscape(const std::string& text)
-{
-    std::string result;
-    for (const char c: text)
-    {
-        switch (c)
-        {
-            case '&': result += "&amp;"; break;
-            case '<': result += "&lt;"; break;
-            case '>': result += "&gt;"; break;
-            case '"': result += "&quot;"; break;
-            default: result += c;
-        }
-    }
-    return result;
-}
-
-std::string items(const std::string& tt,
-    const std::vector<std::pair<std::string, std::string>>& list, const std::string& indent)
-{
-    std::string xml;
-    for (const auto& [name, value]: list)
-    {
-        xml += indent + "<" + tt + "SimpleItem Name=\"" + xmlEscape(name) + "\" Value=\""
-            + xmlEscape(value) + "\"/>\n";
-    }
-    return xml;
-}
-
 } // namespace
 
 const std::vector<SimulatedAlarmKind>& simulatedAlarmKinds()
@@ -149,44 +120,29 @@ std::vector<std::string> thermalParameterTargets()
 std::string thermalNotificationXml(const ThermalNotification& notification)
 {
     const std::string tt = notification.prefixed ? "tt:" : "";
-    const std::string wsnt = notification.prefixed ? "wsnt:" : "";
-    const std::string root = notification.prefixedRoot ? "tt:MetadataStream" : "MetadataStream";
-
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<" + root + " xmlns=\"http://www.onvif.org/ver10/schema\""
-        " xmlns:tt=\"http://www.onvif.org/ver10/schema\""
-        " xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\""
-        " xmlns:tns1=\"http://www.onvif.org/ver10/topics\">\n"
-        "  <" + tt + "Event>\n"
-        "    <" + wsnt + "NotificationMessage>\n"
-        "      <" + wsnt + "Topic Dialect=\"http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet\">"
-        + xmlEscape(notification.topic) + "</" + wsnt + "Topic>\n"
-        "      <" + wsnt + "Message>\n";
+    std::string xml;
     for (const auto& message: notification.messages)
     {
         xml += "        <" + tt + "Message UtcTime=\"2024-05-14T08:21:05.120Z\" "
             "PropertyOperation=\"" + xmlEscape(message.operation) + "\">\n"
             "          <" + tt + "Source>\n"
-            "            <" + tt + "SimpleItem Name=\"VideoSourceConfigurationToken\" "
-            "Value=\"videosource_config_cam1\"/>\n"
-            "          </" + tt + "Source>\n";
+            + simpleItems(tt, {{"VideoSourceConfigurationToken", "videosource_config_cam1"}},
+                "            ")
+            + "          </" + tt + "Source>\n";
         if (message.withKey)
         {
-            xml += "          <" + tt + "Key>\n" + items(tt, message.key, "            ")
+            xml += "          <" + tt + "Key>\n" + simpleItems(tt, message.key, "            ")
                 + "          </" + tt + "Key>\n";
         }
         if (message.withData)
         {
-            xml += "          <" + tt + "Data>\n" + items(tt, message.data, "            ")
+            xml += "          <" + tt + "Data>\n" + simpleItems(tt, message.data, "            ")
                 + "          </" + tt + "Data>\n";
         }
         xml += "        </" + tt + "Message>\n";
     }
-    xml += "      </" + wsnt + "Message>\n"
-        "    </" + wsnt + "NotificationMessage>\n"
-        "  </" + tt + "Event>\n"
-        "</" + root + ">\n";
-    return xml;
+    return notificationDocument(
+        notification.topic, xml, notification.prefixed, notification.prefixedRoot);
 }
 
 ThermalNotification thresholdAlarmNotification(bool active)

@@ -462,5 +462,83 @@ TEST(ParseDigestFields, ReadsAuthorizationAndChallengeValues)
     EXPECT_EQ("00000001", list.at("nc"));
 }
 
+TEST(FakeCamera, CountsConnectionsAndChallenges)
+{
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "deviceName=QVM-F1\n");
+
+    // Three requests on one kept-alive connection, then one on a connection of its own.
+    httplib::Client client(camera.host(), camera.httpPort());
+    client.set_keep_alive(true);
+    ASSERT_TRUE(client.Get(kInfoTarget.c_str()));
+    const std::string header = digestHeader(validInput(camera, kInfoTarget, "auth"));
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto result =
+            client.Get(kInfoTarget.c_str(), httplib::Headers{{"Authorization", header}});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(200, result->status);
+    }
+    EXPECT_EQ(1u, camera.connectionCount());
+    ASSERT_TRUE(get(camera, kInfoTarget));
+
+    EXPECT_EQ(4u, camera.requests().size());
+    EXPECT_EQ(2u, camera.connectionCount());
+    EXPECT_EQ(2u, camera.challengeCount());
+    camera.clearRequests();
+    EXPECT_EQ(0u, camera.connectionCount());
+    EXPECT_EQ(0u, camera.challengeCount());
+}
+
+TEST(FakeCamera, HostileModes)
+{
+    struct Case
+    {
+        const char* name;
+        Hostility mode;
+        bool answered; //< An HTTP answer arrives at all.
+        int status;    //< When answered.
+    };
+    const Case cases[] = {
+        {"dropped in mid-answer", Hostility::dropMidAnswer, false, 0},
+        {"stalls in mid-answer", Hostility::stallMidAnswer, false, 0},
+        {"binary garbage", Hostility::garbage, false, 0},
+        {"401 for ever", Hostility::unauthorizedForever, true, 401},
+        {"new nonce at every request", Hostility::newNonceEveryRequest, true, 401},
+    };
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "deviceName=QVM-F1\n");
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera.setHostility(c.mode, 2s);
+        const std::string nonceBefore = camera.nonce();
+        // A header that is right for the camera as it stands.
+        const std::string header = digestHeader(validInput(camera, kInfoTarget, "auth"));
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = get(camera, kInfoTarget, header, 1s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1800ms);
+        ASSERT_EQ(c.answered, (bool) result);
+        if (result)
+        {
+            EXPECT_EQ(c.status, result->status);
+        }
+        if (c.mode == Hostility::newNonceEveryRequest)
+        {
+            EXPECT_NE(nonceBefore, camera.nonce());
+        }
+        if (c.answered) //< A connection cut is recorded as it ends, maybe after the client saw it.
+        {
+            EXPECT_EQ(c.status, camera.requests().back().status);
+        }
+
+        camera.setHostility(Hostility::none);
+        const auto healthy = get(camera, kInfoTarget,
+            digestHeader(validInput(camera, kInfoTarget, "auth")));
+        ASSERT_TRUE(healthy);
+        EXPECT_EQ(200, healthy->status);
+    }
+}
+
 } // namespace
 } // namespace test

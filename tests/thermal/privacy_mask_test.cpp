@@ -183,6 +183,11 @@ TEST(ThermalPrivacyMasks, CameraAnswer)
             "next_regionURL=1", "pointCount=1", "pointBegin=1", "pointX=7", "pointY=8",
             "next_pointURL=9", "pointX=55"},
             true, {{{0.07, 0.08}}}},
+        {"coordinates beyond the camera's range are put on its edges", {"regionCount=1",
+            "regionBegin=1", "pointCount=3", "pointBegin=1", "pointX=1e30", "pointY=-1e30",
+            "next_pointURL=2", "pointX=3.4e38", "pointY=50", "next_pointURL=3", "pointX=-5",
+            "pointY=250"},
+            true, {{{1, 0}, {1, 0.5}, {0, 1}}}},
     };
     for (const auto& c: cases)
     {

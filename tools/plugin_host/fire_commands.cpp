@@ -101,6 +101,7 @@ int runCheckAdvancedIntelligent(const std::vector<std::string>& args)
             const test::SettingsAnswer settings = agent.setSettings({});
             printSettingValues(settings.values);
             printSettingErrors(settings.errors, "  ");
+            return settings;
         };
     return runCheckCommand(args, command);
 }

@@ -11,6 +11,7 @@
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <support/simulated_camera.h>
 
+#include "camera_relay.h"
 #include "commands.h"
 
 namespace plugin_host {
@@ -31,11 +32,11 @@ bool readFile(const std::string& path, std::string* content)
 }
 
 /**
- * --plugin `plugin`, --url, --login and --password of a camera; false when anything else is
- * given or the URL is missing.
+ * --plugin `plugin`, --url, --login and --password of a camera, and each "--set ID=VALUE";
+ * false when anything else is given or the URL is missing.
  */
-bool readCheckArguments(
-    const std::vector<std::string>& args, const std::string& plugin, test::DeviceSpec& device)
+bool readCheckArguments(const std::vector<std::string>& args, const std::string& plugin,
+    test::DeviceSpec& device, test::StringMap& changes, bool& setsValues)
 {
     if (args.size() % 2 != 0)
         return false;
@@ -51,10 +52,42 @@ bool readCheckArguments(
             device.password = value;
         else if (args[i] == "--plugin" && value == plugin)
             pluginNamed = true;
+        else if (args[i] == "--set" && value.find('=') != std::string::npos)
+            changes[value.substr(0, value.find('='))] = value.substr(value.find('=') + 1);
         else
             return false;
+        setsValues = setsValues || args[i] == "--set";
     }
     return pluginNamed && !device.url.empty();
+}
+
+void printRequests(CameraRelay& relay)
+{
+    std::cout << "Requests the camera received:\n";
+    for (const auto& request: relay.takeRequests())
+        std::cout << "  " << request << "\n";
+}
+
+/** The second delivery: the first one's values with the changes; true when it had no error. */
+bool deliverChanges(test::HostDeviceAgent& agent, const test::SettingsAnswer& first,
+    const test::StringMap& changes, CameraRelay& relay)
+{
+    test::StringMap values = first.values;
+    std::cout << "Second settings delivery, with:\n";
+    for (const auto& [id, value]: changes)
+    {
+        values[id] = value;
+        std::cout << "  " << id << " = " << value << "\n";
+    }
+    const test::SettingsAnswer second = agent.setSettings(values);
+    printRequests(relay);
+    if (!second.ok)
+        std::cout << "Error: " << second.error << "\n";
+    printSettingErrors(second.errors, "");
+    const bool succeeded = second.ok && second.errors.empty();
+    std::cout << (succeeded ? "The camera took the settings.\n"
+        : "The camera did not take the settings.\n");
+    return succeeded;
 }
 
 } // namespace
@@ -140,11 +173,25 @@ std::shared_ptr<test::HostDeviceAgent> obtainAgent(test::HostEngine& engine,
 int runCheckCommand(const std::vector<std::string>& args, const CheckCommand& command)
 {
     test::DeviceSpec device;
-    if (!readCheckArguments(args, command.plugin, device))
+    test::StringMap changes;
+    bool setsValues = false;
+    if (!readCheckArguments(args, command.plugin, device, changes, setsValues))
     {
         std::cerr << "Usage: plugin-host check --plugin " << command.plugin
-            << " --url URL --login L --password P\n";
+            << " --url URL --login L --password P [--set ID=VALUE]...\n";
         return 2;
+    }
+    // The relay shows what the camera received; the camera is told as the user wrote it.
+    CameraRelay relay;
+    const std::string cameraUrl = device.url;
+    if (setsValues)
+    {
+        if (!relay.start(cameraUrl))
+        {
+            std::cerr << "Cannot relay to the camera of the URL.\n";
+            return 1;
+        }
+        device.url = relay.relayedUrl();
     }
 
     Session session;
@@ -152,7 +199,7 @@ int runCheckCommand(const std::vector<std::string>& args, const CheckCommand& co
         return 1;
 
     using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
-    std::cout << "Camera " << urlWithoutUserInfo(device.url);
+    std::cout << "Camera " << urlWithoutUserInfo(cameraUrl);
     if (command.showsModel)
         std::cout << " as " << device.vendor << " " << device.model;
     std::cout << ", login \"" << device.login << "\"\n";
@@ -168,9 +215,10 @@ int runCheckCommand(const std::vector<std::string>& args, const CheckCommand& co
     if (!agent)
         return 1;
     std::cout << "Device agent manifest:\n" << agent->manifest();
-    command.showSettings(session, *agent);
+    const test::SettingsAnswer first = command.showSettings(session, *agent);
+    const bool succeeded = !setsValues || deliverChanges(*agent, first, changes, relay);
     agent.reset();
-    return 0;
+    return succeeded ? 0 : 1;
 }
 
 void printStep(int number, const std::string& title)

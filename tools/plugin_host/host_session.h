@@ -62,14 +62,18 @@ struct CheckCommand
     bool showsModel = true;
     /** Whether the reason the engine gives with its compatibility answer is printed. */
     bool showsCompatibilityError = false;
-    /** Delivers the first settings and prints what comes back. */
-    std::function<void(Session&, test::HostDeviceAgent&)> showSettings;
+    /** Delivers the first settings, prints what comes back and returns it. */
+    std::function<test::SettingsAnswer(Session&, test::HostDeviceAgent&)> showSettings;
 };
 
 /**
  * Attaches the plugin to a real camera: reads --plugin, --url, --login and --password (the
  * usage on standard error and status 2 when they are off), tells whether the plugin serves the
- * camera, prints the device agent's manifest and then its settings. Returns the exit status.
+ * camera, prints the device agent's manifest and then its settings. With "--set ID=VALUE"
+ * (repeatable) the camera is reached through a relay that records its requests, and a second
+ * delivery sends the first one's values with those changes; the requests and the errors of
+ * its answer are printed. Returns the exit status: 0 only when the camera was accepted and the
+ * second delivery, if any, reported no error.
  */
 int runCheckCommand(const std::vector<std::string>& args, const CheckCommand& command);
 

@@ -167,6 +167,7 @@ int runCheck(const std::vector<std::string>& args)
             std::cout << "Settings values:\n";
             printValues(settings.values, "  ");
             printSettingErrors(settings.errors, "");
+            return settings;
         };
     return runCheckCommand(args, command);
 }

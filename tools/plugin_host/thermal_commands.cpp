@@ -76,13 +76,23 @@ void showSettings(const test::SettingsAnswer& answer, const std::string& keyPref
 
 } // namespace
 
+/** The polygon the demo draws for alarm area 1, and the privacy mask it draws. */
+const char* const kDemoAreaPolygon =
+    R"({"figure":{"color":"#e040fb","points":[[0.1,0.1],[0.4,0.1],[0.4,0.5],[0.1,0.5]]},)"
+    R"("label":"","showOnCamera":true})";
+const char* const kDemoMaskPolygon =
+    R"({"figure":{"color":"#536dfe","points":[[0.6,0.6],[0.9,0.6],[0.75,0.9]]},)"
+    R"("label":"","showOnCamera":true})";
+
 int runDemoThermal(const std::vector<std::string>& /*args*/)
 {
     test::FakeCamera camera;
     test::playThermalCamera(camera);
     const test::DeviceSpec device = test::simulatedDevice(camera);
     std::cout << "Simulated thermal camera: " << device.vendor << " " << device.model << " at "
-        << device.url << ": seven temperature alarm kinds with their linkages, one LED.\n";
+        << device.url << ": the imager parameters, twenty temperature alarm areas, privacy "
+        << "masks, the ambient temperature, the version, seven temperature alarm kinds with "
+        << "their linkages, one LED.\n";
 
     Session session;
     if (!openSession(kThermalIndex, session))
@@ -107,16 +117,25 @@ int runDemoThermal(const std::vector<std::string>& /*args*/)
         "back.");
     const auto first = agent->setSettings(modelDefaults(*session.engine));
     showAnsweredRequests(camera);
-    showSettings(first, "ThresholdAlarm.");
-    showSettings(first, "LedControl.");
+    showSettings(first, "");
 
     printStep(4, "Second settings delivery: the threshold alarm also switches output 2 and "
-        "sounds the audible alarm; the LED flickers. Every page is written.");
+        "sounds the audible alarm; alarm area 1 is renamed and draws a new polygon; a "
+        "privacy mask is drawn; the LED flickers. Every page is written.");
     auto changed = first.values;
     changed["ThresholdAlarm.outputChannel"] =
         R"(["ThresholdAlarm.outputChannel1","ThresholdAlarm.outputChannel2"])";
     changed["ThresholdAlarm.audibleAlarm"] = R"(["ThresholdAlarm.audibleAlarm"])";
+    changed["AlarmConfiguration1.Name"] = "Boiler room";
+    changed["AlarmConfiguration1.areaType"] = "AlarmConfiguration1.areaType.polygon";
+    changed["AlarmConfiguration1.polygon1.figure"] = kDemoAreaPolygon;
+    changed["PrivacyZoneMasking.polygon1.figure"] = kDemoMaskPolygon;
     changed["LedControl.ledDisplayType"] = "LedControl.ledDisplayType.flicker";
+    for (const char* id: {"AlarmConfiguration1.Name", "AlarmConfiguration1.areaType",
+        "AlarmConfiguration1.polygon1.figure", "PrivacyZoneMasking.polygon1.figure"})
+    {
+        std::cout << "    " << id << " = " << changed[id] << "\n";
+    }
     const auto second = agent->setSettings(changed);
     showAnsweredRequests(camera);
     if (second.errors.empty())
@@ -146,7 +165,10 @@ int runCheckThermal(const std::vector<std::string>& args)
         [](Session& session, test::HostDeviceAgent& agent)
         {
             std::cout << "Settings values:\n";
-            showSettings(agent.setSettings(modelDefaults(*session.engine)), "");
+            const test::SettingsAnswer settings =
+                agent.setSettings(modelDefaults(*session.engine));
+            showSettings(settings, "");
+            return settings;
         };
     return runCheckCommand(args, command);
 }

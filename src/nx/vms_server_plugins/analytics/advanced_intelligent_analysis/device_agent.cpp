@@ -43,11 +43,10 @@ DeviceAgent::DeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo)
         << " isHttps:" << (deviceParam.isHttps ? 1 : 0) << " ChannelID:" << deviceParam.channel;
 
     m_manager.setDeviceInfo(deviceParam);
-    // What the camera answers decides which rules are offered; failures only leave rules out
-    // or at their defaults.
+    // What the camera answers decides which rules are offered; a rule it does not answer
+    // stays unread (the host keeps its own values for it) and is read again before a write.
     std::string err;
-    m_manager.postGetAbilityReqCommand(err);
-    m_manager.postGetReqCommand(err);
+    m_manager.readCamera(err);
     m_settings.firstSettings = true;
 }
 
@@ -91,19 +90,14 @@ bool DeviceAgent::pushCustomMetadataPacket(
 nx::sdk::analytics::EventMetadataPacket* DeviceAgent::generateEventMetadataPacket(
     const char* text, int size, int64_t timestampUs)
 {
-    tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
-    bool hasEvent = false;
-    tinyxml2::XMLElement* notificationMessage = firstNotificationMessage(
-        document, text, size, nx::kit::debug::printPrefixFromFile(__FILE__), hasEvent);
-    if (!hasEvent)
-        return nullptr;
-
-    // This plugin's rules make no best shots.
-    std::vector<Ptr<nx::sdk::analytics::IObjectTrackBestShotPacket>> bestShots;
-    const auto event = m_manager.parseNotifyMessagePacket(notificationMessage, bestShots);
-    if (!event)
-        return nullptr;
-    return makeEventPacket(event, timestampUs);
+    return firstMessageEventPacket(text, size, timestampUs,
+        nx::kit::debug::printPrefixFromFile(__FILE__),
+        [this](tinyxml2::XMLElement* message)
+        {
+            // This plugin's rules make no best shots.
+            std::vector<Ptr<nx::sdk::analytics::IObjectTrackBestShotPacket>> bestShots;
+            return m_manager.parseNotifyMessagePacket(message, bestShots);
+        });
 }
 
 } // namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis

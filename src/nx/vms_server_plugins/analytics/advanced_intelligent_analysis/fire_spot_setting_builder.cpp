@@ -99,13 +99,21 @@ std::string fireSpotSettingsBuilder::addFireSpotRegionToStr(const regionConfig* 
     for (int i = 0; i < count; ++i)
     {
         const regionConfig& box = regions[i];
-        const float* const topLeft = box.points[0];
-        // A box drawn as a single point has no extent.
-        const float* const bottomRight = box.pointCount >= 2 ? box.points[1] : box.points[0];
-        appendPair(query, kTopX, gridInteger(topLeft[0]));
-        appendPair(query, kTopY, gridInteger(topLeft[1]));
-        appendPair(query, kWidth, gridInteger(bottomRight[0] - topLeft[0]));
-        appendPair(query, kHeight, gridInteger(bottomRight[1] - topLeft[1]));
+        // A box drawn as a single point has no extent. Corners stay on the grid, and a box
+        // drawn from any corner is sent from its top left with a size of 0 or more.
+        const int corner = box.pointCount >= 2 ? 1 : 0;
+        const float x1 = withinCameraRange(box.points[0][0], f_max_area_width);
+        const float x2 = withinCameraRange(box.points[corner][0], f_max_area_width);
+        const float y1 = withinCameraRange(box.points[0][1], f_max_area_height);
+        const float y2 = withinCameraRange(box.points[corner][1], f_max_area_height);
+        const float left = std::min(x1, x2);
+        const float right = std::max(x1, x2);
+        const float top = std::min(y1, y2);
+        const float bottom = std::max(y1, y2);
+        appendPair(query, kTopX, gridInteger(left));
+        appendPair(query, kTopY, gridInteger(top));
+        appendPair(query, kWidth, gridInteger(right - left));
+        appendPair(query, kHeight, gridInteger(bottom - top));
         if (i + 1 < count)
             appendPair(query, kMotionDetectionAreaNextURL, std::to_string(i + 2));
         else
@@ -176,14 +184,15 @@ int fireSpotSettingsBuilder::parseGetReqCommand(const std::string& answer)
                 float number = 0.0F;
                 if (!readLeadingFloat(value, number))
                     return true;
+                // Every corner stays on the camera's grid, whatever the camera answers.
                 if (key == kTopX)
-                    corners[0][0] = left = number;
+                    corners[0][0] = left = withinCameraRange(number, f_max_area_width);
                 else if (key == kTopY)
-                    corners[0][1] = top = number;
+                    corners[0][1] = top = withinCameraRange(number, f_max_area_height);
                 else if (key == kWidth)
-                    corners[1][0] = number + left;
+                    corners[1][0] = withinCameraRange((double) number + left, f_max_area_width);
                 else if (key == kHeight)
-                    corners[1][1] = number + top;
+                    corners[1][1] = withinCameraRange((double) number + top, f_max_area_height);
             }
             return true;
         });

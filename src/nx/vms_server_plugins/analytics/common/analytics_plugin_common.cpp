@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <locale>
 #include <sstream>
 #include <string_view>
@@ -33,6 +34,13 @@ constexpr int kMaxPort = 65535;
 bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
+}
+
+/** End of the URL authority that begins at `start`: its first "/", "?" or "#", else the end. */
+size_t authorityEnd(std::string_view url, size_t start)
+{
+    const size_t end = url.find_first_of("/?#", start);
+    return end == std::string_view::npos ? url.size() : end;
 }
 
 /** A host text that could only reach the wrong place, or smuggle text into a request. */
@@ -69,15 +77,9 @@ void appendParam(std::string& text, const std::string& key, int value)
     appendParam(text, key, std::to_string(value));
 }
 
-/** The C library's "%f" form, independent of the process locale. */
 void appendParam(std::string& text, const std::string& key, float value)
 {
-    // Wide enough for the largest float in fixed notation with six decimals.
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    appendParam(text, key,
-        error == std::errc() ? std::string_view(buffer, end - buffer) : std::string_view("0"));
+    appendParam(text, key, fixedSixDecimals(value));
 }
 
 int boundedCount(const void* records, int count, int capacity)
@@ -180,8 +182,9 @@ bool parseDeviceUrl(const char* url, std::string& host, int& port, bool& isHttps
         return false;
     }
 
-    const size_t slash = rest.find('/');
-    if (slash == std::string_view::npos)
+    // The authority must end with the "/" of a path.
+    const size_t slash = authorityEnd(rest, 0);
+    if (slash == rest.size() || rest[slash] != '/')
         return false;
     const std::string_view authority = rest.substr(0, slash);
     // User information ("user:password@host") is not understood: its parts would be taken
@@ -378,6 +381,8 @@ std::string addScheduleNumToStr(const scheduleConfig* entries, int count)
 
 std::string floatToString(float value)
 {
+    if (!std::isfinite(value))
+        return "0";
     std::ostringstream stream;
     // The host may have changed the global locale; camera and host texts use a point.
     stream.imbue(std::locale::classic());
@@ -385,30 +390,58 @@ std::string floatToString(float value)
     return stream.str();
 }
 
+float withinCameraRange(double value, float limit)
+{
+    if (!std::isfinite(value))
+        return 0.0F;
+    return static_cast<float>(std::clamp(value, 0.0, (double) limit));
+}
+
+float fractionToCameraUnits(double fraction, float scale, bool doublePrecision)
+{
+    if (!std::isfinite(fraction))
+        return 0.0F;
+    // Bounded before scaling, so that the product cannot overflow a float.
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    return withinCameraRange(
+        doublePrecision ? fraction * scale : (double) (static_cast<float>(fraction) * scale),
+        scale);
+}
+
+std::string fixedSixDecimals(double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    // Wide enough for the largest double in fixed notation with six decimals.
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0.000000");
+}
+
 std::string urlWithoutUserInfo(const std::string& url)
 {
-    static const std::string kSchemeEnd = "://";
-    std::vector<size_t> authorityStarts{0}; //< 0: a URL written without a scheme.
-    for (size_t pos = url.find(kSchemeEnd); pos != std::string::npos;
-        pos = url.find(kSchemeEnd, pos + kSchemeEnd.size()))
-    {
-        authorityStarts.push_back(pos + kSchemeEnd.size());
-    }
+    static const std::string kHidden = "...";
+    const std::string_view text(url);
+    const size_t schemeEnd = text.find("://");
+    const size_t start = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+    const size_t end = authorityEnd(text, start);
+    const std::string_view authority = text.substr(start, end - start);
+    const std::string_view rest = text.substr(end);
 
-    std::string result = url;
-    // From the back, so that earlier positions stay valid.
-    for (size_t i = authorityStarts.size(); i-- > 0;)
-    {
-        const size_t start = authorityStarts[i];
-        const size_t end = i + 1 < authorityStarts.size()
-            ? authorityStarts[i + 1] - kSchemeEnd.size() //< Where the next "://" begins.
-            : result.size();
-        if (end <= start)
-            continue;
-        const size_t at = result.rfind('@', end - 1);
-        if (at != std::string::npos && at >= start)
-            result.erase(start, at + 1 - start);
-    }
+    std::string result(text.substr(0, start));
+    const size_t at = authority.rfind('@');
+    if (at != std::string_view::npos)
+        result += authority.substr(at + 1);
+    else if (rest.find('@') == std::string_view::npos)
+        result += authority;
+    else
+        result += kHidden; //< Perhaps "user:pass" of a password holding "/", "?" or "#".
+
+    if (rest.find('@') == std::string_view::npos)
+        result += rest;
+    else
+        result += std::string(1, rest.front()) + kHidden;
     return result;
 }
 

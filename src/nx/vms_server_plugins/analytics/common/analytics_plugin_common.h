@@ -18,9 +18,12 @@ namespace nx::vms_server_plugins::analytics {
 bool parseDeviceUrl(const char* url, std::string& host, int& port, bool& isHttps, int& channel);
 
 /**
- * The URL without "user:password@" in front of any host, fit for a log line. A password may
- * hold "/", "?" or "#" unencoded, so the user information is taken to run up to the last "@"
- * before the next "://" (or the end): a path that holds "@" loses a little more than it must.
+ * The URL without the user information of its authority, fit for a log line. The authority is
+ * found as parseDeviceUrl finds it (it ends at the first "/", "?" or "#"; the user information
+ * at the last "@" inside it), so the line names no host but the one requests go to. A password
+ * with an unencoded "/", "?" or "#" cannot be told from a path: when an "@" follows the
+ * authority, what follows it is written "...", and so is the authority unless it had its own
+ * user information.
  */
 std::string urlWithoutUserInfo(const std::string& url);
 
@@ -82,7 +85,29 @@ std::string addScheduleToStr(const scheduleConfig* entries, int count);
 /** The weekly schedule with the time keys numbered per weekday ("startTime1", ...). */
 std::string addScheduleNumToStr(const scheduleConfig* entries, int count);
 
-/** The float as a default output stream writes it: six significant digits, no trailing zeros. */
+/**
+ * The float as a default output stream writes it: six significant digits, no trailing zeros;
+ * a value that is not finite is written as 0, so that no "inf" or "nan" reaches a camera.
+ */
 std::string floatToString(float value);
+
+/**
+ * A coordinate kept finite and within the camera's range, 0 to `limit`: what is not a finite
+ * number counts as 0, a value beyond an edge is put on that edge.
+ */
+float withinCameraRange(double value, float limit);
+
+/**
+ * A figure coordinate (a fraction of the picture, 0 to 1) in camera units, `scale` of them
+ * across the picture, within the picture: a fraction beyond an edge is put on it, anything but
+ * a finite number counts as 0. Scaled in float precision unless `doublePrecision`.
+ */
+float fractionToCameraUnits(double fraction, float scale, bool doublePrecision);
+
+/**
+ * A number in the C library's "%f" form (fixed point, six decimals, a point whatever the
+ * locale), as camera queries carry coordinates; a value that is not finite is written as 0.
+ */
+std::string fixedSixDecimals(double value);
 
 } // namespace nx::vms_server_plugins::analytics

@@ -1,7 +1,6 @@
 #include "area_rule_builder.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -19,21 +18,6 @@ using nx::kit::detail::json11::Json;
 #define RULE_PRINT NX_PRINT_WITH_PREFIX(m_rule.logPrefix)
 
 namespace {
-
-/**
- * A figure coordinate (a fraction of the picture) in camera units, `scale` of them across the
- * picture; anything but a float-sized number counts as 0.
- */
-float toCameraUnits(const Json& coordinate, float scale, bool boundedGrid)
-{
-    const double value = coordinate.number_value();
-    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
-        return 0.0F;
-    if (!boundedGrid)
-        return static_cast<float>(value) * scale;
-    // Nothing past the far edge; nor below what a float holds, so the value stays finite.
-    return static_cast<float>(std::clamp(value * scale, (double) -FLT_MAX, (double) scale));
-}
 
 Json emptyFigure()
 {
@@ -145,8 +129,13 @@ int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
             {
                 if (region >= 0 && point >= 0)
                 {
-                    float* const coordinates = param.regions[region].points[point];
-                    readLeadingFloat(value, coordinates[key == kPointX ? 0 : 1]);
+                    const int axis = key == kPointX ? 0 : 1;
+                    float& coordinate = param.regions[region].points[point][axis];
+                    if (readLeadingFloat(value, coordinate))
+                    {
+                        coordinate = withinCameraRange(
+                            coordinate, axis == 0 ? m_figures.width : m_figures.height);
+                    }
                 }
             }
             return true;
@@ -183,10 +172,10 @@ int AreaRuleBuilder::getReginPoint(
         region.pointCount = (int) points.size();
         for (size_t i = 0; i < points.size(); ++i)
         {
-            region.points[i][0] =
-                toCameraUnits(points[i][0], m_figures.width, m_figures.boundedGrid);
-            region.points[i][1] =
-                toCameraUnits(points[i][1], m_figures.height, m_figures.boundedGrid);
+            region.points[i][0] = fractionToCameraUnits(
+                points[i][0].number_value(), m_figures.width, m_figures.boundedGrid);
+            region.points[i][1] = fractionToCameraUnits(
+                points[i][1].number_value(), m_figures.height, m_figures.boundedGrid);
         }
         region.color = figure[kColorJsonSetting].string_value();
     }

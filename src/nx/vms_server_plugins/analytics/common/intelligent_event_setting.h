@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ constexpr int kMaxRegionCount = 8;
 constexpr int kMaxRegionPointCount = 8;
 constexpr int kMaxLinePointCount = 2;
 constexpr int kMaxScheduleCount = 70;
+
+// Error texts of a builder's request that got no answer.
+inline const std::string kPostGetAbilityRequestFail = "Post Get Ability Request Fail";
+inline const std::string kPostGetRequestFail = "Post Get Request Fail";
+inline const std::string kPostSetRequestFail = "Post Set Request Fail";
 
 /** One camera's connection, copied into every builder that talks to the camera. */
 struct DeviceParam
@@ -98,6 +104,34 @@ public:
     virtual nx::sdk::Ptr<nx::sdk::analytics::EventMetadata> parseNotifyMessagePacket(
         tinyxml2::XMLElement* notificationMessage,
         std::vector<nx::sdk::Ptr<nx::sdk::analytics::IObjectTrackBestShotPacket>>& bestShots) = 0;
+
+    // What the builder has had from the camera. Until the camera answers its parameter query
+    // a builder holds only construction defaults, which must reach neither the host nor the
+    // camera: its manager leaves the host's values alone and reads it again before a write.
+
+    /** The camera answered (or refused) the ability query. */
+    bool abilityAnswered() const { return m_abilityAnswered; }
+    /** The camera answered (or refused) the parameter query: the builder holds its values. */
+    bool holdsCameraValues() const { return m_paramsAnswered; }
+    /** The builder's last query got no answer at all (no connection, time-out). */
+    bool lastQueryUnanswered() const { return m_lastQueryUnanswered; }
+
+protected:
+    enum class Query { ability, params };
+
+    /** Records how a query ended; `clientResult` is the camera client's result (0: answered). */
+    void noteQueryResult(Query query, int clientResult)
+    {
+        const bool answered = clientResult == 0;
+        m_lastQueryUnanswered = !answered;
+        if (answered)
+            (query == Query::ability ? m_abilityAnswered : m_paramsAnswered) = true;
+    }
+
+private:
+    std::atomic<bool> m_abilityAnswered{false};
+    std::atomic<bool> m_paramsAnswered{false};
+    std::atomic<bool> m_lastQueryUnanswered{false};
 };
 
 } // namespace nx::vms_server_plugins::analytics

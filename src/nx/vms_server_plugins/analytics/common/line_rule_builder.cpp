@@ -1,7 +1,6 @@
 #include "line_rule_builder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include <nx/kit/debug.h>
@@ -26,11 +25,7 @@ constexpr float kLineScale = 100.0F;
 /** "&key=value" with the camera-unit coordinate in fixed notation with six decimals. */
 std::string coordinateParam(const std::string& key, float value)
 {
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    return "&" + key + "="
-        + (error == std::errc() ? std::string(buffer, end) : std::string("0.000000"));
+    return "&" + key + "=" + fixedSixDecimals(value);
 }
 
 /** What every line rule has in common: no sensitivity, no snapshot, the line colour. */
@@ -109,8 +104,10 @@ int LineRuleBuilder::getReginPoint(
     line.pointCount = kMaxLinePointCount;
     for (int i = 0; i < kMaxLinePointCount; ++i)
     {
-        line.points[i][0] = toCameraUnits(points[i][0]);
-        line.points[i][1] = toCameraUnits(points[i][1]);
+        line.points[i][0] = fractionToCameraUnits(
+            points[i][0].number_value(), kLineScale, /*doublePrecision*/ false);
+        line.points[i][1] = fractionToCameraUnits(
+            points[i][1].number_value(), kLineScale, /*doublePrecision*/ false);
     }
     line.color = figure[kColorJsonSetting].string_value();
     line.direction = directionCode(figure[kDirectionJsonSetting].string_value());
@@ -173,8 +170,12 @@ bool LineRuleBuilder::readLineCoordinate(const std::string& key, std::string_vie
     else
         return false;
 
-    if (readLeadingFloat(value, *coordinate) && *coordinate != 0.0F)
-        line.pointCount = kMaxLinePointCount;
+    if (readLeadingFloat(value, *coordinate))
+    {
+        if (*coordinate != 0.0F)
+            line.pointCount = kMaxLinePointCount;
+        *coordinate = withinCameraRange(*coordinate, kLineScale);
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "metadata_xml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,12 @@ namespace nx::vms_server_plugins::analytics {
 using nx::sdk::analytics::Rect;
 
 namespace {
+
+bool isFinite(const Rect& box)
+{
+    return std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.width)
+        && std::isfinite(box.height);
+}
 
 bool hasLocalName(const tinyxml2::XMLElement* element, const char* name)
 {
@@ -88,11 +95,27 @@ Rect frameRectOf(const CameraBoxEdges& edges)
 
 Rect unsetUnlessFinite(const Rect& box)
 {
-    if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.width)
-        || !std::isfinite(box.height))
-    {
+    return isFinite(box) ? box : Rect();
+}
+
+Rect frameBoxOf(const CameraBoxEdges& edges)
+{
+    const Rect raw = frameRectOf(edges);
+    if (!isFinite(raw))
         return Rect();
-    }
+
+    // Where the box starts; a missing edge counts as 0 here as in the size.
+    const float left = std::clamp((1 + edges.left.value_or(0)) / 2, 0.0F, 1.0F);
+    const float top = std::clamp((1 - edges.top.value_or(0)) / 2, 0.0F, 1.0F);
+    Rect box = raw; //< Values without their edge stay unset.
+    if (edges.left)
+        box.x = left;
+    if (edges.top)
+        box.y = top;
+    if (edges.right)
+        box.width = std::clamp(raw.width, 0.0F, 1.0F - left);
+    if (edges.bottom)
+        box.height = std::clamp(raw.height, 0.0F, 1.0F - top);
     return box;
 }
 
@@ -103,7 +126,7 @@ Rect readRectangleBox(const tinyxml2::XMLElement* rectangle)
     edges.top = decimalAttribute(rectangle, kXmlNodeValueTop);
     edges.right = decimalAttribute(rectangle, kXmlNodeValueRight);
     edges.bottom = decimalAttribute(rectangle, kXmlNodeValueBottom);
-    return unsetUnlessFinite(frameRectOf(edges));
+    return frameBoxOf(edges);
 }
 
 } // namespace nx::vms_server_plugins::analytics

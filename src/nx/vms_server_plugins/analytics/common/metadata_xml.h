@@ -40,8 +40,15 @@ nx::sdk::analytics::Rect frameRectOf(const CameraBoxEdges& edges);
 nx::sdk::analytics::Rect unsetUnlessFinite(const nx::sdk::analytics::Rect& box);
 
 /**
+ * The box the host is given for the camera's edges: frameRectOf() kept inside the frame (each
+ * value that is set lies within 0 to 1, and the box ends at the frame's right and bottom
+ * edges); unset when any value is not finite.
+ */
+nx::sdk::analytics::Rect frameBoxOf(const CameraBoxEdges& edges);
+
+/**
  * The box of a Rectangle element whose edges are attributes (by local name, any letter case)
- * with decimal numbers (readDecimal), in the host's frame units; unset unless finite.
+ * with decimal numbers (readDecimal), as frameBoxOf() gives it.
  */
 nx::sdk::analytics::Rect readRectangleBox(const tinyxml2::XMLElement* rectangle);
 

@@ -52,7 +52,100 @@ double readDouble(const char* text)
     return value;
 }
 
+/** Where a run of digits that starts at `pos` ends. */
+size_t skipDigits(std::string_view text, size_t pos)
+{
+    while (pos < text.size() && isDigit(text[pos]))
+        ++pos;
+    return pos;
+}
+
+/**
+ * Whether a whole decimal number beyond the range of float is large rather than small: the
+ * power of ten of its first significant digit is above zero.
+ */
+bool isBeyondLarge(std::string_view number)
+{
+    size_t pos = (number[0] == '+' || number[0] == '-') ? 1 : 0;
+    const size_t integerEnd = skipDigits(number, pos);
+    while (pos < integerEnd && number[pos] == '0')
+        ++pos;
+    long power = (long) (integerEnd - pos);
+    size_t end = integerEnd;
+    if (power == 0 && end < number.size() && number[end] == '.')
+    {
+        size_t fraction = end + 1;
+        while (fraction < number.size() && number[fraction] == '0')
+            ++fraction;
+        power = -(long) (fraction - end - 1);
+    }
+    const size_t e = number.find_first_of("eE");
+    if (e != std::string_view::npos)
+    {
+        size_t digit = e + 1;
+        const bool negative = digit < number.size() && number[digit] == '-';
+        if (digit < number.size() && (number[digit] == '-' || number[digit] == '+'))
+            ++digit;
+        long exponent = 0;
+        for (; digit < number.size() && exponent < 1000000; ++digit)
+            exponent = exponent * 10 + (number[digit] - '0');
+        power += negative ? -exponent : exponent;
+    }
+    return power > 0;
+}
+
 } // namespace
+
+bool readFormattedFloat(std::string_view text, float& value)
+{
+    const std::string_view rest = skipLeadingBlanks(text);
+    if (rest.empty())
+        return false;
+
+    // The run a stream takes: sign, digits, one point, and an exponent only after a digit.
+    size_t end = (rest[0] == '+' || rest[0] == '-') ? 1 : 0;
+    const size_t mantissaStart = end;
+    end = skipDigits(rest, end);
+    size_t digitCount = end - mantissaStart;
+    if (end < rest.size() && rest[end] == '.')
+    {
+        const size_t fractionStart = end + 1;
+        end = skipDigits(rest, fractionStart);
+        digitCount += end - fractionStart;
+    }
+    bool whole = digitCount > 0;
+    if (whole && end < rest.size() && (rest[end] == 'e' || rest[end] == 'E'))
+    {
+        size_t exponentStart = end + 1;
+        if (exponentStart < rest.size() && (rest[exponentStart] == '+' || rest[exponentStart] == '-'))
+            ++exponentStart;
+        end = skipDigits(rest, exponentStart);
+        whole = end > exponentStart;
+    }
+    if (!whole)
+    {
+        value = 0; //< The stream gives 0 for a run that is not a number.
+        return true;
+    }
+
+    const std::string_view number = rest.substr(0, end);
+    const bool negative = number[0] == '-';
+    const std::string_view unsigned_ = number.substr(number[0] == '+' ? 1 : 0);
+    float result = 0;
+    const auto [last, error] =
+        std::from_chars(unsigned_.data(), unsigned_.data() + unsigned_.size(), result);
+    if (error == std::errc::result_out_of_range)
+    {
+        const float limit = isBeyondLarge(number) ? FLT_MAX : 0.0F;
+        result = negative ? -limit : limit;
+    }
+    else if (error != std::errc() || last != unsigned_.data() + unsigned_.size())
+    {
+        result = 0;
+    }
+    value = result;
+    return true;
+}
 
 std::string_view skipLeadingBlanks(std::string_view text)
 {

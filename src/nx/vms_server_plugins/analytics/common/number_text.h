@@ -26,6 +26,15 @@ bool readLeadingInt(std::string_view text, int& value);
 bool readLeadingFloat(std::string_view text, float& value);
 
 /**
+ * The number as formatted stream input (`>>` into a float, classic locale) reads it, without a
+ * stream: leading blanks skipped, then the longest run that fits a decimal number (sign, digits,
+ * one point, an exponent after a digit); 0 when that run is no whole number ("-", "1e", "abc",
+ * "inf"), the largest float of its sign beyond the range of float, 0 below it. False, with
+ * `value` untouched, for a text of blanks only.
+ */
+bool readFormattedFloat(std::string_view text, float& value);
+
+/**
  * A decimal integer as strtol reads it (leading blanks, an optional sign, digits up to the
  * first other character), 0 for a null text or one without digits. Numbers beyond the range
  * of int stop at its limits instead of wrapping around.

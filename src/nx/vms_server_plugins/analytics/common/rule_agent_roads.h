@@ -1,5 +1,5 @@
 // What the device agents and engines of the rule plugins (intelligent analysis, fire and
-// smoke) share: the settings road (first delivery, later deliveries, plugin-side settings,
+// smoke, thermal) share: the settings road (first delivery, later deliveries, plugin-side settings,
 // active-setting changes), the metadata road up to the manager, and the manifest texts.
 // The agents keep their own entry points and locking; these do the work in between.
 #pragma once
@@ -70,6 +70,26 @@ tinyxml2::XMLElement* firstNotificationMessage(tinyxml2::XMLDocument& document,
 /** An event packet of the one event, stamped with the time and zero duration. */
 nx::sdk::analytics::EventMetadataPacket* makeEventPacket(
     nx::sdk::Ptr<nx::sdk::analytics::EventMetadata> event, int64_t timestampUs);
+
+/**
+ * The event packet of the document's first notification message, stamped with the time:
+ * `parse` turns the message into an event (null for none). Null when the document has no
+ * "Event" or `parse` gives no event; reads exactly `dataSize` bytes of `data` and logs under
+ * `logPrefix`, the agent's own.
+ */
+template<typename ParseFunc>
+nx::sdk::analytics::EventMetadataPacket* firstMessageEventPacket(const char* data,
+    int dataSize, int64_t timestampUs, const std::string& logPrefix, ParseFunc parse)
+{
+    tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
+    bool hasEvent = false;
+    tinyxml2::XMLElement* notificationMessage =
+        firstNotificationMessage(document, data, dataSize, logPrefix, hasEvent);
+    if (!hasEvent)
+        return nullptr;
+    const nx::sdk::Ptr<nx::sdk::analytics::EventMetadata> event = parse(notificationMessage);
+    return event ? makeEventPacket(event, timestampUs) : nullptr;
+}
 
 /**
  * A settings delivery. The first (`firstSettings` set, then cleared) shows the host the

@@ -27,10 +27,6 @@ namespace {
 
 constexpr std::string_view kCameraAccepted = "OK";
 
-const std::string kPostGetAbilityRequestFail = "Post Get Ability Request Fail";
-const std::string kPostGetRequestFail = "Post Get Request Fail";
-const std::string kPostSetRequestFail = "Post Set Request Fail";
-
 constexpr int kWholeDay = 86400;
 constexpr int kDaysOfWeek = 7;
 
@@ -311,10 +307,12 @@ int RuleBuilderCore::postGetAbilityReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    if (const int result = sendToCamera(createGetAbilityReqCommand(), answer); result != 0)
+    const int sent = sendToCamera(createGetAbilityReqCommand(), answer);
+    noteQueryResult(Query::ability, sent);
+    if (sent != 0)
     {
         err += kPostGetAbilityRequestFail;
-        return result;
+        return sent;
     }
     const int result = parseGetAbilityReqCommand(answer);
     if (result != 0)
@@ -328,10 +326,12 @@ int RuleBuilderCore::postGetReqCommand(std::string& err)
         return 0;
     std::string answer;
     const std::string path = createGetReqCommand();
-    if (const int result = sendToCamera(path, answer); result != 0)
+    const int sent = sendToCamera(path, answer);
+    noteQueryResult(Query::params, sent);
+    if (sent != 0)
     {
         err += kPostGetRequestFail;
-        return result;
+        return sent;
     }
     logExchange(m_rule, "postGetReqCommand", path, answer);
     const int result = parseGetReqCommand(answer);

@@ -1,5 +1,7 @@
 #include "rule_builder_set.h"
 
+#include "camera_transport.h"
+
 #include <utility>
 
 namespace nx::vms_server_plugins::analytics {
@@ -56,20 +58,83 @@ void RuleBuilderSet::setDeviceInfo(const DeviceParam& deviceParam)
         builder->setDeviceInfo(deviceParam);
 }
 
+template<typename Query>
+bool RuleBuilderSet::queryPass(Query query, int& result) const
+{
+    for (const auto& builder: m_builders)
+    {
+        result = query(*builder);
+        if (builder->lastQueryUnanswered())
+            return false;
+    }
+    return true;
+}
+
 int RuleBuilderSet::postGetAbilityReqCommand(std::string& err)
 {
+    const camera_transport::OperationScope operation;
     int result = -1;
-    for (const auto& builder: m_builders)
-        result = builder->postGetAbilityReqCommand(err);
+    queryPass([&err](intelligentEventSetting& builder)
+        { return builder.postGetAbilityReqCommand(err); }, result);
     return result;
 }
 
 int RuleBuilderSet::postGetReqCommand(std::string& err) const
 {
+    const camera_transport::OperationScope operation;
     int result = -1;
-    for (const auto& builder: m_builders)
-        result = builder->postGetReqCommand(err);
+    queryPass([&err](intelligentEventSetting& builder)
+        { return builder.postGetReqCommand(err); }, result);
     return result;
+}
+
+int RuleBuilderSet::readCamera(std::string& err)
+{
+    const camera_transport::OperationScope operation;
+    int result = -1;
+    if (queryPass([&err](intelligentEventSetting& builder)
+        { return builder.postGetAbilityReqCommand(err); }, result))
+    {
+        result = postGetReqCommand(err);
+    }
+    return result;
+}
+
+bool RuleBuilderSet::readAgain(
+    intelligentEventSetting& builder, std::string& err, bool& unreachable) const
+{
+    if (unreachable)
+    {
+        err += kPostGetRequestFail;
+        return false;
+    }
+    // A builder whose ability query went unanswered too asks for its ability first.
+    if (!builder.abilityAnswered())
+    {
+        builder.postGetAbilityReqCommand(err);
+        unreachable = builder.lastQueryUnanswered();
+        if (unreachable)
+            return false;
+    }
+    builder.postGetReqCommand(err);
+    unreachable = builder.lastQueryUnanswered();
+    return !unreachable;
+}
+
+void RuleBuilderSet::takeCameraValues(intelligentEventSetting& builder, Values& values) const
+{
+    Values cameraValues = values;
+    builder.updateCurrentSetting(cameraValues);
+    for (const auto& [id, cameraValue]: cameraValues)
+    {
+        // What the host sends other than it was left is the user's change: that stays.
+        const auto hostValue = values.find(id);
+        const auto leftValue = m_valuesLeftToHost.find(id);
+        const bool changedByUser = hostValue != values.end()
+            && leftValue != m_valuesLeftToHost.end() && hostValue->second != leftValue->second;
+        if (!changedByUser)
+            values[id] = cameraValue;
+    }
 }
 
 int RuleBuilderSet::applyCurrentSetting(Values& values, std::string& err)
@@ -80,16 +145,30 @@ int RuleBuilderSet::applyCurrentSetting(Values& values, std::string& err)
 
 int RuleBuilderSet::applyCurrentSetting(Values& values, std::string& err, Values& ruleErrors)
 {
+    const camera_transport::OperationScope operation;
     int result = -1;
+    bool unreachable = false;
     for (const auto& builder: m_builders)
     {
         const auto errorStart = err.size();
-        result = builder->applyCurrentSetting(values, err);
+        // Construction defaults must never go to the camera: a rule is written only on top
+        // of values the camera gave it.
+        const bool readNow = !builder->holdsCameraValues();
+        if (readNow && !readAgain(*builder, err, unreachable))
+        {
+            result = -1;
+        }
+        else
+        {
+            if (readNow)
+                takeCameraValues(*builder, values);
+            result = builder->applyCurrentSetting(values, err);
+        }
         if (result != 0 && err.size() > errorStart)
         {
             const std::string sectionId = sectionIdOf(*builder);
             if (!sectionId.empty())
-                ruleErrors[sectionId] = err.substr(errorStart);
+                ruleErrors[sectionId] += err.substr(errorStart);
         }
     }
     return result;
@@ -98,8 +177,19 @@ int RuleBuilderSet::applyCurrentSetting(Values& values, std::string& err, Values
 int RuleBuilderSet::updateCurrentSetting(Values& values) const
 {
     int result = -1;
+    bool someLeftToHost = false;
     for (const auto& builder: m_builders)
+    {
+        // A builder without camera values has only its defaults: the host keeps its own.
+        if (!builder->holdsCameraValues())
+        {
+            someLeftToHost = true;
+            continue;
+        }
         result = builder->updateCurrentSetting(values);
+    }
+    if (someLeftToHost)
+        m_valuesLeftToHost = values;
     return result;
 }
 

@@ -20,6 +20,11 @@ namespace nx::vms_server_plugins::analytics {
  * Texts are joined without the comma after the last piece, an int result is the last
  * builder's (every builder is called whatever the others returned), a notification goes to
  * the builders in order until one makes an event.
+ *
+ * A camera that does not answer at all ends a pass of queries: the builders after it are
+ * not asked, so an unreachable camera holds the host's thread for one time-out, not one per
+ * builder. A builder the camera never answered holds no camera values: the host keeps its own
+ * values for it, and before it is written it is read again.
  */
 class RuleBuilderSet
 {
@@ -41,6 +46,17 @@ public:
     int postGetAbilityReqCommand(std::string& err);
     int postGetReqCommand(std::string& err) const;
 
+    /**
+     * The reading at agent creation: every ability query, then every parameter query; once the
+     * camera leaves a query unanswered, neither pass asks it anything more.
+     */
+    int readCamera(std::string& err);
+
+    /**
+     * Writes the host's values rule by rule. A rule without camera values is read first, then
+     * written with the camera's values and those the host changed since it was left its own;
+     * one that still cannot be read is not written and counts as failed.
+     */
     int applyCurrentSetting(Values& values, std::string& err);
 
     /**
@@ -50,6 +66,7 @@ public:
      */
     int applyCurrentSetting(Values& values, std::string& err, Values& ruleErrors);
 
+    /** The camera's values into the host's, from every rule that holds them. */
     int updateCurrentSetting(Values& values) const;
     int applyActiveSetting(Values& values, const std::string& activeSettingName);
     void resetActiveSetting();
@@ -66,7 +83,20 @@ protected:
     virtual std::string sectionIdOf(const intelligentEventSetting& builder) const = 0;
 
 private:
+    /** One pass of `query` over the builders; false when it ended at an unanswered query. */
+    template<typename Query>
+    bool queryPass(Query query, int& result) const;
+
+    /** A builder without camera values read again; false when the camera did not answer. */
+    bool readAgain(intelligentEventSetting& builder, std::string& err, bool& unreachable) const;
+
+    /** The camera's values of a builder just read, but for those the host has changed. */
+    void takeCameraValues(intelligentEventSetting& builder, Values& values) const;
+
     std::vector<std::unique_ptr<intelligentEventSetting>> m_builders;
+
+    /** The host's values as last left to it while some builder held no camera values. */
+    mutable Values m_valuesLeftToHost;
 };
 
 } // namespace nx::vms_server_plugins::analytics

@@ -2,6 +2,8 @@
 // mapper shared by every sub-plugin.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,15 +14,19 @@
 #include <nx/sdk/string_map.h>
 #include <nx/sdk/uuid.h>
 
+#include "digest_exchange.h"
+
 namespace nx::vms_server_plugins::analytics {
 
 static const std::string kIntelligentAnalyticsEventGroup = "IntelligentAnalysis";
 
 //-------------------------------------------------------------------------------------------------
-// Camera HTTP client. Both functions send a GET of `path` (a CGI path with its query string).
-// Result 0 when `answer` carries the camera's answer (the body on status 200; over HTTP
-// "Error,return=<status>" for any other status but 401), -1 otherwise. A time-out of 0 or less
-// selects the default: 2 s over HTTP, 10 s over HTTPS.
+// Camera HTTP client (digest_exchange.cpp over camera_transport.cpp). Both functions send a GET
+// of `path` (a CGI path with its query string), Digest-authenticated with the process-wide
+// challenge cache, on a kept-alive connection. Result 0 when `answer` carries the camera's
+// answer (the body on status 200; over HTTP "Error,return=<status>" for any other status but
+// 401), -1 otherwise (no answer, one beyond camera_transport::kMaxAnswerBytes, refused
+// authentication). A time-out of 0 or less selects the default: 2 s over HTTP, 10 s over HTTPS.
 
 int http_post(
     const std::string& host,
@@ -55,51 +61,6 @@ void setVerifyCameraCertificate(bool verify);
  */
 std::string cameraCertificateAuthorityFile();
 void setCameraCertificateAuthorityFile(const std::string& path);
-
-namespace detail {
-
-/** One Digest challenge as the camera sent it (values as they stand in the header). */
-struct DigestChallenge
-{
-    std::string realm;
-    std::string nonce;
-    std::string opaque;
-    std::string algorithm;
-    std::string qop; //< The whole qop text as sent.
-};
-
-/** MD5 of the bytes as 32 lower-case hexadecimal digits; empty if OpenSSL fails. */
-std::string md5(const std::string& text);
-
-/** Value of one field of a WWW-Authenticate header value. */
-std::string extractFieldValue(const std::string& text, const std::string& key);
-
-/** 16 upper-case hexadecimal digits from the OpenSSL random generator. */
-std::string generate_cnonce();
-
-/** The qop answered to a challenge: "auth" when several are offered, else the one given. */
-std::string chooseQop(const std::string& qop);
-
-/**
- * Authorization header value for a GET of `path` built from `challenge`, with the given nonce
- * count and client nonce (the latter used only when the challenge has a qop).
- */
-std::string buildDigestAuthorization(
-    const std::string& login,
-    const std::string& password,
-    const std::string& path,
-    const DigestChallenge& challenge,
-    unsigned int nonceCount,
-    const std::string& cnonce);
-
-} // namespace detail
-
-namespace test_support {
-
-/** Forgets the process-wide Digest challenge, as if the library had just been loaded. */
-void resetDigestChallengeCache();
-
-} // namespace test_support
 
 //-------------------------------------------------------------------------------------------------
 // XML lookups. Names are compared by their local part (the text after a first ':'), without
@@ -139,7 +100,15 @@ nx::sdk::Uuid getEventUuidByTrack(int alarmType, const char* areaId);
 
 //-------------------------------------------------------------------------------------------------
 
-/** Camera object id -> track uuid and one remembered text. Not thread-safe: the owner locks. */
+/**
+ * Camera object id -> track uuid and one remembered text. Not thread-safe: the owner locks.
+ *
+ * Bounded by frames: many cameras send ever-new object ids and never delete them, so a key
+ * that get() has not been asked for during the last `maxIdleFrames` frames (nextFrame() counts
+ * them) is forgotten soon after, and its next get() starts a new track. Frames rather than
+ * time: the host's timestamps can jump or stand still, the camera's frames keep coming, and
+ * the map then holds at most the objects of some 1.25 * maxIdleFrames frames.
+ */
 class UUIdMapper
 {
 public:
@@ -147,9 +116,14 @@ public:
     {
         nx::sdk::Uuid uuid;
         std::string text;
+        /** The frame count when get() last asked for the key. */
+        uint64_t lastSeenFrame = 0;
     };
 
-    UUIdMapper();
+    /** About 20 s of frames at 25 per second: an object hidden for less keeps its track. */
+    static constexpr uint64_t kDefaultMaxIdleFrames = 500;
+
+    explicit UUIdMapper(uint64_t maxIdleFrames = kDefaultMaxIdleFrames);
     ~UUIdMapper();
 
     /** The key's uuid, made at the first call; for a key already held `text` gets its text. */
@@ -161,8 +135,15 @@ public:
     void remove(std::string key);
     void clean_all();
 
+    /** Starts the next frame; keys idle for more than maxIdleFrames frames are forgotten. */
+    void nextFrame();
+
+    size_t size() const { return entries.size(); }
+
 private:
     std::map<std::string, MapEntry> entries;
+    uint64_t m_maxIdleFrames;
+    uint64_t m_frame = 0;
 };
 
 } // namespace nx::vms_server_plugins::analytics

@@ -26,11 +26,10 @@ DeviceAgent::DeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo)
     readDeviceParam(deviceInfo, deviceParam);
     m_manager.setDeviceInfo(deviceParam);
 
-    // What the camera answers decides which rules are offered; failures only leave rules out
-    // or at their defaults.
+    // What the camera answers decides which rules are offered; a rule it does not answer
+    // stays unread (the host keeps its own values for it) and is read again before a write.
     std::string err;
-    m_manager.postGetAbilityReqCommand(err);
-    m_manager.postGetReqCommand(err);
+    m_manager.readCamera(err);
 }
 
 DeviceAgent::~DeviceAgent() = default;
@@ -82,17 +81,12 @@ bool DeviceAgent::pushCustomMetadataPacket(
 nx::sdk::analytics::EventMetadataPacket* DeviceAgent::generateEventMetadataPacket(
     const char* data, int dataSize, int64_t timestampUs, BestShots& bestShots)
 {
-    tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
-    bool hasEvent = false;
-    tinyxml2::XMLElement* notificationMessage = firstNotificationMessage(
-        document, data, dataSize, nx::kit::debug::printPrefixFromFile(__FILE__), hasEvent);
-    if (!hasEvent)
-        return nullptr;
-
-    const auto eventMetadata = m_manager.parseNotifyMessagePacket(notificationMessage, bestShots);
-    if (!eventMetadata)
-        return nullptr;
-    return makeEventPacket(eventMetadata, timestampUs);
+    return firstMessageEventPacket(data, dataSize, timestampUs,
+        nx::kit::debug::printPrefixFromFile(__FILE__),
+        [&](tinyxml2::XMLElement* message)
+        {
+            return m_manager.parseNotifyMessagePacket(message, bestShots);
+        });
 }
 
 } // namespace nx::vms_server_plugins::analytics::intelligent_analysis

@@ -197,7 +197,10 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
     if (!message)
         return {};
 
+    // Whatever items the notification holds, its topic makes it a plate: no object goes to
+    // the host without a type id.
     auto object = makePtr<ObjectMetadata>();
+    object->setTypeId(kObjectLprEventType);
 
     XMLElement* source = xml_sub_element(message, kXmlNodeSource.c_str());
     if (XMLElement* item = source ? xml_sub_element(source, kXmlNodeSimpleItem.c_str()) : nullptr)
@@ -227,7 +230,6 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
         return {object};
     }
 
-    std::string typeId;
     std::map<std::string, std::string> attributes; //< The first value of a name wins.
 
     for (XMLElement* item = xml_sub_element(data, kXmlNodeSimpleItem.c_str()); item;
@@ -277,7 +279,6 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
 
         if (is(name, kXmlNodeValueLicensePlateInfo))
         {
-            typeId = kObjectLprEventType;
             XMLElement* info = innerOrSelf(item, kXmlNodeValueLicensePlateInfo);
             const XMLElement* plate = xml_sub_element(info, kXmlNodeValuePlateNumber.c_str());
             if (plate && plate->GetText())
@@ -357,7 +358,6 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
         bestShot->setBoundingBox(Rect(0, 0, 1, 1));
     bestShots.push_back(bestShot);
 
-    object->setTypeId(typeId);
     object->setTrackId(trackId);
     if (attachAttributes)
     {

@@ -27,7 +27,7 @@ bool isNamed(const char* name, const std::string& wanted)
     return check_str_equal(name, wanted.c_str()) == 0;
 }
 
-/** Camera coordinates (-1 to 1, y up) to frame units; unset (-1) unless every value is finite. */
+/** Camera coordinates (-1 to 1, y up) to frame units inside the frame; unset unless finite. */
 Rect readNotificationBoundingBox(const tinyxml2::XMLElement* rectangle)
 {
     // The edges as the camera wrote them, for the log.
@@ -91,9 +91,10 @@ ObjectList DeviceAgent::parseEventAnalyticsPacket(
         }
     }
 
+    // Without Data the object would have no type: nothing the host could show.
     auto* data = xml_sub_element(message, kXmlNodeData.c_str());
     if (!data)
-        return {object};
+        return {};
 
     std::string typeId;
     Uuid trackId;
@@ -203,6 +204,10 @@ ObjectList DeviceAgent::parseEventAnalyticsPacket(
             }
         }
     }
+
+    // A vehicle type whose switch is off, or no class at all: no object without a type id.
+    if (typeId.empty())
+        return {};
 
     auto bestShot = makePtr<ObjectTrackBestShotPacket>(trackId, timestampUs);
     if (auto* last = lastChildElementByLocalName(data, kXmlNodeSimpleItem.c_str()))

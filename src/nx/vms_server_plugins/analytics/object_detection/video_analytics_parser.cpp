@@ -1,8 +1,9 @@
 // Video analytics frames: the objects the camera currently sees, and the ones it dropped.
 
-#include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include <nx/kit/debug.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
@@ -20,7 +21,7 @@ using namespace nx::sdk::analytics;
 
 namespace {
 
-/** Camera coordinates (-1 to 1, y up) to frame units; unset (-1) unless every value is finite. */
+/** Camera coordinates (-1 to 1, y up) to frame units inside the frame; unset unless finite. */
 Rect readFrameBoundingBox(const tinyxml2::XMLElement* boundingBox)
 {
     // A frame's edges are read as formatted stream input, unlike a notification's.
@@ -50,23 +51,29 @@ Rect readFrameBoundingBox(const tinyxml2::XMLElement* boundingBox)
     NX_PRINT << "x:" << box.x << " y:" << box.y << " width:" << box.width
         << " boundingBox.Height" << box.height;
 
-    // Extreme camera values overflow the arithmetic; such a box is no box at all.
-    return unsetUnlessFinite(box);
+    // Inside the frame; extreme camera values overflow the arithmetic, and such a box is no
+    // box at all.
+    return frameBoxOf(edges);
 }
 
-/** The first Overlay of the frame's Extension that describes the object. */
-tinyxml2::XMLElement* findOverlay(tinyxml2::XMLElement* frame, const char* objectId)
+using OverlayIndex = std::unordered_map<std::string_view, tinyxml2::XMLElement*>;
+
+/**
+ * The Overlays of the frame's Extension by the object id they describe (the first one of an id
+ * wins), so that each object finds its own without a walk over all of them.
+ */
+OverlayIndex indexOverlays(tinyxml2::XMLElement* frame)
 {
+    OverlayIndex index;
     auto* extension = xml_sub_element(frame, kXmlNodeValueExtension.c_str());
     for (auto* overlay = xml_sub_element(extension, kXmlNodeValueOverlay.c_str()); overlay;
         overlay = overlay->NextSiblingElement())
     {
         const auto* id = xml_sub_element(overlay, kXmlNodeValueObjectId.c_str());
-        const char* idText = id ? id->GetText() : nullptr;
-        if (idText && std::strcmp(idText, objectId) == 0)
-            return overlay;
+        if (const char* idText = id ? id->GetText() : nullptr)
+            index.emplace(idText, overlay);
     }
-    return nullptr;
+    return index;
 }
 
 /** Text of parent > first > second, or null. */
@@ -116,7 +123,9 @@ ObjectList DeviceAgent::parseVideoAnalyticsPacket(
     tinyxml2::XMLElement* frame, int64_t timestampUs, BestShotList& bestShots)
 {
     ObjectList result;
+    m_uuidMapper.nextFrame();
     auto* firstObject = xml_sub_element(frame, kXmlNodeValueObject.c_str());
+    std::optional<OverlayIndex> overlays; //< Made for the first object that needs them.
 
     for (auto* element = firstObject; element; element = element->NextSiblingElement())
     {
@@ -167,7 +176,10 @@ ObjectList DeviceAgent::parseVideoAnalyticsPacket(
         std::map<std::string, std::string> attributes;
         if (m_objectAttributeEnabled)
         {
-            auto* overlay = findOverlay(frame, objectId);
+            if (!overlays)
+                overlays = indexOverlays(frame);
+            const auto found = overlays->find(objectId);
+            tinyxml2::XMLElement* overlay = found != overlays->end() ? found->second : nullptr;
             if (typeId == kObjectPersonEventType)
             {
                 parse_human_face_attr(appearance, attributes);

@@ -6,6 +6,7 @@
 
 #include <nx/kit/debug.h>
 
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
@@ -146,7 +147,8 @@ void appendPoint(std::string& query, const float (&point)[2])
     for (int axis = 0; axis < 2; ++axis)
     {
         query += axis == 0 ? "&PointX=" : "&PointY=";
-        query += sixDecimals(point[axis] >= kCoordinateLimit ? kHighestCoordinate : point[axis]);
+        const float value = withinCameraRange(point[axis], kCoordinateLimit);
+        query += sixDecimals(value >= kCoordinateLimit ? kHighestCoordinate : value);
     }
 }
 
@@ -214,17 +216,17 @@ void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
             {
                 // Points beyond the figure's room are not kept.
                 const int axis = key == kPointX2 ? 0 : 1;
-                if (shape() == kLineShape && point < kMaxLinePointCount)
+                float coordinate = 0.0F;
+                const bool read = readLeadingFloat(text, coordinate);
+                if (read && shape() == kLineShape && point < kMaxLinePointCount)
                 {
-                    if (readLeadingFloat(text, m_line.points[point][axis])
-                        && m_line.points[point][axis] != 0.0F)
-                    {
+                    if (coordinate != 0.0F)
                         m_line.pointCount = kMaxLinePointCount;
-                    }
+                    m_line.points[point][axis] = withinCameraRange(coordinate, kCoordinateLimit);
                 }
-                else if (shape() == kPolygonShape && point < kMaxRegionPointCount)
+                else if (read && shape() == kPolygonShape && point < kMaxRegionPointCount)
                 {
-                    readLeadingFloat(text, m_region.points[point][axis]);
+                    m_region.points[point][axis] = withinCameraRange(coordinate, kCoordinateLimit);
                 }
             }
             else

@@ -79,8 +79,7 @@ const char* text(const char* value)
 } // namespace
 
 DeviceAgent::DeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo):
-    ConsumingDeviceAgent(deviceInfo, ini().enableOutput, ""),
-    engine(engine)
+    RuleDeviceAgent(engine, deviceInfo, ini().enableOutput)
 {
     DeviceParam deviceParam;
     // A URL that does not parse leaves no host: the camera requests below fail, and the
@@ -95,19 +94,13 @@ DeviceAgent::DeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo)
     NX_PRINT << "Host:" << deviceParam.host << " Port:" << deviceParam.port
         << " isHttps:" << (deviceParam.isHttps ? 1 : 0) << " ChannelID:" << deviceParam.channel;
 
-    manager.setDeviceInfo(deviceParam);
+    m_manager.setDeviceInfo(deviceParam);
     std::string err;
-    manager.postGetAbilityReqCommand(err);
-    manager.postGetReqCommand(err);
-    settings.firstSettings = true;
+    m_manager.readCamera(err);
+    m_settings.firstSettings = true;
 }
 
 DeviceAgent::~DeviceAgent() = default;
-
-std::string DeviceAgent::settingsModel() const
-{
-    return normalizedJson(engine->getDeviceAgentSettingsModel(manager));
-}
 
 nx::sdk::Result<const nx::sdk::ISettingsResponse*> DeviceAgent::settingsReceived()
 {
@@ -125,39 +118,8 @@ nx::sdk::Result<const nx::sdk::ISettingsResponse*> DeviceAgent::settingsReceived
     sectionAlarmTypeEnable = gateValue(kSectionAlarmThermalTypeEnable);
     temperRiseTypeEnable = gateValue(kTemperRiseThermalTypeEnable);
 
-    return deliverSettings(manager, settings.firstSettings, std::move(values),
+    return deliverSettings(m_manager, m_settings.firstSettings, std::move(values),
         [this] { return settingsModel(); }).releasePtr();
-}
-
-void DeviceAgent::getPluginSideSettings(
-    nx::sdk::Result<const nx::sdk::ISettingsResponse*>* outResult) const
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-
-    if (auto response = readPluginSideSettings(
-        manager, currentSettings(), [this] { return settingsModel(); }))
-    {
-        *outResult = response.releasePtr();
-    }
-}
-
-void DeviceAgent::doSetNeededMetadataTypes(
-    nx::sdk::Result<void>* /*outValue*/,
-    const nx::sdk::analytics::IMetadataTypes* /*neededMetadataTypes*/)
-{
-}
-
-void DeviceAgent::doGetSettingsOnActiveSettingChange(
-    nx::sdk::Result<const nx::sdk::IActiveSettingChangedResponse*>* outResult,
-    const nx::sdk::IActiveSettingChangedAction* action)
-{
-    if (!action)
-        return;
-    const std::lock_guard<std::mutex> lock(m_mutex);
-
-    *outResult = changeActiveSetting(manager,
-        toStdMap(nx::sdk::shareToPtr(action->settingsValues())),
-        text(action->activeSettingName()), [this] { return settingsModel(); }).releasePtr();
 }
 
 std::string DeviceAgent::manifestString() const
@@ -216,14 +178,9 @@ bool DeviceAgent::pushCustomMetadataPacket(
 nx::sdk::analytics::EventMetadataPacket* DeviceAgent::generateEventMetadataPacket(
     const char* data, int size, int64_t timestampUs) const
 {
-    tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
-    bool hasEvent = false;
-    tinyxml2::XMLElement* notificationMessage = firstNotificationMessage(
-        document, data, size, nx::kit::debug::printPrefixFromFile(__FILE__), hasEvent);
-    if (!hasEvent)
-        return nullptr;
-    const auto event = parseNotifyMessagePacket(notificationMessage);
-    return event ? makeEventPacket(event, timestampUs) : nullptr;
+    return firstMessageEventPacket(data, size, timestampUs,
+        nx::kit::debug::printPrefixFromFile(__FILE__),
+        [this](tinyxml2::XMLElement* message) { return parseNotifyMessagePacket(message); });
 }
 
 int DeviceAgent::getEventTypeByTopic(const char* topic) const

@@ -109,8 +109,10 @@ void privacyZoneMaskingSettingsBuilder::readParamLine(
     {
         if (m_answerRegion >= 0 && m_answerPoint >= 0)
         {
-            readLeadingFloat(
-                text, m_regions[m_answerRegion].points[m_answerPoint][key == kPointX ? 0 : 1]);
+            float& coordinate =
+                m_regions[m_answerRegion].points[m_answerPoint][key == kPointX ? 0 : 1];
+            if (readLeadingFloat(text, coordinate))
+                coordinate = withinCameraRange(coordinate, kFigureCameraScale);
         }
     }
     else

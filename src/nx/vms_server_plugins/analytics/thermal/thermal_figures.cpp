@@ -1,8 +1,6 @@
 #include "thermal_figures.h"
 
-#include <cfloat>
-#include <cmath>
-
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 
 #include "thermal_page_builder.h"
@@ -11,17 +9,13 @@ namespace nx::vms_server_plugins::analytics::thermal {
 
 namespace {
 
-constexpr float kCameraScale = 100.0F;
-
-/** Anything but a finite float-sized number counts as 0. */
+/**
+ * A figure coordinate within the picture, in camera units; anything but a finite number counts
+ * as 0. Scaled in double precision: a fraction such as 0.3 gives 30, not 30.000002.
+ */
 float cameraUnits(const Json& coordinate)
 {
-    const double value = coordinate.number_value();
-    const double units = value * kCameraScale;
-    if (!std::isfinite(units) || std::fabs(units) > FLT_MAX)
-        return 0.0F;
-    // Scaled in double precision: a fraction such as 0.3 gives 30, not 30.000002.
-    return static_cast<float>(units);
+    return fractionToCameraUnits(coordinate.number_value(), kFigureCameraScale, /*doublePrecision*/ true);
 }
 
 } // namespace
@@ -72,8 +66,8 @@ std::string figureValue(const float (*points)[2], int count, const std::string& 
     for (int i = 0; i < count; ++i)
     {
         pairs.push_back(Json(Json::array{
-            Json((double) points[i][0] / kCameraScale),
-            Json((double) points[i][1] / kCameraScale),
+            Json((double) points[i][0] / kFigureCameraScale),
+            Json((double) points[i][1] / kFigureCameraScale),
         }));
     }
     Json::object figure{

@@ -12,6 +12,9 @@ namespace nx::vms_server_plugins::analytics::thermal {
 
 using Json = nx::kit::detail::json11::Json;
 
+/** Camera units across and down the picture of a figure: 0 to 100 on both axes. */
+constexpr float kFigureCameraScale = 100.0F;
+
 /**
  * Parses a figure value. When it is not JSON (an empty text is not), the reader's message is
  * appended to `err` and the result is false.

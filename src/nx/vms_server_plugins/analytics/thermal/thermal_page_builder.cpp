@@ -17,9 +17,6 @@ namespace {
 
 const std::string kThermalAbilityType = "thermalAbility";
 const std::string kAbilityLabel = "GetConverseAbility:";
-const std::string kPostGetAbilityRequestFail = "Post Get Ability Request Fail";
-const std::string kPostGetRequestFail = "Post Get Request Fail";
-const std::string kPostSetRequestFail = "Post Set Request Fail";
 constexpr std::string_view kCameraAccepted = "OK";
 
 constexpr int kWholeDay = 86400;
@@ -130,7 +127,9 @@ int ThermalPageBuilder::postGetAbilityReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    if (sendToCamera(createGetAbilityReqCommand(), answer) != 0)
+    const int sent = sendToCamera(createGetAbilityReqCommand(), answer);
+    noteQueryResult(Query::ability, sent);
+    if (sent != 0)
     {
         err += kPostGetAbilityRequestFail;
         return -1;
@@ -146,7 +145,9 @@ int ThermalPageBuilder::postGetReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    if (sendToCamera(createGetReqCommand(), answer) != 0)
+    const int sent = sendToCamera(createGetReqCommand(), answer);
+    noteQueryResult(Query::params, sent);
+    if (sent != 0)
     {
         err += kPostGetRequestFail;
         return -1;

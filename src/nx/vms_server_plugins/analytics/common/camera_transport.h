@@ -1,0 +1,79 @@
+// Camera HTTP transport: one GET over HTTP or HTTPS, on a connection kept alive for the other
+// requests of the same operation. Authentication is the Digest exchange's business
+// (digest_exchange.h).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace nx::vms_server_plugins::analytics::camera_transport {
+
+/** Largest answer body taken from a camera; its CGI answers are a few kilobytes. */
+constexpr size_t kMaxAnswerBytes = 1024 * 1024;
+
+/** An idle connection older than this is closed instead of reused. */
+constexpr int kIdleConnectionLifetimeMs = 3000;
+
+/** Where a request goes; requests to equal endpoints share their connections. */
+struct Endpoint
+{
+    bool https = false;
+    std::string host;
+    int port = 0;
+    bool verifyCertificate = false;
+    std::string caFile;
+};
+
+struct Reply
+{
+    /** A whole response arrived; the fields below but `error` are valid only then. */
+    bool received = false;
+    int status = 0;
+    std::string body;
+    /** Every WWW-Authenticate header value, in the order received. */
+    std::vector<std::string> challenges;
+
+    /** No response: the library's error text, for the log. */
+    std::string error;
+    /** No response: the request may have reached the camera (it was, at least in part, sent). */
+    bool mayHaveReachedCamera = false;
+    /** No response because the body went beyond kMaxAnswerBytes. */
+    bool tooLarge = false;
+    /** HTTPS: the certificate check's result (0: none failed). */
+    long verifyResult = 0;
+};
+
+/**
+ * Sends `GET target` once, with the Authorization header when `authorization` is not empty;
+ * the time-out (seconds) serves for the connection and for every read and write. A kept-alive
+ * connection the camera has closed meanwhile is replaced by a new one before sending.
+ */
+Reply get(const Endpoint& endpoint, const std::string& target, const std::string& authorization,
+    int timeoutS);
+
+/**
+ * One operation on cameras (an agent's creation pass, one settings delivery): while one lives
+ * on a thread, that thread's requests to a camera share kept-alive connections; when the
+ * outermost one ends, the connections it used are closed, so that no idle connection outlives
+ * the operation on the camera's side. Outside of one, every request has a connection of its
+ * own.
+ */
+class OperationScope
+{
+public:
+    OperationScope();
+    ~OperationScope();
+
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+};
+
+namespace test_support {
+
+/** Closes every idle connection, as if the library had just been loaded. */
+void closeIdleConnections();
+
+} // namespace test_support
+
+} // namespace nx::vms_server_plugins::analytics::camera_transport

@@ -1,0 +1,197 @@
+// The shared builder list on a camera that leaves queries unanswered: a pass of queries ends at
+// the first unanswered one, a builder without camera values leaves the host's values alone and
+// is read again before it is written, and a refused query still takes the rule away for good.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+#include <nx/vms_server_plugins/analytics/intelligent_analysis/intelligent_event_manager.h>
+#include <nx/vms_server_plugins/analytics/thermal/thermal_intelligent_event_manager.h>
+
+#include <support/fake_camera.h>
+#include <support/simulated_camera.h>
+#include <support/simulated_thermal_camera.h>
+
+namespace {
+
+namespace analytics = nx::vms_server_plugins::analytics;
+using analytics::RuleBuilderSet;
+using test::FakeCamera;
+using Values = std::map<std::string, std::string>;
+
+const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
+const std::string kSet = "/cgi-bin/param.cgi?action=set&type=";
+
+analytics::DeviceParam deviceParamOf(const FakeCamera& camera)
+{
+    analytics::DeviceParam deviceParam;
+    deviceParam.channel = 1;
+    deviceParam.port = camera.httpPort();
+    deviceParam.host = camera.host();
+    deviceParam.login = camera.login();
+    deviceParam.password = camera.password();
+    return deviceParam;
+}
+
+template<typename Manager>
+std::unique_ptr<Manager> managerOf(const FakeCamera& camera)
+{
+    auto manager = std::make_unique<Manager>();
+    manager->setDeviceInfo(deviceParamOf(camera));
+    return manager;
+}
+
+bool startsWith(const std::string& text, const std::string& head)
+{
+    return text.rfind(head, 0) == 0;
+}
+
+size_t countStartingWith(const std::vector<std::string>& targets, const std::string& head)
+{
+    size_t count = 0;
+    for (const auto& target: targets)
+        count += startsWith(target, head) ? 1 : 0;
+    return count;
+}
+
+class RuleBuilderSetReading: public ::testing::Test
+{
+protected:
+    void SetUp() override { analytics::test_support::resetDigestChallengeCache(); }
+};
+
+TEST_F(RuleBuilderSetReading, PassEndsAtTheFirstUnansweredQuery)
+{
+    struct Case
+    {
+        const char* name;
+        bool thermal;
+        std::string droppedType;
+        /** Requests of the reading at creation: the unanswered one is the last. */
+        size_t abilityQueries;
+        size_t parameterQueries;
+    };
+    const Case cases[] = {
+        {"intelligent, third ability unanswered", false, "multiTripWireAbility", 3, 0},
+        {"intelligent, third parameters unanswered", false, "multiTripWireParam", 15, 3},
+        {"thermal, second page's parameters unanswered", true, "environmentTemperature", 32, 2},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeCamera camera;
+        camera.setAuthenticationEnabled(false);
+        std::unique_ptr<RuleBuilderSet> manager;
+        if (c.thermal)
+        {
+            test::playThermalCamera(camera);
+            manager = managerOf<analytics::thermal::thermalIntelligentEventSettingManager>(
+                camera);
+        }
+        else
+        {
+            test::playVeltrixCamera(camera);
+            manager = managerOf<analytics::intelligent_analysis::intelligentEventSettingManager>(
+                camera);
+        }
+        camera.setDrop(FakeCamera::kParamCgi, c.droppedType, true);
+
+        std::string err;
+        EXPECT_NE(manager->readCamera(err), 0);
+        const auto targets = camera.requestTargets();
+        ASSERT_EQ(targets.size(), c.abilityQueries + c.parameterQueries);
+        EXPECT_TRUE(startsWith(targets.back(), kGet + c.droppedType + "&"));
+
+        // So does a later pass of parameter queries, as getPluginSideSettings sends it.
+        if (c.parameterQueries == 0)
+            continue;
+        camera.clearRequests();
+        err.clear();
+        EXPECT_NE(manager->postGetReqCommand(err), 0);
+        EXPECT_FALSE(err.empty());
+        EXPECT_TRUE(startsWith(camera.requestTargets().back(), kGet + c.droppedType + "&"));
+    }
+}
+
+TEST_F(RuleBuilderSetReading, UnreadPageKeepsHostValuesAndIsReadBeforeItIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        std::string hostBrightness; //< What the host holds before it saw the camera's.
+        std::string userBrightness; //< What it sends at the next delivery.
+        std::string written;
+    };
+    const Case cases[] = {
+        {"unchanged: the camera's value", "11", "11", "50"},
+        {"changed by the user: the user's value", "11", "70", "70"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeCamera camera;
+        camera.setAuthenticationEnabled(false);
+        test::playThermalCamera(camera);
+        const auto manager =
+            managerOf<analytics::thermal::thermalIntelligentEventSettingManager>(camera);
+        camera.setDrop(FakeCamera::kParamCgi, "ledControlParam", true);
+        std::string err;
+        manager->readCamera(err);
+        camera.setDrop(FakeCamera::kParamCgi, "ledControlParam", false);
+
+        Values values{{"LedControl.Brightness", c.hostBrightness}};
+        manager->updateCurrentSetting(values);
+        EXPECT_EQ(values.at("LedControl.Brightness"), c.hostBrightness);
+        // The pages that were read gave their values.
+        EXPECT_EQ(values.at("PrivacyZoneMasking.shieldEnable"), "true");
+
+        camera.clearRequests();
+        values["LedControl.Brightness"] = c.userBrightness;
+        err.clear();
+        Values sectionErrors;
+        EXPECT_EQ(manager->applyCurrentSetting(values, err, sectionErrors), 0);
+        EXPECT_TRUE(sectionErrors.empty());
+        const auto targets = camera.requestTargets();
+        ASSERT_GE(targets.size(), 2u);
+        EXPECT_TRUE(startsWith(targets[targets.size() - 2], kGet + "ledControlParam&"));
+        EXPECT_TRUE(startsWith(targets.back(), kSet + "ledControlParam&"));
+        EXPECT_NE(targets.back().find("&Brightness=" + c.written), std::string::npos)
+            << targets.back();
+        EXPECT_EQ(values.at("LedControl.Brightness"), c.written);
+    }
+}
+
+TEST_F(RuleBuilderSetReading, RefusedParameterQueryStillTakesTheRuleAwayForGood)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    test::playVeltrixCamera(camera);
+    camera.setAnswer(FakeCamera::kParamCgi, "enterAreaParam", "Error,return=-1");
+    const auto manager =
+        managerOf<analytics::intelligent_analysis::intelligentEventSettingManager>(camera);
+    std::string err;
+    manager->readCamera(err);
+    EXPECT_EQ(countStartingWith(camera.requestTargets(), kGet), 30u);
+
+    Values values;
+    manager->updateCurrentSetting(values);
+    EXPECT_EQ(values.count("EnterArea.enable"), 0u);
+    EXPECT_EQ(values.at("Intrusion.enable"), "true");
+
+    camera.clearRequests();
+    err.clear();
+    Values ruleErrors;
+    manager->applyCurrentSetting(values, err, ruleErrors);
+    const auto targets = camera.requestTargets();
+    EXPECT_EQ(countStartingWith(targets, kGet), 0u);
+    EXPECT_EQ(countStartingWith(targets, kSet + "enterAreaParam"), 0u);
+    EXPECT_EQ(countStartingWith(targets, kSet), 14u);
+    EXPECT_TRUE(ruleErrors.empty());
+}
+
+} // namespace

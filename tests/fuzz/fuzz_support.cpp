@@ -1,0 +1,222 @@
+#include "fuzz_support.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include <nx/kit/debug.h>
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+
+namespace fuzz {
+
+namespace analytics = nx::vms_server_plugins::analytics;
+
+namespace {
+
+/** A port on 127.0.0.1 that was free a moment ago: bound by the system, then let go. */
+int freePort()
+{
+    const int socketFd = socket(AF_INET, SOCK_STREAM, 0);
+    if (socketFd < 0)
+        return 9; //< "discard": closed on any machine that runs the tests.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 9;
+    if (bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    {
+        port = ntohs(address.sin_port);
+    }
+    close(socketFd);
+    return port;
+}
+
+int closedPort()
+{
+    static const int port = freePort();
+    return port;
+}
+
+void checkJsonNumbers(const nlohmann::json& value, const std::string& id)
+{
+    if (value.is_number_float() && !std::isfinite(value.get<double>()))
+        fail("non-finite number in a host value", id);
+    if (value.is_structured())
+    {
+        for (const auto& item: value)
+            checkJsonNumbers(item, id);
+    }
+}
+
+void checkBox(const test::RectRecord& box, const std::string& what)
+{
+    if (box.x == -1 && box.y == -1 && box.width == -1 && box.height == -1)
+        return; //< Unset.
+    const std::string detail = what + " " + std::to_string(box.x) + "," + std::to_string(box.y)
+        + " " + std::to_string(box.width) + "x" + std::to_string(box.height);
+    if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.width)
+        || !std::isfinite(box.height))
+    {
+        fail("box with a non-finite edge", detail);
+    }
+    // A float sum may round a hair past the edge.
+    constexpr float kSlack = 1e-5F;
+    if (box.x < 0 || box.y < 0 || box.width < 0 || box.height < 0
+        || box.x + box.width > 1 + kSlack || box.y + box.height > 1 + kSlack)
+    {
+        fail("box outside the frame", detail);
+    }
+}
+
+} // namespace
+
+std::string text(const uint8_t* data, size_t size)
+{
+    return size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+}
+
+void quietLog()
+{
+    nx::kit::debug::setLineHandler([](const std::string&) {});
+}
+
+analytics::DeviceParam unreachableCamera()
+{
+    analytics::DeviceParam camera;
+    camera.isHttps = false;
+    camera.channel = 1;
+    camera.port = closedPort();
+    camera.host = "127.0.0.1";
+    camera.login = "admin";
+    camera.password = "fuzz-pass";
+    return camera;
+}
+
+test::DeviceSpec unreachableDevice()
+{
+    test::DeviceSpec device;
+    device.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/onvif/device_service";
+    device.login = "admin";
+    device.password = "fuzz-pass";
+    return device;
+}
+
+void fail(const std::string& what, const std::string& detail)
+{
+    std::fprintf(stderr, "fuzz check failed: %s: %s\n", what.c_str(), detail.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void checkQuery(const std::string& query)
+{
+    // A value starts after "=" and runs to the next "&".
+    size_t begin = query.find('=');
+    while (begin != std::string::npos)
+    {
+        size_t start = begin + 1;
+        if (start < query.size() && (query[start] == '+' || query[start] == '-'))
+            ++start;
+        std::string word;
+        for (size_t i = start; i < query.size() && i < start + 3; ++i)
+            word += (char) std::tolower((unsigned char) query[i]);
+        if (word == "inf" || word == "nan")
+            fail("non-finite number in a CGI query", query);
+        begin = query.find('=', begin + 1);
+    }
+}
+
+bool isFigureId(const std::string& id)
+{
+    static const std::string kEnd = ".figure";
+    return id.size() >= kEnd.size() && id.compare(id.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+}
+
+void checkHostValues(const SettingValues& values)
+{
+    for (const auto& [id, value]: values)
+    {
+        if (!isFigureId(id))
+            continue;
+        const auto json = nlohmann::json::parse(value, nullptr, /*allow_exceptions*/ false);
+        if (json.is_discarded())
+            fail("figure value that is not JSON", id + " = " + value);
+        checkJsonNumbers(json, id);
+    }
+}
+
+void checkPackets(const std::vector<test::PacketRecord>& packets)
+{
+    for (const auto& packet: packets)
+    {
+        for (const auto& object: packet.objects)
+        {
+            if (object.typeId.empty())
+                fail("object without a type id", object.trackId);
+            checkBox(object.boundingBox, "object " + object.typeId);
+        }
+        if (packet.kind == test::PacketRecord::Kind::bestShot)
+            checkBox(packet.bestShot.boundingBox, "best shot");
+    }
+}
+
+//-------------------------------------------------------------------------------------------------
+
+struct MetadataRoad::Agent
+{
+    std::shared_ptr<test::HostDeviceAgent> agent;
+    bool objectAttributes = false;
+};
+
+MetadataRoad::MetadataRoad(
+    NxCreatePluginByIndexFunc factory, bool withVideoFrames, const SettingValues& settings):
+    m_withVideoFrames(withVideoFrames)
+{
+    quietLog();
+    m_library = test::Library::linked(factory);
+    m_engine = m_library->createPlugin(0)->createEngine();
+    if (!m_engine)
+        fail("no engine", "");
+    for (const bool attributes: {false, true})
+    {
+        // Some agents read the switch when they are made, others at every notification.
+        analytics::test_support::overrideObjectAttributeSupport(attributes);
+        Agent agent{m_engine->obtainDeviceAgent(unreachableDevice()), attributes};
+        if (!agent.agent)
+            fail("no device agent", "");
+        if (!settings.empty())
+            agent.agent->setSettings(settings);
+        m_agents.push_back(std::move(agent));
+    }
+    analytics::test_support::overrideObjectAttributeSupport(std::nullopt);
+}
+
+MetadataRoad::~MetadataRoad() = default;
+
+void MetadataRoad::push(const uint8_t* data, size_t size)
+{
+    const std::string metadata = text(data, size);
+    for (auto& agent: m_agents)
+    {
+        analytics::test_support::overrideObjectAttributeSupport(agent.objectAttributes);
+        m_timestampUs += 40'000;
+        if (m_withVideoFrames)
+            agent.agent->pushVideoFrame(m_timestampUs);
+        agent.agent->pushMetadata(m_timestampUs, metadata);
+        checkPackets(agent.agent->packets());
+        agent.agent->clearPackets();
+    }
+    analytics::test_support::overrideObjectAttributeSupport(std::nullopt);
+}
+
+} // namespace fuzz

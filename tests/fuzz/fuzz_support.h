@@ -1,0 +1,96 @@
+// What the fuzz targets share: a quiet log, a camera address that nothing answers, the checks
+// every result of outside input must pass, and device agents fed as the host feeds them.
+// A failed check aborts, so that libFuzzer and the corpus replay both report the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
+
+#include <support/test_host.h>
+
+namespace fuzz {
+
+using SettingValues = std::map<std::string, std::string>;
+
+/** The input as a text (it may hold any byte, zero included). */
+std::string text(const uint8_t* data, size_t size);
+
+/** Drops the library's log lines: writing them would be most of the work. Once per process. */
+void quietLog();
+
+/**
+ * A camera connection to 127.0.0.1 on a port nothing listens on, so that a request to it
+ * fails at once without leaving the machine.
+ */
+nx::vms_server_plugins::analytics::DeviceParam unreachableCamera();
+
+/** The same camera as the host describes it, on channel 1. */
+test::DeviceSpec unreachableDevice();
+
+/** Prints what failed and aborts. */
+[[noreturn]] void fail(const std::string& what, const std::string& detail);
+
+/** A CGI query never carries a non-finite number ("inf", "nan" in any letter case). */
+void checkQuery(const std::string& query);
+
+/** Whether the setting id names a figure (it ends in ".figure"). */
+bool isFigureId(const std::string& id);
+
+/** Every figure value among the host values is JSON whose numbers are finite. */
+void checkHostValues(const SettingValues& values);
+
+/**
+ * What a device agent pushed: every object has a type id; every box is unset or finite and
+ * inside the frame.
+ */
+void checkPackets(const std::vector<test::PacketRecord>& packets);
+
+/**
+ * Device agents of one sub-plugin attached to an unreachable camera: one with object
+ * attributes as this build has them, one with them forced on. Each input goes to both, after
+ * a video frame where the sub-plugin stamps objects with video time.
+ */
+class MetadataRoad
+{
+public:
+    MetadataRoad(NxCreatePluginByIndexFunc factory, bool withVideoFrames,
+        const SettingValues& settings = {});
+    ~MetadataRoad();
+
+    /** Pushes the bytes as one custom metadata packet to every agent and checks the result. */
+    void push(const uint8_t* data, size_t size);
+
+private:
+    struct Agent;
+
+    std::shared_ptr<test::Library> m_library;
+    std::shared_ptr<test::HostEngine> m_engine;
+    std::vector<Agent> m_agents;
+    bool m_withVideoFrames;
+    int64_t m_timestampUs = 1'000'000;
+};
+
+/** The sub-plugin's factory, as the library's entry point gives it. */
+template<typename Plugin>
+nx::sdk::IPlugin* createPlugin(int index)
+{
+    return index == 0 ? new Plugin() : nullptr;
+}
+
+/** The input pushed to the agents of the sub-plugin, which are made at the first input. */
+template<typename Plugin>
+int pushMetadata(const uint8_t* data, size_t size, bool withVideoFrames,
+    const SettingValues& settings = {})
+{
+    static MetadataRoad road(&createPlugin<Plugin>, withVideoFrames, settings);
+    road.push(data, size);
+    return 0;
+}
+
+} // namespace fuzz

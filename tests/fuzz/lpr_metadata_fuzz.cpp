@@ -1,0 +1,15 @@
+// The licence plate device agent's metadata road: each input is one custom metadata packet
+// from the camera, after a video frame.
+
+#include <cstddef>
+#include <cstdint>
+
+#include <nx/vms_server_plugins/analytics/lpr/plugin.h>
+
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using nx::vms_server_plugins::analytics::lpr::Plugin;
+    return fuzz::pushMetadata<Plugin>(data, size, /*withVideoFrames*/ true);
+}

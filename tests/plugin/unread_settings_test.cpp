@@ -1,0 +1,260 @@
+// The rule plugins of the built library, loaded with dlopen, on a camera that gives no answer
+// to some query at agent creation: a rule or page the camera did not answer keeps the host's
+// own values, is read again before it is written and is then written with the camera's values
+// and the user's change only; one that still cannot be read is not written and its section
+// carries an error. An unreachable camera is asked once, not once per builder.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <support/fake_camera.h>
+#include <support/simulated_camera.h>
+#include <support/simulated_fire_camera.h>
+#include <support/simulated_thermal_camera.h>
+#include <support/test_host.h>
+
+namespace {
+
+using test::FakeCamera;
+using test::StringMap;
+
+const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
+const std::string kSet = "/cgi-bin/param.cgi?action=set&type=";
+const std::string kEmptyFigure = R"({"figure":null,"label":"","showOnCamera":false})";
+
+/** A set command the camera received and what it must carry. */
+struct ExpectedSet
+{
+    std::string type;
+    std::vector<std::string> parts;
+};
+
+struct Case
+{
+    std::string name;
+    int pluginIndex;
+    void (*playCamera)(FakeCamera&);
+    /** The parameter group whose query gets no answer at agent creation. */
+    std::string droppedType;
+    std::string sectionId;
+    /** What the host holds for the rule before it ever saw the camera's values. */
+    StringMap hostOwn;
+    /** What the user changes before the second delivery. */
+    StringMap change;
+    std::vector<ExpectedSet> sets;
+    /** Values of the second answer: the camera's, with the user's change. */
+    StringMap answered;
+};
+
+std::vector<Case> cases()
+{
+    return {
+        {"intelligent analysis: intrusion", 0, test::playVeltrixCamera, "perimeterParam",
+            "intelligent.Intrusion",
+            {{"Intrusion.enable", "false"}, {"Intrusion.alarmInterval", "77"},
+                {"Intrusion.sensitivity", "3"}, {"Intrusion.polygon1.figure", kEmptyFigure}},
+            {{"Intrusion.sensitivity", "4"}},
+            {{"perimeterParam", {"&enableFlag=1&", "&alarmInterval=10&", "&sensitivity=4&",
+                "&pointX=20", "&pointX=80"}}},
+            {{"Intrusion.enable", "true"}, {"Intrusion.alarmInterval", "10"},
+                {"Intrusion.sensitivity", "4"}}},
+        {"fire and smoke: smoker", 3, test::playVeltrixFireCamera, "smokeParam",
+            "advancedIntelligent.Smoker",
+            {{"Smoker.enable", "false"}, {"Smoker.alarmInterval", "10"},
+                {"Smoker.polygon1.figure", kEmptyFigure}},
+            {{"Smoker.alarmInterval", "20"}},
+            {{"smokeParam", {"&enableFlag=1&", "&alarmInterval=20&", "&pointX=10",
+                "&pointX=60"}}},
+            {{"Smoker.enable", "true"}, {"Smoker.alarmInterval", "20"}}},
+        {"thermal: privacy masks and the LED page after them", 2, test::playThermalCamera,
+            "shieldArea", "thermal.PrivacyZoneMasking",
+            {{"PrivacyZoneMasking.shieldEnable", "false"},
+                {"PrivacyZoneMasking.showShieldEnable", "false"},
+                {"PrivacyZoneMasking.polygon1.figure", kEmptyFigure},
+                {"LedControl.Brightness", "11"}},
+            {{"PrivacyZoneMasking.showShieldEnable", "true"}},
+            {{"shieldArea", {"&shieldEnable=1", "&showShieldEnable=1", "&pointX=10",
+                "&pointX=50", "&pointX=30"}},
+                {"ledControlParam", {"&Brightness=50"}}},
+            {{"PrivacyZoneMasking.shieldEnable", "true"},
+                {"PrivacyZoneMasking.showShieldEnable", "true"},
+                {"LedControl.Brightness", "50"}}},
+    };
+}
+
+/** One plugin of the built library on its own camera. */
+struct Attached
+{
+    explicit Attached(const Case& c)
+    {
+        camera.setAuthenticationEnabled(false);
+        c.playCamera(camera);
+        std::string errorText;
+        library = test::Library::load(PLUGIN_LIBRARY_PATH, &errorText);
+        if (!library)
+            return;
+        plugin = library->createPlugin(c.pluginIndex);
+        if (plugin)
+            engine = plugin->createEngine(&errorText);
+    }
+
+    std::vector<std::string> takeRequests()
+    {
+        const auto targets = camera.requestTargets();
+        camera.clearRequests();
+        return targets;
+    }
+
+    FakeCamera camera;
+    std::shared_ptr<test::Library> library;
+    std::shared_ptr<test::HostPlugin> plugin;
+    std::shared_ptr<test::HostEngine> engine;
+};
+
+bool startsWith(const std::string& text, const std::string& head)
+{
+    return text.rfind(head, 0) == 0;
+}
+
+/** The first request of the list that starts with `head`; empty when none does. */
+std::string firstStartingWith(const std::vector<std::string>& targets, const std::string& head)
+{
+    for (const auto& target: targets)
+    {
+        if (startsWith(target, head))
+            return target;
+    }
+    return {};
+}
+
+StringMap merged(StringMap values, const StringMap& changes)
+{
+    for (const auto& [id, value]: changes)
+        values[id] = value;
+    return values;
+}
+
+TEST(UnreadSettings, RuleUnansweredAtCreationIsReadAgainAndWrittenWithTheCameraValues)
+{
+    for (const auto& c: cases())
+    {
+        SCOPED_TRACE(c.name);
+        Attached attached(c);
+        ASSERT_TRUE(attached.engine);
+        FakeCamera& camera = attached.camera;
+
+        camera.setDrop(FakeCamera::kParamCgi, c.droppedType, true);
+        const auto agent = attached.engine->obtainDeviceAgent(test::simulatedDevice(camera));
+        ASSERT_TRUE(agent);
+        camera.setDrop(FakeCamera::kParamCgi, c.droppedType, false);
+        const auto created = attached.takeRequests();
+        // The unanswered query ends the reading: nothing is asked after it.
+        ASSERT_FALSE(created.empty());
+        EXPECT_TRUE(startsWith(created.back(), kGet + c.droppedType + "&")) << created.back();
+
+        const auto first = agent->setSettings(c.hostOwn);
+        EXPECT_TRUE(attached.takeRequests().empty());
+        ASSERT_TRUE(first.hasResponse);
+        for (const auto& [id, value]: c.hostOwn)
+        {
+            ASSERT_TRUE(first.values.count(id)) << id;
+            EXPECT_EQ(first.values.at(id), value) << id;
+        }
+
+        const auto second = agent->setSettings(merged(first.values, c.change));
+        const auto sent = attached.takeRequests();
+        EXPECT_TRUE(second.errors.empty()) << second.errors.begin()->first;
+        for (const auto& expected: c.sets)
+        {
+            SCOPED_TRACE(expected.type);
+            const std::string read = firstStartingWith(sent, kGet + expected.type + "&");
+            const std::string set = firstStartingWith(sent, kSet + expected.type + "&");
+            ASSERT_FALSE(read.empty());
+            ASSERT_FALSE(set.empty());
+            for (const auto& part: expected.parts)
+                EXPECT_NE(set.find(part), std::string::npos) << part << " in " << set;
+        }
+        for (const auto& [id, value]: c.answered)
+        {
+            ASSERT_TRUE(second.values.count(id)) << id;
+            EXPECT_EQ(second.values.at(id), value) << id;
+        }
+        // The camera's own figure comes back to the host in the first slot.
+        const std::string figureId = c.sectionId.substr(c.sectionId.find('.') + 1)
+            + ".polygon1.figure";
+        ASSERT_TRUE(second.values.count(figureId));
+        EXPECT_NE(second.values.at(figureId), kEmptyFigure);
+    }
+}
+
+TEST(UnreadSettings, RuleThatStillCannotBeReadIsNotWrittenAndItsSectionHasAnError)
+{
+    for (const auto& c: cases())
+    {
+        SCOPED_TRACE(c.name);
+        Attached attached(c);
+        ASSERT_TRUE(attached.engine);
+        FakeCamera& camera = attached.camera;
+
+        camera.setDrop(FakeCamera::kParamCgi, c.droppedType, true);
+        const auto agent = attached.engine->obtainDeviceAgent(test::simulatedDevice(camera));
+        ASSERT_TRUE(agent);
+        const auto first = agent->setSettings(c.hostOwn);
+        ASSERT_TRUE(first.hasResponse);
+        attached.takeRequests();
+
+        const auto second = agent->setSettings(merged(first.values, c.change));
+        for (const auto& target: attached.takeRequests())
+            EXPECT_FALSE(startsWith(target, kSet + c.droppedType + "&")) << target;
+        ASSERT_TRUE(second.errors.count(c.sectionId));
+        EXPECT_NE(second.errors.at(c.sectionId).find("Post Get Request Fail"),
+            std::string::npos);
+        // The host's values stay as it sent them.
+        for (const auto& [id, value]: merged(c.hostOwn, c.change))
+            EXPECT_EQ(second.values.at(id), value) << id;
+
+        // Once the camera answers again, the change goes out on top of the camera's values.
+        camera.setDrop(FakeCamera::kParamCgi, c.droppedType, false);
+        const auto third = agent->setSettings(second.values);
+        EXPECT_TRUE(third.errors.empty());
+        const auto sent = attached.takeRequests();
+        const auto& expected = c.sets.front();
+        const std::string set = firstStartingWith(sent, kSet + expected.type + "&");
+        ASSERT_FALSE(set.empty());
+        for (const auto& part: expected.parts)
+            EXPECT_NE(set.find(part), std::string::npos) << part << " in " << set;
+    }
+}
+
+TEST(UnreadSettings, UnreachableCameraIsAskedOnceAtCreation)
+{
+    for (const auto& c: cases())
+    {
+        SCOPED_TRACE(c.name);
+        Attached attached(c);
+        ASSERT_TRUE(attached.engine);
+        FakeCamera& camera = attached.camera;
+
+        camera.dropNext(1000);
+        const auto agent = attached.engine->obtainDeviceAgent(test::simulatedDevice(camera));
+        ASSERT_TRUE(agent);
+        EXPECT_EQ(attached.takeRequests().size(), 1u);
+
+        // Nothing was read: the host keeps all of its own values.
+        const auto first = agent->setSettings(c.hostOwn);
+        EXPECT_TRUE(attached.takeRequests().empty());
+        for (const auto& [id, value]: c.hostOwn)
+            EXPECT_EQ(first.values.at(id), value) << id;
+
+        // Still unreachable at the next delivery: one query, nothing written, every
+        // section in error.
+        const auto second = agent->setSettings(merged(first.values, c.change));
+        EXPECT_EQ(attached.takeRequests().size(), 1u);
+        EXPECT_TRUE(second.errors.count(c.sectionId));
+    }
+}
+
+} // namespace

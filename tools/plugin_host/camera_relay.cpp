@@ -1,0 +1,106 @@
+#include "camera_relay.h"
+
+#include <chrono>
+#include <string_view>
+
+#include <httplib.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+
+namespace plugin_host {
+
+namespace {
+
+/** How long the relay waits for the camera: less than the library waits for the relay. */
+constexpr std::chrono::milliseconds kCameraTimeout{1800};
+
+/** Where the authority of a URL ends: at the first "/", "?" or "#" after the scheme. */
+size_t authorityEnd(std::string_view url)
+{
+    const size_t scheme = url.find("://");
+    const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    return end == std::string_view::npos ? url.size() : end;
+}
+
+} // namespace
+
+CameraRelay::CameraRelay() = default;
+
+CameraRelay::~CameraRelay()
+{
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool CameraRelay::start(const std::string& cameraUrl)
+{
+    std::string host;
+    int port = 0;
+    bool https = false;
+    int channel = 0;
+    if (!nx::vms_server_plugins::analytics::parseDeviceUrl(
+        cameraUrl.c_str(), host, port, https, channel))
+    {
+        return false;
+    }
+    const std::string camera = (https ? "https://" : "http://") + host + ":"
+        + std::to_string(port);
+
+    m_server = std::make_unique<httplib::Server>();
+    m_server->Get(".*",
+        [this, camera](const httplib::Request& request, httplib::Response& response)
+        {
+            httplib::Client client(camera);
+            client.enable_server_certificate_verification(false);
+            client.set_connection_timeout(kCameraTimeout);
+            client.set_read_timeout(kCameraTimeout);
+            httplib::Headers headers;
+            if (request.has_header("Authorization"))
+                headers.emplace("Authorization", request.get_header_value("Authorization"));
+            const auto answer = client.Get(request.target, headers);
+
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!answer)
+            {
+                m_requests.push_back(request.target + " -> no answer");
+                // A body promised and never given: the library sees no answer, as from the
+                // camera itself.
+                response.set_content_provider(1, "text/plain",
+                    [](size_t, size_t, httplib::DataSink&) { return false; });
+                return;
+            }
+            m_requests.push_back(request.target + " -> " + std::to_string(answer->status));
+            response.status = answer->status;
+            for (const auto& [name, value]: answer->headers)
+            {
+                if (name == "WWW-Authenticate")
+                    response.headers.emplace(name, value);
+            }
+            const std::string type = answer->has_header("Content-Type")
+                ? answer->get_header_value("Content-Type")
+                : "text/plain";
+            response.set_content(answer->body, type.c_str());
+        });
+    const int relayPort = m_server->bind_to_any_port("127.0.0.1");
+    if (relayPort <= 0)
+        return false;
+    // The port already listens: requests wait in its queue until the loop takes them.
+    m_thread = std::thread([this]() { m_server->listen_after_bind(); });
+
+    m_relayedUrl = "http://127.0.0.1:" + std::to_string(relayPort)
+        + cameraUrl.substr(authorityEnd(cameraUrl));
+    return true;
+}
+
+std::vector<std::string> CameraRelay::takeRequests()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> requests;
+    requests.swap(m_requests);
+    return requests;
+}
+
+} // namespace plugin_host
