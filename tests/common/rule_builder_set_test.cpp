@@ -17,6 +17,8 @@
 #include <support/simulated_camera.h>
 #include <support/simulated_thermal_camera.h>
 
+#include "../thermal/thermal_test_support.h"
+
 namespace {
 
 namespace analytics = nx::vms_server_plugins::analytics;
@@ -24,25 +26,14 @@ using analytics::RuleBuilderSet;
 using test::FakeCamera;
 using Values = std::map<std::string, std::string>;
 
-const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
-const std::string kSet = "/cgi-bin/param.cgi?action=set&type=";
-
-analytics::DeviceParam deviceParamOf(const FakeCamera& camera)
-{
-    analytics::DeviceParam deviceParam;
-    deviceParam.channel = 1;
-    deviceParam.port = camera.httpPort();
-    deviceParam.host = camera.host();
-    deviceParam.login = camera.login();
-    deviceParam.password = camera.password();
-    return deviceParam;
-}
+using test::kGet;
+using test::kSet;
 
 template<typename Manager>
 std::unique_ptr<Manager> managerOf(const FakeCamera& camera)
 {
     auto manager = std::make_unique<Manager>();
-    manager->setDeviceInfo(deviceParamOf(camera));
+    manager->setDeviceInfo(test::deviceParamOf(camera));
     return manager;
 }
 

@@ -69,10 +69,16 @@ void checkBox(const test::RectRecord& box, const std::string& what)
     {
         fail("box with a non-finite edge", detail);
     }
+    // A value whose edge the camera left out stays unset (-1); a set one lies in the frame.
     // A float sum may round a hair past the edge.
     constexpr float kSlack = 1e-5F;
-    if (box.x < 0 || box.y < 0 || box.width < 0 || box.height < 0
-        || box.x + box.width > 1 + kSlack || box.y + box.height > 1 + kSlack)
+    const auto outside =
+        [](float value) { return value != -1 && (value < 0 || value > 1 + kSlack); };
+    const float x = box.x == -1 ? 0 : box.x;
+    const float y = box.y == -1 ? 0 : box.y;
+    if (outside(box.x) || outside(box.y) || outside(box.width) || outside(box.height)
+        || (box.width != -1 && x + box.width > 1 + kSlack)
+        || (box.height != -1 && y + box.height > 1 + kSlack))
     {
         fail("box outside the frame", detail);
     }

@@ -137,7 +137,8 @@ TEST_F(ObjectTrackBounds, BoxesStayInsideTheFrame)
         test::RectRecord box;
     };
     const Case cases[] = {
-        {"inside", R"(left="-0.5" top="0.5" right="0.5" bottom="-0.5")", {0.25F, 0.25F, 0.5F, 0.5F}},
+        {"inside", R"(left="-0.5" top="0.5" right="0.5" bottom="-0.5")",
+            {0.25F, 0.25F, 0.5F, 0.5F}},
         {"beyond every edge", R"(left="-3" top="5" right="7" bottom="-9")", {0, 0, 1, 1}},
         {"huge edges", R"(left="-1e30" top="1e30" right="1e30" bottom="-1e30")", {0, 0, 1, 1}},
         {"reaching past the right and bottom", R"(left="0.5" top="-0.5" right="3" bottom="-3")",

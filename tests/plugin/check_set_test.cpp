@@ -85,7 +85,8 @@ TEST(PluginHostCheckSet, CameraThatDoesNotAnswerFailsTheCheck)
     const Case& c = cases().front();
     FakeCamera camera;
     c.playCamera(camera);
-    // Accepted and read, then gone before the second delivery: it reads again and fails.
+    // The rule's group never answers: accepted, the rule stays unread, and its reading again
+    // at the second delivery fails too.
     camera.setDrop(FakeCamera::kParamCgi, c.setType, true);
     const auto result = test::runCommand(checkCommand(c, camera));
     EXPECT_EQ(result.status, 1) << result.output;

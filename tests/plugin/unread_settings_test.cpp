@@ -130,6 +130,23 @@ std::string firstStartingWith(const std::vector<std::string>& targets, const std
     return {};
 }
 
+/** The plugin's agent, created while the camera leaves the rule's parameter query unanswered. */
+std::shared_ptr<test::HostDeviceAgent> attachDropping(Attached& attached, const Case& c)
+{
+    attached.camera.setDrop(FakeCamera::kParamCgi, c.droppedType, true);
+    return attached.engine->obtainDeviceAgent(test::simulatedDevice(attached.camera));
+}
+
+/** The first set command of the group among the requests carries what it must. */
+void expectSet(const std::vector<std::string>& sent, const ExpectedSet& expected)
+{
+    SCOPED_TRACE(expected.type);
+    const std::string set = firstStartingWith(sent, kSet + expected.type + "&");
+    ASSERT_FALSE(set.empty());
+    for (const auto& part: expected.parts)
+        EXPECT_NE(set.find(part), std::string::npos) << part << " in " << set;
+}
+
 StringMap merged(StringMap values, const StringMap& changes)
 {
     for (const auto& [id, value]: changes)
@@ -146,8 +163,7 @@ TEST(UnreadSettings, RuleUnansweredAtCreationIsReadAgainAndWrittenWithTheCameraV
         ASSERT_TRUE(attached.engine);
         FakeCamera& camera = attached.camera;
 
-        camera.setDrop(FakeCamera::kParamCgi, c.droppedType, true);
-        const auto agent = attached.engine->obtainDeviceAgent(test::simulatedDevice(camera));
+        const auto agent = attachDropping(attached, c);
         ASSERT_TRUE(agent);
         camera.setDrop(FakeCamera::kParamCgi, c.droppedType, false);
         const auto created = attached.takeRequests();
@@ -169,13 +185,8 @@ TEST(UnreadSettings, RuleUnansweredAtCreationIsReadAgainAndWrittenWithTheCameraV
         EXPECT_TRUE(second.errors.empty()) << second.errors.begin()->first;
         for (const auto& expected: c.sets)
         {
-            SCOPED_TRACE(expected.type);
-            const std::string read = firstStartingWith(sent, kGet + expected.type + "&");
-            const std::string set = firstStartingWith(sent, kSet + expected.type + "&");
-            ASSERT_FALSE(read.empty());
-            ASSERT_FALSE(set.empty());
-            for (const auto& part: expected.parts)
-                EXPECT_NE(set.find(part), std::string::npos) << part << " in " << set;
+            EXPECT_FALSE(firstStartingWith(sent, kGet + expected.type + "&").empty());
+            expectSet(sent, expected);
         }
         for (const auto& [id, value]: c.answered)
         {
@@ -199,8 +210,7 @@ TEST(UnreadSettings, RuleThatStillCannotBeReadIsNotWrittenAndItsSectionHasAnErro
         ASSERT_TRUE(attached.engine);
         FakeCamera& camera = attached.camera;
 
-        camera.setDrop(FakeCamera::kParamCgi, c.droppedType, true);
-        const auto agent = attached.engine->obtainDeviceAgent(test::simulatedDevice(camera));
+        const auto agent = attachDropping(attached, c);
         ASSERT_TRUE(agent);
         const auto first = agent->setSettings(c.hostOwn);
         ASSERT_TRUE(first.hasResponse);
@@ -220,12 +230,7 @@ TEST(UnreadSettings, RuleThatStillCannotBeReadIsNotWrittenAndItsSectionHasAnErro
         camera.setDrop(FakeCamera::kParamCgi, c.droppedType, false);
         const auto third = agent->setSettings(second.values);
         EXPECT_TRUE(third.errors.empty());
-        const auto sent = attached.takeRequests();
-        const auto& expected = c.sets.front();
-        const std::string set = firstStartingWith(sent, kSet + expected.type + "&");
-        ASSERT_FALSE(set.empty());
-        for (const auto& part: expected.parts)
-            EXPECT_NE(set.find(part), std::string::npos) << part << " in " << set;
+        expectSet(attached.takeRequests(), c.sets.front());
     }
 }
 

@@ -82,8 +82,8 @@ DeviceAgent::DeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo)
     RuleDeviceAgent(engine, deviceInfo, ini().enableOutput)
 {
     DeviceParam deviceParam;
-    // A URL that does not parse leaves no host: the camera requests below fail, and the
-    // pages keep their defaults.
+    // A URL that does not parse leaves no host: the first camera request below fails, and
+    // the pages stay unread (the host keeps its own values for them).
     readDeviceParam(deviceInfo, deviceParam);
 
     // The password stays out of the log, and so does anything written before a "@" in the URL.

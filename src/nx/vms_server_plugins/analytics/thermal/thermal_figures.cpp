@@ -15,7 +15,8 @@ namespace {
  */
 float cameraUnits(const Json& coordinate)
 {
-    return fractionToCameraUnits(coordinate.number_value(), kFigureCameraScale, /*doublePrecision*/ true);
+    return fractionToCameraUnits(
+        coordinate.number_value(), kFigureCameraScale, /*doublePrecision*/ true);
 }
 
 } // namespace
