@@ -99,8 +99,10 @@ LineWriter::~LineWriter()
         const std::lock_guard<std::mutex> lock(outputMutex());
         if (lineHandler())
             lineHandler()(std::string(line.substr(0, size)));
+        else if (line.size() > size)
+            writeLine(line);
         else
-            writeLine(line.size() > size ? line : std::string(line) + '\n');
+            writeLine(std::string(line) + '\n'); //< The newline did not fit: out of memory.
     }
     catch (...)
     {
