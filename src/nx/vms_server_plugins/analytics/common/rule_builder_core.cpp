@@ -153,16 +153,6 @@ std::string emptyFigureValue()
     }).dump();
 }
 
-float toCameraUnits(const nx::kit::detail::json11::Json& coordinate)
-{
-    // The camera counts 0 to 100 on both axes; the product must stay a finite float.
-    constexpr float kCameraScale = 100.0F;
-    const double value = coordinate.number_value();
-    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX / kCameraScale)
-        return 0.0F;
-    return static_cast<float>(value) * kCameraScale;
-}
-
 bool ActiveSwitch::apply(const SettingValues& values, const std::string& switchId,
     const std::string& activeSettingName, bool& flag)
 {

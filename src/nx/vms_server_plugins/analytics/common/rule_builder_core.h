@@ -149,9 +149,6 @@ bool parseFigureValue(
 /** The value of a figure slot that holds nothing. */
 std::string emptyFigureValue();
 
-/** A figure coordinate (0 to 1) in camera units (0 to 100); anything but a number counts as 0. */
-float toCameraUnits(const nx::kit::detail::json11::Json& coordinate);
-
 /**
  * A check box of a rule's section that adds or removes fields of it ("isActive"). For one
  * active-setting exchange of its own the rule's flag follows the host; the reset that ends
