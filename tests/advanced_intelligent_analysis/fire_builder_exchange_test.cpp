@@ -12,7 +12,7 @@
 namespace test::fire_rules {
 namespace {
 
-const std::string kEmptyFigure = R"({"figure":null,"label":"","showOnCamera":false})";
+const std::string kEmptyFigure = R"({"figure": null, "label": "", "showOnCamera": false})";
 
 /** The schedule a switched-on rule with figures but no schedule gets: all week. */
 std::string wholeWeekQuery()

@@ -11,6 +11,7 @@
 
 #include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/device_agent.h>
 #include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/plugin.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include <support/fake_camera.h>
@@ -26,7 +27,17 @@ using test::FakeCamera;
 
 extern "C" nx::sdk::IPlugin* createFirePluginForAgentTests(int index)
 {
-    return index == 0 ? new analytics::advanced_intelligent_analysis::Plugin() : nullptr;
+    using analytics::advanced_intelligent_analysis::Plugin;
+    return index == 0 ? new analytics::GuardedPlugin<Plugin>() : nullptr;
+}
+
+/** What the capture got, a line feed after each line: one logged text may span lines. */
+std::string loggedText(const test::LogCapture& log)
+{
+    std::string text;
+    for (const auto& line: log.lines())
+        text += line + '\n';
+    return text;
 }
 
 const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
@@ -234,7 +245,7 @@ TEST_F(FireDeviceAgent, DocumentsThatGiveNoEvent)
         const test::LogCapture log;
         EXPECT_TRUE(agent->pushMetadata(1, c.text));
         EXPECT_TRUE(agent->packets().empty());
-        EXPECT_EQ(log.contains(c.text), c.textLogged);
+        EXPECT_EQ(loggedText(log).find(c.text) != std::string::npos, c.textLogged);
         if (c.logged.empty())
             continue;
         bool found = false;
@@ -261,7 +272,7 @@ TEST_F(FireDeviceAgent, OnlyThePacketsOwnBytesAreRead)
     const auto packet = nx::sdk::makePtr<test::OverlongMetadataPacket>(
         "<MetadataStream/>", fireNotification("SmokeFlame"));
 
-    EXPECT_TRUE(agent->raw()->pushDataPacket(packet.get()).isOk());
+    EXPECT_TRUE(agent->pushPacket(packet.get()));
     EXPECT_TRUE(agent->packets().empty());
     EXPECT_FALSE(log.contains("MetadataStream"));
 }

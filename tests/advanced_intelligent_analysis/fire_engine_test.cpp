@@ -7,6 +7,7 @@
 
 #include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/advanced_intelligent_event_manager.h>
 #include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/plugin.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 
 #include <support/linked_engine_test.h>
 #include <support/log_capture.h>
@@ -18,7 +19,8 @@ using test::FakeCamera;
 
 extern "C" nx::sdk::IPlugin* createFirePluginForEngineTests(int index)
 {
-    return index == 0 ? new fire::Plugin() : nullptr;
+    return index == 0 ? new nx::vms_server_plugins::analytics::GuardedPlugin<fire::Plugin>()
+        : nullptr;
 }
 
 const std::string kAbilityType = "getSupportIntelligences";

@@ -1,7 +1,7 @@
 // What one metadata packet costs on each sub-plugin's metadata road, measured as the server runs
 // the library: the built library loaded with dlopen, the packet pushed through pushDataPacket,
 // every log line written to standard error (sent to /dev/null). Beside it the same road with the
-// log muted (the code linked in, the line handler discarding), which splits off the log's share.
+// log muted (the code linked in, its debug stream discarding), which splits off the log's share.
 // Each road reports its time as a multiple of a bare tinyxml2 parse of the same text measured in
 // the same run (counter "xParse").
 
@@ -16,11 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
-#include <nx/kit/debug.h>
-#include <nx/sdk/analytics/data_packets.h>
-#include <nx/sdk/ref_countable.h>
-
 #include <support/fake_camera.h>
+#include <support/host_objects.h>
+#include <support/log_capture.h>
 #include <support/metadata_test_support.h>
 #include <support/simulated_camera.h>
 #include <support/simulated_fire_camera.h>
@@ -83,19 +81,6 @@ private:
     const test::StandardErrorRedirect m_redirect;
 };
 
-/** The code linked into this process logs nothing while it lives; the dlopen'd library does. */
-struct MutedLog
-{
-    MutedLog() { nx::kit::debug::setLineHandler([](const std::string&) {}); }
-    ~MutedLog() { nx::kit::debug::setLineHandler(nullptr); }
-};
-
-/** Takes what the agent pushes and lets it go, as a host that is quick about it would. */
-class DiscardingHandler: public RefCountable<IDeviceAgent::IHandler>
-{
-public:
-    void handleMetadata(IMetadataPacket* /*metadataPacket*/) override {}
-};
 
 void parse(const std::string& text)
 {
@@ -144,20 +129,20 @@ void measureRoad(benchmark::State& state, const Road& road,
         state.SkipWithError(("no device agent: " + errorText).c_str());
         return;
     }
-    const auto handler = makePtr<DiscardingHandler>();
-    agent->raw()->setHandler(handler.get());
+    // Packets are let go at once, as a host that is quick about it would.
+    agent->handler().setPacketCallback([](IMetadataPacket* /*metadataPacket*/) {});
     if (!road.settings.empty())
         agent->setSettings(road.settings);
     if (road.videoFrameFirst)
         agent->pushVideoFrame(1000000);
 
     const std::string text = packetText(road.dataFile);
-    const auto packet = makePtr<CustomMetadataPacket>(1000000, text);
+    const auto packet = makePtr<test::HostCustomMetadataPacket>(1000000, text);
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (auto _: state)
     {
-        if (!agent->raw()->pushDataPacket(packet.get()).isOk())
+        if (!agent->pushPacket(packet.get()))
         {
             state.SkipWithError("the agent refused the packet");
             break;
@@ -188,7 +173,7 @@ void BM_production(benchmark::State& state, const Road& road)
 /** The same road with the log muted: the share of the cost that is not the log. */
 void BM_muted(benchmark::State& state, const Road& road)
 {
-    const MutedLog mutedLog;
+    const test::MutedLog mutedLog; //< The code linked in; the dlopen'd library's log is its own.
     measureRoad(state, road, test::Library::linked(&createNxPluginByIndex));
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <nx/sdk/device_info.h>
+#include <nx/sdk/helpers/device_info.h>
 #include <nx/sdk/ptr.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
 
@@ -19,7 +20,8 @@ namespace analytics = nx::vms_server_plugins::analytics;
 
 extern "C" nx::sdk::IPlugin* createIntelligentPluginForConnectionCounts(int index)
 {
-    return index == 0 ? new analytics::intelligent_analysis::Plugin() : nullptr;
+    return index == 0 ? new analytics::GuardedPlugin<analytics::intelligent_analysis::Plugin>()
+        : nullptr;
 }
 
 struct Counts

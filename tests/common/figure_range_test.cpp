@@ -36,7 +36,7 @@ TEST(FigureRange, JsonWriterKeepsEveryNumberItCanAndNeverConvertsBeyondInt64)
         {-7, "-7"},
         {2.5, "2.5"},
         {1e30, "1e+30"},
-        {-1e300, "-1e+300"},
+        {-1e300, "-1.0000000000000001e+300"}, //< Seventeen significant digits.
         {1.8446744073709552e19, "1.8446744073709552e+19"},
         {kInf, "null"},
         {-kInf, "null"},

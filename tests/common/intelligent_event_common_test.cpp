@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+
+#include <support/log_capture.h>
 
 namespace nx::vms_server_plugins::analytics {
 namespace {
@@ -27,16 +27,6 @@ public:
     ~ObjectAttributesOn() { test_support::overrideObjectAttributeSupport(std::nullopt); }
     ObjectAttributesOn(const ObjectAttributesOn&) = delete;
     ObjectAttributesOn& operator=(const ObjectAttributesOn&) = delete;
-};
-
-/** Hostile documents log megabytes (every item and image is logged): keep them off the output. */
-class QuietLog
-{
-public:
-    QuietLog() { nx::kit::debug::setLineHandler([](const std::string&) {}); }
-    ~QuietLog() { nx::kit::debug::setLineHandler(nullptr); }
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
 };
 
 /** A parsed XML text; root() is null when the text does not parse. */
@@ -573,7 +563,7 @@ TEST(ObjectAttributeParsers, hostileXmlNeverCrashes)
     };
 
     const ObjectAttributesOn attributesOn;
-    const QuietLog quietLog;
+    const ::test::MutedLog quietLog; //< Hostile documents log megabytes: every item and image.
     for (const Case& c: cases)
     {
         for (const char* classType: {"Human", "Vehicle", "HumanFace", "Fire"})
@@ -598,7 +588,7 @@ TEST(ObjectAttributeParsers, hostileXmlNeverCrashes)
 TEST(ObjectAttributeParsers, hostileXmlKeepsWhatCanBeRead)
 {
     const ObjectAttributesOn attributesOn;
-    const QuietLog quietLog;
+    const ::test::MutedLog quietLog; //< Hostile documents log megabytes: every item and image.
 
     // The stop item at the end of a long item list is still found.
     {

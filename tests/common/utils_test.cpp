@@ -2,6 +2,7 @@
 // id mapper, with the edge cases and hostile input the camera or the host may send.
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,10 @@
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
+
+#include <nx/sdk/helpers/ref_countable.h>
+#include <nx/sdk/helpers/string_map.h>
+#include <nx/sdk/uuid.h>
 
 namespace nx::vms_server_plugins::analytics {
 namespace {
@@ -444,6 +449,11 @@ TEST(Base64, HugeInput)
 
 using Bytes = std::array<uint8_t, 16>;
 
+Bytes bytesOf(const nx::sdk::Uuid& uuid)
+{
+    return uuid;
+}
+
 TEST(GetEventUuidByTrack, AreaIdBytesWithVersionAndVariant)
 {
     struct Case
@@ -464,7 +474,7 @@ TEST(GetEventUuidByTrack, AreaIdBytesWithVersionAndVariant)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.areaId ? c.areaId : "(null)");
-        EXPECT_EQ(c.expected, getEventUuidByTrack(0, c.areaId).bytes());
+        EXPECT_EQ(c.expected, bytesOf(getEventUuidByTrack(0, c.areaId)));
     }
 }
 

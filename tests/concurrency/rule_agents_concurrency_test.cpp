@@ -1,7 +1,8 @@
-// The rule plugins' device agents (intelligent analysis, fire and smoke, thermal) called from
-// several host threads at once, against the fake camera: one agent from four threads, several
-// agents on one camera, several cameras through the one Digest challenge cache. Besides what
-// each test checks, the ThreadSanitizer build fails on any data race they reach.
+// The rule plugins' device agents (intelligent analysis, fire and smoke, thermal) of the built
+// library, loaded with dlopen, called from several host threads at once, against the fake
+// camera: one agent from four threads, several agents on one camera, several cameras through
+// the one Digest challenge cache. Besides what each test checks, the ThreadSanitizer build
+// fails on any data race they reach.
 
 #include <atomic>
 #include <functional>
@@ -12,11 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/plugin.h>
-#include <nx/vms_server_plugins/analytics/common/utils.h>
-#include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
-#include <nx/vms_server_plugins/analytics/thermal/plugin.h>
-
 #include <support/fake_camera.h>
 #include <support/simulated_camera.h>
 #include <support/simulated_fire_camera.h>
@@ -25,29 +21,13 @@
 
 namespace {
 
-namespace analytics = nx::vms_server_plugins::analytics;
 using test::FakeCamera;
-
-extern "C" nx::sdk::IPlugin* createIntelligentPluginForConcurrency(int index)
-{
-    return index == 0 ? new analytics::intelligent_analysis::Plugin() : nullptr;
-}
-
-extern "C" nx::sdk::IPlugin* createFirePluginForConcurrency(int index)
-{
-    return index == 0 ? new analytics::advanced_intelligent_analysis::Plugin() : nullptr;
-}
-
-extern "C" nx::sdk::IPlugin* createThermalPluginForConcurrency(int index)
-{
-    return index == 0 ? new analytics::thermal::Plugin() : nullptr;
-}
 
 /** One rule plugin as these tests drive it. */
 struct RulePlugin
 {
     std::string name;
-    NxCreatePluginByIndexFunc factory;
+    int pluginIndex; //< Of createNxPluginByIndex.
     void (*playCamera)(FakeCamera&);
     /** A field that adds or removes others, and the values sent with its change. */
     std::string activeSettingName;
@@ -61,15 +41,15 @@ struct RulePlugin
 const std::vector<RulePlugin>& rulePlugins()
 {
     static const std::vector<RulePlugin> plugins = {
-        {"intelligent analysis", &createIntelligentPluginForConcurrency,
+        {"intelligent analysis", 0,
             &test::playVeltrixCamera, "Intrusion.enable", {{"Intrusion.enable", "false"}},
             test::notificationXml(
                 test::ruleNotification(test::simulatedRule("Intrusion"), /*active*/ true))},
-        {"fire and smoke", &createFirePluginForConcurrency, &test::playVeltrixFireCamera,
+        {"fire and smoke", 3, &test::playVeltrixFireCamera,
             "Smoker.enable", {{"Smoker.enable", "false"}},
             test::notificationXml(
                 test::ruleNotification(test::simulatedFireRule("Smoker"), /*active*/ true))},
-        {"thermal", &createThermalPluginForConcurrency, &test::playThermalCamera,
+        {"thermal", 2, &test::playThermalCamera,
             "LedControl.ledDisplayType",
             {{"LedControl.ledDisplayType", "LedControl.ledDisplayType.timer"}},
             test::thermalNotificationXml(test::thresholdAlarmNotification(/*active*/ true)),
@@ -108,8 +88,11 @@ struct Attachment
     explicit Attachment(const RulePlugin& plugin): firstValues(plugin.firstValues)
     {
         plugin.playCamera(camera);
-        library = test::Library::linked(plugin.factory);
-        engine = library->createPlugin(0)->createEngine();
+        std::string errorText;
+        library = test::Library::load(PLUGIN_LIBRARY_PATH, &errorText);
+        EXPECT_TRUE(library) << errorText;
+        const auto hostPlugin = library ? library->createPlugin(plugin.pluginIndex) : nullptr;
+        engine = hostPlugin ? hostPlugin->createEngine() : nullptr;
     }
 
     /** A device agent after the first settings delivery; its values in `values`. */
@@ -128,10 +111,13 @@ struct Attachment
     std::shared_ptr<test::HostEngine> engine;
 };
 
+/**
+ * The library may stay in the process after its last attachment is gone, and its Digest
+ * challenge cache with it: a camera that does not know the cached challenge answers 401 with
+ * its own, which the client then takes, so every test still ends on each camera's own.
+ */
 class RuleAgentConcurrency: public ::testing::Test
 {
-protected:
-    void SetUp() override { analytics::test_support::resetDigestChallengeCache(); }
 };
 
 TEST_F(RuleAgentConcurrency, OneAgentTakesSettingsFromThreeThreadsWhileAFourthPushesMetadata)
@@ -139,7 +125,6 @@ TEST_F(RuleAgentConcurrency, OneAgentTakesSettingsFromThreeThreadsWhileAFourthPu
     for (const auto& plugin: rulePlugins())
     {
         SCOPED_TRACE(plugin.name);
-        analytics::test_support::resetDigestChallengeCache();
         Attachment attachment(plugin);
         ASSERT_TRUE(attachment.engine);
         test::StringMap values;
@@ -204,7 +189,6 @@ TEST_F(RuleAgentConcurrency, SeveralAgentsOnOneCameraWorkAtOnce)
     for (const auto& plugin: rulePlugins())
     {
         SCOPED_TRACE(plugin.name);
-        analytics::test_support::resetDigestChallengeCache();
         Attachment attachment(plugin);
         ASSERT_TRUE(attachment.engine);
         std::vector<std::shared_ptr<test::HostDeviceAgent>> agents;

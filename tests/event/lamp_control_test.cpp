@@ -7,17 +7,19 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <nx/kit/debug.h>
-
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/event/plugin.h>
 
 #include <support/fake_camera.h>
 #include <support/linked_engine_test.h>
+#include <support/log_capture.h>
 #include <support/test_host.h>
 
 extern "C" nx::sdk::IPlugin* lampControlUnitTestPluginFactory(int index)
 {
-    return index == 0 ? new nx::vms_server_plugins::analytics::event::Plugin() : nullptr;
+    using nx::vms_server_plugins::analytics::GuardedPlugin;
+    return index == 0 ? new GuardedPlugin<nx::vms_server_plugins::analytics::event::Plugin>()
+        : nullptr;
 }
 
 namespace {
@@ -261,21 +263,23 @@ TEST_F(LampControlTest, LogLinesCarryNoSecret)
 {
     setLamps(true, true);
     std::vector<std::string> lines;
-    nx::kit::debug::setLineHandler([&lines](const std::string& line) { lines.push_back(line); });
     {
-        const auto agent = m_engine->obtainDeviceAgent(device());
-        // A password may hold "/", "?" or "#" unencoded.
-        for (const char* userInfo: {"viewer:Url-secret9@", "viewer:Url/secret9@",
-            "viewer:Url?secret9#@", "viewer:Url-secret9@127.0.0.1/?next=http://viewer@"})
+        const test::LogCapture log;
         {
-            auto withUserInfo = device();
-            withUserInfo.url.insert(7, userInfo);
-            EXPECT_TRUE(m_engine->obtainDeviceAgent(withUserInfo)) << userInfo;
+            const auto agent = m_engine->obtainDeviceAgent(device());
+            // A password may hold "/", "?" or "#" unencoded.
+            for (const char* userInfo: {"viewer:Url-secret9@", "viewer:Url/secret9@",
+                "viewer:Url?secret9#@", "viewer:Url-secret9@127.0.0.1/?next=http://viewer@"})
+            {
+                auto withUserInfo = device();
+                withUserInfo.url.insert(7, userInfo);
+                EXPECT_TRUE(m_engine->obtainDeviceAgent(withUserInfo)) << userInfo;
+            }
+            m_camera.refuseSet(FakeCamera::kParamCgi, "WhiteLedManualControl");
+            agent->activeSettingChange("event.white.start", {});
         }
-        m_camera.refuseSet(FakeCamera::kParamCgi, "WhiteLedManualControl");
-        agent->activeSettingChange("event.white.start", {});
+        lines = log.lines();
     }
-    nx::kit::debug::setLineHandler(nullptr);
 
     bool loginLogged = false;
     for (const auto& line: lines)

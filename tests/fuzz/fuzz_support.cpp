@@ -12,8 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <nx/kit/debug.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+
+#include <support/log_capture.h>
+
+// The library's entry point, linked in: libFuzzer needs the code in the binary.
+extern "C" nx::sdk::IPlugin* createNxPluginByIndex(int instanceIndex);
 
 namespace fuzz {
 
@@ -93,7 +97,7 @@ std::string text(const uint8_t* data, size_t size)
 
 void quietLog()
 {
-    nx::kit::debug::setLineHandler([](const std::string&) {});
+    test::MutedLog::muteForever();
 }
 
 analytics::DeviceParam unreachableCamera()
@@ -185,12 +189,17 @@ struct MetadataRoad::Agent
 };
 
 MetadataRoad::MetadataRoad(
-    NxCreatePluginByIndexFunc factory, bool withVideoFrames, const SettingValues& settings):
+    int pluginIndex, bool withVideoFrames, const SettingValues& settings):
     m_withVideoFrames(withVideoFrames)
 {
     quietLog();
-    m_library = test::Library::linked(factory);
-    m_engine = m_library->createPlugin(0)->createEngine();
+    // A reference the plugin keeps past the host's last release is a finding too.
+    test::setHostCheckHandler([](const std::string& problem) { fail("references", problem); });
+    m_library = test::Library::linked(&createNxPluginByIndex);
+    const auto plugin = m_library->createPlugin(pluginIndex);
+    if (!plugin)
+        fail("no plugin", std::to_string(pluginIndex));
+    m_engine = plugin->createEngine();
     if (!m_engine)
         fail("no engine", "");
     for (const bool attributes: {false, true})

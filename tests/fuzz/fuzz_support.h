@@ -21,7 +21,7 @@ using SettingValues = std::map<std::string, std::string>;
 /** The input as a text (it may hold any byte, zero included). */
 std::string text(const uint8_t* data, size_t size);
 
-/** Drops the library's log lines: writing them would be most of the work. Once per process. */
+/** Drops the library's log lines: writing them would be most of the work. */
 void quietLog();
 
 /**
@@ -59,8 +59,7 @@ void checkPackets(const std::vector<test::PacketRecord>& packets);
 class MetadataRoad
 {
 public:
-    MetadataRoad(NxCreatePluginByIndexFunc factory, bool withVideoFrames,
-        const SettingValues& settings = {});
+    MetadataRoad(int pluginIndex, bool withVideoFrames, const SettingValues& settings = {});
     ~MetadataRoad();
 
     /** Pushes the bytes as one custom metadata packet to every agent and checks the result. */
@@ -76,19 +75,25 @@ private:
     int64_t m_timestampUs = 1'000'000;
 };
 
-/** The sub-plugin's factory, as the library's entry point gives it. */
-template<typename Plugin>
-nx::sdk::IPlugin* createPlugin(int index)
+/** The library's plugins, by their index of createNxPluginByIndex. */
+enum PluginIndex
 {
-    return index == 0 ? new Plugin() : nullptr;
-}
+    kIntelligentPlugin = 0,
+    kObjectDetectionPlugin = 1,
+    kThermalPlugin = 2,
+    kFirePlugin = 3,
+    kLprPlugin = 4,
+};
 
-/** The input pushed to the agents of the sub-plugin, which are made at the first input. */
-template<typename Plugin>
+/**
+ * The input pushed to the agents of the library's plugin `pluginIndex` (linked in, reached
+ * through createNxPluginByIndex), which are made at the first input.
+ */
+template<int pluginIndex>
 int pushMetadata(const uint8_t* data, size_t size, bool withVideoFrames,
     const SettingValues& settings = {})
 {
-    static MetadataRoad road(&createPlugin<Plugin>, withVideoFrames, settings);
+    static MetadataRoad road(pluginIndex, withVideoFrames, settings);
     road.push(data, size);
     return 0;
 }

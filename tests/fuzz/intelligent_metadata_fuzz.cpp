@@ -4,12 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
-
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using nx::vms_server_plugins::analytics::intelligent_analysis::Plugin;
-    return fuzz::pushMetadata<Plugin>(data, size, /*withVideoFrames*/ false);
+    return fuzz::pushMetadata<fuzz::kIntelligentPlugin>(data, size, /*withVideoFrames*/ false);
 }

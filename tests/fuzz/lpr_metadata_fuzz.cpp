@@ -4,12 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <nx/vms_server_plugins/analytics/lpr/plugin.h>
-
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using nx::vms_server_plugins::analytics::lpr::Plugin;
-    return fuzz::pushMetadata<Plugin>(data, size, /*withVideoFrames*/ true);
+    return fuzz::pushMetadata<fuzz::kLprPlugin>(data, size, /*withVideoFrames*/ true);
 }

@@ -15,7 +15,7 @@
 namespace test::area_rules {
 namespace {
 
-const std::string kEmptyFigure = R"({"figure":null,"label":"","showOnCamera":false})";
+const std::string kEmptyFigure = R"({"figure": null, "label": "", "showOnCamera": false})";
 
 /** A rule as a camera keeps it: switched on, one triangle, one schedule entry. */
 ParamList typicalParams()

@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nx/kit/debug.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+
+#include <support/log_capture.h>
 
 #include "area_builder_cases.h"
 
@@ -25,7 +26,6 @@ protected:
     {
         nx::vms_server_plugins::analytics::test_support::overrideObjectAttributeSupport(
             std::nullopt);
-        nx::kit::debug::setLineHandler(nullptr);
     }
 
     /** Offers the notification to a builder of the rule on `channel`. */
@@ -304,20 +304,15 @@ TEST_F(AreaBuilderNotification, objectAttributesOnlyWhereTheRuleReadsThem)
 
 TEST_F(AreaBuilderNotification, logLines)
 {
-    std::vector<std::string> lines;
-    nx::kit::debug::setLineHandler([&lines](const std::string& line) { lines.push_back(line); });
-    const auto logged =
-        [&lines](const std::string& line)
-        {
-            return std::find(lines.begin(), lines.end(), line) != lines.end();
-        };
+    std::optional<LogCapture> capture;
+    const auto logged = [&capture](const std::string& line) { return capture->has(line); };
 
     const std::vector<std::string> keyObjectIdLoggers{
         "intrusion", "enter area", "leave area", "retrograde"};
     for (const RuleCase& rule: allRules())
     {
         SCOPED_TRACE(rule.name);
-        lines.clear();
+        capture.emplace(); //< Only the lines of what follows.
         auto builder = onChannel(rule, 1);
         Notification notification = own(rule, "1");
         notification.key = {{"ObjectId", "42"}};
@@ -342,7 +337,7 @@ TEST_F(AreaBuilderNotification, logLines)
         offer(*builder, notification, bestShots);
         EXPECT_TRUE(logged(rule.logPrefix + "parseNotifyMessagePacket fail:Topic"));
 
-        lines.clear();
+        capture.emplace(); //< Only the lines of what follows.
         Notification otherChannel = own(rule, "1");
         otherChannel.source = {{"VideoSource", "videosource_cam2"}};
         EXPECT_EQ(offer(*builder, otherChannel, bestShots), nullptr);
@@ -353,13 +348,8 @@ TEST_F(AreaBuilderNotification, logLines)
 
 TEST_F(AreaBuilderNotification, dataItemLogLines)
 {
-    std::vector<std::string> lines;
-    nx::kit::debug::setLineHandler([&lines](const std::string& line) { lines.push_back(line); });
-    const auto logged =
-        [&lines](const std::string& line)
-        {
-            return std::find(lines.begin(), lines.end(), line) != lines.end();
-        };
+    std::optional<LogCapture> capture;
+    const auto logged = [&capture](const std::string& line) { return capture->has(line); };
 
     struct Case
     {
@@ -381,7 +371,7 @@ TEST_F(AreaBuilderNotification, dataItemLogLines)
     for (const Case& c: cases)
     {
         SCOPED_TRACE(c.rule);
-        lines.clear();
+        capture.emplace(); //< Only the lines of what follows.
         const RuleCase& r = rule(c.rule);
         auto builder = onChannel(r, 1);
         Notification notification = own(r, "1");

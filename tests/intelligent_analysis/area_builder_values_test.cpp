@@ -12,7 +12,7 @@
 namespace test::area_rules {
 namespace {
 
-const std::string kEmptyFigure = R"({"figure":null,"label":"","showOnCamera":false})";
+const std::string kEmptyFigure = R"({"figure": null, "label": "", "showOnCamera": false})";
 const std::string kTriangle =
     R"({"figure": {"color": "#abcdef", "points": [[0.1, 0.2], [0.3, 0.2], [0.3, 0.4]]}})";
 

@@ -23,7 +23,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const std::string kEmptyFigure = R"({"figure":null,"label":"","showOnCamera":false})";
+const std::string kEmptyFigure = R"({"figure": null, "label": "", "showOnCamera": false})";
 const std::string kTriangle = R"({"figure": {"color": "#112233", "points": )"
     R"([[0.1, 0.2], [0.5, 0.2], [0.5, 0.75]]}, "label": "", "showOnCamera": true})";
 

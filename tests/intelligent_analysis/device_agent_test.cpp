@@ -11,8 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <nx/sdk/analytics/data_packets.h>
-
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/device_agent.h>
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
@@ -29,7 +28,17 @@ using test::FakeCamera;
 
 extern "C" nx::sdk::IPlugin* createIntelligentPluginForAgentTests(int index)
 {
-    return index == 0 ? new analytics::intelligent_analysis::Plugin() : nullptr;
+    return index == 0 ? new analytics::GuardedPlugin<analytics::intelligent_analysis::Plugin>()
+        : nullptr;
+}
+
+/** Whether one log statement was exactly the text, which may span lines. */
+bool loggedWhole(const test::LogCapture& log, const std::string& statement)
+{
+    std::string text = "\n";
+    for (const auto& line: log.lines())
+        text += line + '\n';
+    return text.find("\n" + statement + "\n") != std::string::npos;
 }
 
 const std::string kGet = "/cgi-bin/param.cgi?action=get&type=";
@@ -145,7 +154,7 @@ TEST_F(IntelligentDeviceAgent, FirstSettingsBringTheCameraValuesAndSendNothing)
         {"Retrograde.enable", "false"},
         {"EnterArea.limitType", "EnterArea.limitType.car"},
         {"EnterArea.outputChannel", R"(["EnterArea.outputChannel2"])"},
-        {"LeaveArea.polygon1.figure", R"({"figure":null,"label":"","showOnCamera":false})"},
+        {"LeaveArea.polygon1.figure", R"({"figure": null, "label": "", "showOnCamera": false})"},
         {"SmartMotion.sensitivity", "4"},
         {"Perimeter.snapshot", "true"},
         {"Perimeter.audibleAlarm", "true"},
@@ -564,7 +573,7 @@ TEST_F(IntelligentDeviceAgent, PacketTextIsReadOnlyWithinItsSize)
     const auto packet = nx::sdk::makePtr<test::OverlongMetadataPacket>(
         document, "tns1:RuleEngine/ObjectDetection/Object");
 
-    EXPECT_TRUE(agent->raw()->pushDataPacket(packet.get()).isOk());
+    EXPECT_TRUE(agent->pushPacket(packet.get()));
 
     const auto packets = agent->packets();
     ASSERT_EQ(packets.size(), 1u);
@@ -616,9 +625,10 @@ TEST_F(IntelligentDeviceAgent, ManifestsAreLoggedWhole)
     const std::string agentManifest = agent->manifest();
     const std::string engineManifest = engine->manifest();
 
-    EXPECT_TRUE(log.has("[device_agent] =======>DeviceAgent::manifestString result :"
+    EXPECT_TRUE(loggedWhole(log, "[device_agent] =======>DeviceAgent::manifestString result :"
         + agentManifest));
-    EXPECT_TRUE(log.has("[engine] =======>Engine::manifestString result :" + engineManifest));
+    EXPECT_TRUE(loggedWhole(log, "[engine] =======>Engine::manifestString result :"
+        + engineManifest));
 }
 
 TEST_F(IntelligentDeviceAgent, NullMetadataPacketIsRefused)

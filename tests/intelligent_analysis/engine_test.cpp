@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <nx/sdk/analytics/interfaces.h>
+#include <nx/sdk/analytics/i_engine.h>
+#include <nx/sdk/analytics/i_plugin.h>
+#include <nx/sdk/i_plugin.h>
+#include <nx/sdk/ptr.h>
 
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/plugin.h>
 
@@ -27,7 +31,8 @@ using test::FakeCamera;
 
 extern "C" nx::sdk::IPlugin* createIntelligentPluginForEngineTests(int index)
 {
-    return index == 0 ? new analytics::intelligent_analysis::Plugin() : nullptr;
+    return index == 0 ? new analytics::GuardedPlugin<analytics::intelligent_analysis::Plugin>()
+        : nullptr;
 }
 
 const std::string kDeviceInfoRequest = "/cgi-bin/param.cgi?action=get&type=deviceInfo";
@@ -280,8 +285,10 @@ TEST_F(IntelligentEngine, StartUpLogsTheServerSdkVersionAndTheHomeDirectory)
     {
         SCOPED_TRACE(c.name);
         const test::LogCapture log;
-        const nx::sdk::Ptr<nx::sdk::analytics::IPlugin> plugin(
-            static_cast<nx::sdk::analytics::IPlugin*>(createIntelligentPluginForEngineTests(0)));
+        const nx::sdk::Ptr<nx::sdk::IPlugin> entryPointPlugin(
+            createIntelligentPluginForEngineTests(0));
+        const auto plugin = entryPointPlugin->queryInterface<nx::sdk::analytics::IPlugin>();
+        ASSERT_TRUE(plugin);
         if (c.utilityProvider)
             plugin->setUtilityProvider(test::makeUtilityProvider(c.homeDir).get());
         const auto result = plugin->createEngine();

@@ -24,7 +24,7 @@ using nx::vms_server_plugins::analytics::intelligent_analysis::doubleLineCrossin
 using nx::vms_server_plugins::analytics::intelligent_analysis::lineCrossingSettingsBuilder;
 using nx::vms_server_plugins::analytics::intelligent_analysis::peopleCountSettingsBuilder;
 
-inline const std::string kEmptyFigure = R"({"figure":null,"label":"","showOnCamera":false})";
+inline const std::string kEmptyFigure = R"({"figure": null, "label": "", "showOnCamera": false})";
 
 /** A builder of the rule attached to the camera that has asked it nothing yet. */
 template<typename Builder>

@@ -8,9 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <nx/sdk/analytics/data_packets.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/lpr/plugin.h>
 
 #include <support/log_capture.h>
@@ -19,7 +18,8 @@
 
 extern "C" nx::sdk::IPlugin* lprUnitTestPluginFactory(int index)
 {
-    return index == 0 ? new nx::vms_server_plugins::analytics::lpr::Plugin() : nullptr;
+    using namespace nx::vms_server_plugins::analytics;
+    return index == 0 ? new GuardedPlugin<lpr::Plugin>() : nullptr;
 }
 
 namespace {
@@ -500,7 +500,7 @@ TEST_F(LprDeviceAgentTest, ThePacketTextIsReadOnlyUpToItsSize)
     ASSERT_TRUE(m_agent->pushVideoFrame(1000));
     const auto packet = nx::sdk::makePtr<test::OverlongMetadataPacket>(
         text, "<!-- " + kPlateTopic + " -->");
-    EXPECT_TRUE(m_agent->raw()->pushDataPacket(packet.get()).isOk());
+    EXPECT_TRUE(m_agent->pushPacket(packet.get()));
     EXPECT_TRUE(m_agent->packets().empty());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/lpr/plugin.h>
 
 #include <support/fake_camera.h>
@@ -14,7 +15,8 @@
 
 extern "C" nx::sdk::IPlugin* lprEngineUnitTestPluginFactory(int index)
 {
-    return index == 0 ? new nx::vms_server_plugins::analytics::lpr::Plugin() : nullptr;
+    using namespace nx::vms_server_plugins::analytics;
+    return index == 0 ? new GuardedPlugin<lpr::Plugin>() : nullptr;
 }
 
 namespace {

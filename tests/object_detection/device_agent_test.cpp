@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <nx/sdk/analytics/data_packets.h>
 #include <nx/sdk/ptr.h>
 
 #include "object_detection_test_support.h"
@@ -146,6 +145,8 @@ TEST_F(ObjectDetectionAgent, classesBecomeObjectTypesUnderTheSwitches)
         test::StringMap settings;
         std::vector<std::string> classes;
         std::vector<std::string> types;
+        /** Settings the host leaves out keep their values: only a new agent never had them. */
+        bool newAgent = false;
     };
     const std::vector<std::string> allClasses = {
         "Human", "Person", "HumanFace", "Face", "Vehicle", "Motorcycle", "Car", "Bus", "Truck"};
@@ -160,13 +161,18 @@ TEST_F(ObjectDetectionAgent, classesBecomeObjectTypesUnderTheSwitches)
         {switches(), {"person", "CAR", "", "Human "}, {}}, //< Class texts compare exactly.
         // A missing switch reads as off; "1" and "TRUE" read as on.
         {{{"ai.face.enable", "1"}, {"ai.vehicle.enable", "TRUE"}}, {"Human", "Face", "Bus"},
-            {"AI.Face", "AI.Bus"}},
-        {{{"ai.person.enable", "yes"}}, allClasses, {}},
+            {"AI.Face", "AI.Bus"}, /*newAgent*/ true},
+        {{{"ai.person.enable", "yes"}}, allClasses, {}, /*newAgent*/ true},
     };
     int64_t videoUs = 1000000;
     for (const auto& c: cases)
     {
         SCOPED_TRACE(::testing::PrintToString(c.classes));
+        if (c.newAgent)
+        {
+            agent = createAgent();
+            ASSERT_TRUE(agent);
+        }
         ASSERT_TRUE(agent->setSettings(c.settings).ok);
         std::string frame;
         for (size_t i = 0; i < c.classes.size(); ++i)
@@ -334,7 +340,7 @@ TEST_F(ObjectDetectionAgent, nothingBeyondThePacketSizeIsRead)
         SCOPED_TRACE(c.name);
         agent->clearPackets();
         const auto packet = nx::sdk::makePtr<test::OverlongMetadataPacket>(c.text, c.following);
-        EXPECT_TRUE(agent->raw()->pushDataPacket(packet.get()).isOk());
+        EXPECT_TRUE(agent->pushPacket(packet.get()));
         EXPECT_EQ(agent->packets().size(), c.packetCount) << describe(agent->packets());
     }
 }

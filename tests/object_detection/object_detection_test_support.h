@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/object_detection/plugin.h>
 #include <support/metadata_test_support.h>
 #include <support/test_host.h>
@@ -18,7 +19,8 @@ namespace object_detection_test {
 
 extern "C" inline nx::sdk::IPlugin* createObjectDetectionPluginForTests(int index)
 {
-    return index == 0 ? new nx::vms_server_plugins::analytics::object_detection::Plugin() : nullptr;
+    using namespace nx::vms_server_plugins::analytics;
+    return index == 0 ? new GuardedPlugin<object_detection::Plugin>() : nullptr;
 }
 
 inline std::shared_ptr<test::HostEngine> createEngine()

@@ -1,13 +1,19 @@
 // The behaviour of the platform's base classes that the sub-plugins rely on, driven through the
 // test host exactly as the server drives them.
 
-#include <stdexcept>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <nx/sdk/analytics/consuming_device_agent.h>
-#include <nx/sdk/analytics/engine.h>
-#include <nx/sdk/analytics/plugin.h>
+#include <nx/sdk/analytics/helpers/consuming_device_agent.h>
+#include <nx/sdk/analytics/helpers/engine.h>
+#include <nx/sdk/analytics/helpers/event_metadata.h>
+#include <nx/sdk/analytics/helpers/event_metadata_packet.h>
+#include <nx/sdk/analytics/helpers/plugin.h>
+#include <nx/sdk/helpers/settings_response.h>
 
 #include <support/test_host.h>
 
@@ -28,6 +34,8 @@ public:
 protected:
     std::string manifestString() const override { return "{}"; }
 
+    void doSetNeededMetadataTypes(Result<void>*, const IMetadataTypes*) override {}
+
     bool pushCompressedVideoFrame(const ICompressedVideoPacket* frame) override
     {
         lastVideoTimestampUs = frame->timestampUs();
@@ -37,8 +45,6 @@ protected:
     bool pushCustomMetadataPacket(const ICustomMetadataPacket* packet) override
     {
         const std::string text(packet->data(), packet->dataSize());
-        if (text == "throw")
-            throw std::runtime_error("bad packet");
         auto eventPacket = makePtr<EventMetadataPacket>();
         eventPacket->setTimestampUs(packet->timestampUs());
         auto event = makePtr<EventMetadata>();
@@ -64,12 +70,12 @@ class ProbeEngine: public Engine
 public:
     ProbeEngine(): Engine(false) {}
 
-protected:
     bool isCompatible(const IDeviceInfo* info) const override
     {
         return std::string(info->vendor()) == "Veltrix";
     }
 
+protected:
     void doObtainDeviceAgent(Result<IDeviceAgent*>* outResult, const IDeviceInfo* info) override
     {
         g_lastAgent = new ProbeAgent(info);
@@ -82,8 +88,8 @@ protected:
 class ProbePlugin: public nx::sdk::analytics::Plugin
 {
 protected:
-    void doObtainEngine(Result<IEngine*>* outResult) override { *outResult = new ProbeEngine(); }
-    std::string manifestString() const override { throw std::logic_error("no manifest"); }
+    Result<IEngine*> doObtainEngine() override { return new ProbeEngine(); }
+    std::string manifestString() const override { return "{}"; }
 };
 
 extern "C" nx::sdk::IPlugin* createProbePlugin(int index)
@@ -123,21 +129,9 @@ TEST(ConsumingDeviceAgentBase, PushMetadataPacketHandsTheOneReferenceOver)
     EXPECT_EQ(packets[0].events[0].typeId, "probe.a");
 }
 
-TEST(ConsumingDeviceAgentBase, DispatchesVideoFramesAndTurnsExceptionsIntoErrors)
+TEST(ConsumingDeviceAgentBase, DispatchesVideoFrames)
 {
     const auto agent = makeAgent();
     EXPECT_TRUE(agent->pushVideoFrame(1234));
     EXPECT_EQ(g_lastAgent->lastVideoTimestampUs, 1234);
-    EXPECT_FALSE(agent->pushMetadata(1, "throw"));
-    EXPECT_TRUE(agent->packets().empty());
-}
-
-TEST(PluginBase, AnExceptionBecomesAnErrorResult)
-{
-    const auto library = test::Library::linked(&createProbePlugin);
-    const auto plugin = library->createPlugin(0);
-    std::string errorText;
-    EXPECT_EQ(plugin->manifest(&errorText), "");
-    EXPECT_NE(errorText.find("no manifest"), std::string::npos);
-    EXPECT_NE(errorText.find("-1000"), std::string::npos);
 }

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <nx/sdk/helpers/error.h>
+#include <nx/sdk/helpers/ref_countable.h>
+#include <nx/sdk/i_string.h>
+#include <nx/sdk/interface.h>
 #include <nx/sdk/ptr.h>
-#include <nx/sdk/ref_countable.h>
 #include <nx/sdk/result.h>
 
 namespace {
 
-class IShape: public nx::sdk::IRefCountable
+class IShape: public nx::sdk::Interface<IShape>
 {
 public:
+    static auto interfaceId() { return makeId("nx::sdk::test::IShape"); }
+
     virtual int sides() const = 0;
 };
 
@@ -57,7 +62,7 @@ TEST(RefCounting, PtrAdoptsSharesHandsOverAndConverts)
         IShape* handedOver = moved.releasePtr(); //< The reference goes with the raw pointer.
         EXPECT_FALSE(moved);
         EXPECT_EQ(square->refCountThreadUnsafe(), 3);
-        const Ptr<IShape> readopted = nx::sdk::toPtr(handedOver);
+        const Ptr<IShape> readopted(handedOver);
 
         const Ptr<IShape> shared = nx::sdk::shareToPtr(handedOver);
         EXPECT_EQ(square->refCountThreadUnsafe(), 4);
@@ -76,12 +81,16 @@ TEST(RefCounting, ResultHoldsAValueOrAnError)
         nx::sdk::error(nx::sdk::ErrorCode::internalError, "no engine");
     EXPECT_FALSE(failure.isOk());
     EXPECT_EQ((int) failure.error().errorCode(), -1000);
-    EXPECT_EQ(failure.error().errorMessage(), "no engine");
+    // The message of a failure is the receiver's to release.
+    const nx::sdk::Ptr<const nx::sdk::IString> message(failure.error().errorMessage());
+    ASSERT_TRUE(message);
+    EXPECT_STREQ(message->str(), "no engine");
 
     const nx::sdk::Result<void> done;
     EXPECT_TRUE(done.isOk());
     const nx::sdk::Result<void> notDone = nx::sdk::error(nx::sdk::ErrorCode::otherError, "x");
     EXPECT_FALSE(notDone.isOk());
+    const nx::sdk::Ptr<const nx::sdk::IString> notDoneMessage(notDone.error().errorMessage());
 
     const nx::sdk::Result<IShape*> noPointer;
     EXPECT_TRUE(noPointer.isOk());

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nx/sdk/plugin.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "fake_camera.h"
@@ -20,7 +19,7 @@ class LinkedEngineTest: public ::testing::Test
 {
 protected:
     /** `factory` creates the sub-plugin for index 0. */
-    explicit LinkedEngineTest(NxCreatePluginByIndexFunc factory): m_factory(factory) {}
+    explicit LinkedEngineTest(Library::EntryPoint factory): m_factory(factory) {}
 
     /** Plugin 0 and its engine; the camera client starts without a cached challenge. */
     void SetUp() override
@@ -93,7 +92,7 @@ protected:
     std::shared_ptr<HostEngine> m_engine;
 
 private:
-    const NxCreatePluginByIndexFunc m_factory;
+    const Library::EntryPoint m_factory;
 };
 
 } // namespace test

@@ -1,16 +1,23 @@
-// The debug lines the code linked into a test writes, collected for the test to look at.
+// The debug lines the code linked into a test writes, collected for the test to look at; and a
+// log muted for a while.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test {
 
 /**
- * Collects the lines the code linked into this process writes to the debug stream while it
- * lives (a library loaded with dlopen keeps its own stream). Lines carry their "[file] "
- * prefix.
+ * Collects the lines the code linked into this process writes to the SDK's debug stream
+ * (nx::kit::debug::stream()) while it lives; a library loaded with dlopen has a stream of its
+ * own (see StandardErrorRedirect). Lines carry their "[file] " prefix and no line feed. Safe for
+ * writers on several threads: each writes its lines in one insertion, and a line a thread leaves
+ * unfinished is kept apart from the others' until its line feed comes.
  */
 class LogCapture
 {
@@ -32,8 +39,27 @@ public:
     bool hasPrefix(const std::string& prefix) const;
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
+    class LineBuffer;
+
+    const std::unique_ptr<LineBuffer> m_buffer;
+    std::ostream m_stream;
+    std::ostream* const m_previous;
+};
+
+/** While it lives, whatever the code linked into this process logs is dropped. */
+class MutedLog
+{
+public:
+    MutedLog();
+    ~MutedLog();
+    MutedLog(const MutedLog&) = delete;
+    MutedLog& operator=(const MutedLog&) = delete;
+
+    /** Mutes the log of the code linked in for the rest of the process. */
+    static void muteForever();
+
+private:
+    std::ostream* const m_previous;
 };
 
 } // namespace test

@@ -8,9 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include <nx/sdk/analytics/data_packets.h>
-#include <nx/sdk/ref_countable.h>
-
+#include "host_objects.h"
 #include "test_host.h"
 
 namespace test {
@@ -44,8 +42,7 @@ inline AttributeList attributesOf(const ObjectRecord& object)
 }
 
 /** Metadata whose text is followed in memory by more bytes that are not part of it. */
-class OverlongMetadataPacket:
-    public nx::sdk::RefCountable<nx::sdk::analytics::ICustomMetadataPacket>
+class OverlongMetadataPacket: public HostObject<nx::sdk::analytics::ICustomMetadataPacket>
 {
 public:
     OverlongMetadataPacket(const std::string& text, const std::string& following):
@@ -57,6 +54,8 @@ public:
     const char* codec() const override { return "xml"; }
     const char* data() const override { return m_buffer.data(); }
     int dataSize() const override { return m_size; }
+    const char* contextData() const override { return nullptr; }
+    int contextDataSize() const override { return 0; }
 
 private:
     std::string m_buffer;

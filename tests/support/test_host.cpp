@@ -2,233 +2,162 @@
 
 #include <dlfcn.h>
 
-#include <nlohmann/json.hpp>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <utility>
 
+#include <nx/sdk/helpers/lib_context.h>
 
 namespace test {
 
 using namespace nx::sdk;
 using namespace nx::sdk::analytics;
-using nx::sdk::IPlugin;
 
 namespace {
 
-std::string errorText(const Error& error)
-{
-    return std::to_string((int) error.errorCode()) + ": " + error.errorMessage();
-}
+std::mutex g_checkMutex;
+std::function<void(const std::string&)> g_checkHandler;
 
-template<typename T>
-void setError(std::string* out, const Result<T>& result)
+void reportProblem(const std::string& problem)
 {
-    if (out)
-        *out = result.isOk() ? "" : errorText(result.error());
-}
-
-RectRecord toRecord(const Rect& rect)
-{
-    return {rect.x, rect.y, rect.width, rect.height};
-}
-
-std::string trackIdText(const Uuid& uuid)
-{
-    return uuid.isNull() ? "" : UuidHelper::toStdString(uuid);
-}
-
-std::vector<AttributeRecord> attributesOf(const IMetadata* metadata)
-{
-    std::vector<AttributeRecord> result;
-    for (int i = 0; i < metadata->attributeCount(); ++i)
+    std::function<void(const std::string&)> handler;
     {
-        if (const IAttribute* attribute = metadata->attribute(i))
-            result.push_back({attribute->name(), attribute->value()});
+        const std::lock_guard<std::mutex> lock(g_checkMutex);
+        handler = g_checkHandler;
+    }
+    if (handler)
+        handler(problem);
+    else
+        std::cerr << "test host: " << problem << std::endl;
+}
+
+/** Gives up the host's reference, which must have been the last one. */
+template<class Interface>
+void releaseLast(Ptr<Interface>& ptr, const std::string& what)
+{
+    if (!ptr)
+        return;
+    const int remaining = ptr.releasePtr()->releaseRef();
+    if (remaining != 0)
+    {
+        reportProblem(what + ": " + std::to_string(remaining)
+            + " reference(s) left at the host's last release");
+    }
+}
+
+/** The value of a result, with its reference; null and the error's text for a failure. */
+template<class Interface>
+Ptr<Interface> takeValue(const Result<Interface*>& result, std::string* errorText)
+{
+    Ptr<Interface> value(result.value());
+    const bool ok = result.isOk();
+    const std::string error = takeErrorText(result.error());
+    if (errorText)
+        *errorText = error;
+    return ok ? value : nullptr;
+}
+
+std::string text(const char* value)
+{
+    return value ? value : "";
+}
+
+StringMap toStdMap(const IStringMap* map)
+{
+    StringMap result;
+    if (!map)
+        return result;
+    const int count = map->count();
+    for (int i = 0; i < count; ++i)
+    {
+        if (const char* key = map->key(i))
+            result[key] = text(map->value(i));
     }
     return result;
 }
 
-Ptr<nx::sdk::StringMap> toStringMap(const test::StringMap& values)
+/** "libname.so" -> "name", as the server names a library's context. */
+std::string libraryName(const std::string& path)
 {
-    return makePtr<nx::sdk::StringMap>(values);
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.rfind("lib", 0) == 0)
+        name = name.substr(3);
+    return name.substr(0, name.find('.'));
 }
 
-class UtilityProvider: public RefCountable<IUtilityProvider>
+ActiveSettingAnswer decodeActiveSettingResponse(
+    const Result<const IActiveSettingChangedResponse*>& result)
 {
-public:
-    explicit UtilityProvider(std::string homeDir): m_homeDir(std::move(homeDir)) {}
-    const char* serverSdkVersion() const override { return "5.1.0 test host"; }
-    const char* homeDir() const override { return m_homeDir.c_str(); }
-
-private:
-    std::string m_homeDir;
-};
-
-nlohmann::json toJson(const RectRecord& rect)
-{
-    return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
+    ActiveSettingAnswer answer;
+    answer.ok = result.isOk();
+    const auto response = takeValue(result, &answer.error);
+    if (!response)
+        return answer;
+    if (const auto actionResponse = response->actionResponse())
+    {
+        // Both texts are slots of the first version.
+        const IActionResponse0* action = actionResponse.get();
+        answer.hasActionResponse = true;
+        answer.actionUrl = text(action->actionUrl());
+        answer.messageToUser = text(action->messageToUser());
+    }
+    if (const auto settings = response->settingsResponse())
+    {
+        answer.hasSettings = true;
+        answer.settings = decodeSettingsResponse(Result<const ISettingsResponse*>(
+            shareToPtr(settings).releasePtr()));
+    }
+    return answer;
 }
 
-nlohmann::json toJson(const std::vector<AttributeRecord>& attributes)
+template<class Object, typename... Args>
+Ptr<Object> makeHostObject(const std::shared_ptr<HostObjectGroup>& group, Args&&... args)
 {
-    nlohmann::json result = nlohmann::json::array();
-    for (const auto& attribute: attributes)
-        result.push_back({{"name", attribute.name}, {"value", attribute.value}});
-    return result;
+    auto object = makePtr<Object>(std::forward<Args>(args)...);
+    object->joinGroup(group);
+    return object;
 }
 
 } // namespace
 
+void setHostCheckHandler(std::function<void(const std::string& problem)> handler)
+{
+    const std::lock_guard<std::mutex> lock(g_checkMutex);
+    g_checkHandler = std::move(handler);
+}
+
+std::string takeErrorText(const Error& error)
+{
+    if (error.isOk())
+        return "";
+    const Ptr<const IString> message(error.errorMessage());
+    return std::to_string((int) error.errorCode()) + ": " + (message ? text(message->str()) : "");
+}
+
 Ptr<IUtilityProvider> makeUtilityProvider(const std::string& homeDir)
 {
-    return makePtr<UtilityProvider>(homeDir);
-}
-
-std::string toString(PacketRecord::Kind kind)
-{
-    switch (kind)
-    {
-        case PacketRecord::Kind::event: return "event";
-        case PacketRecord::Kind::object: return "object";
-        case PacketRecord::Kind::bestShot: return "bestShot";
-    }
-    return "unknown";
-}
-
-std::string toJsonLine(const PacketRecord& packet)
-{
-    nlohmann::ordered_json json;
-    json["kind"] = toString(packet.kind);
-    json["timestampUs"] = packet.timestampUs;
-    switch (packet.kind)
-    {
-        case PacketRecord::Kind::event:
-        {
-            json["durationUs"] = packet.durationUs;
-            nlohmann::ordered_json events = nlohmann::ordered_json::array();
-            for (const auto& event: packet.events)
-            {
-                nlohmann::ordered_json item;
-                item["typeId"] = event.typeId;
-                item["caption"] = event.caption;
-                item["description"] = event.description;
-                item["isActive"] = event.isActive;
-                item["attributes"] = toJson(event.attributes);
-                events.push_back(item);
-            }
-            json["events"] = events;
-            break;
-        }
-        case PacketRecord::Kind::object:
-        {
-            json["durationUs"] = packet.durationUs;
-            nlohmann::ordered_json objects = nlohmann::ordered_json::array();
-            for (const auto& object: packet.objects)
-            {
-                nlohmann::ordered_json item;
-                item["typeId"] = object.typeId;
-                item["trackId"] = object.trackId;
-                item["boundingBox"] = toJson(object.boundingBox);
-                item["confidence"] = object.confidence;
-                item["attributes"] = toJson(object.attributes);
-                objects.push_back(item);
-            }
-            json["objects"] = objects;
-            break;
-        }
-        case PacketRecord::Kind::bestShot:
-            json["trackId"] = packet.bestShot.trackId;
-            json["boundingBox"] = toJson(packet.bestShot.boundingBox);
-            json["imageDataFormat"] = packet.bestShot.imageDataFormat;
-            json["imageDataSize"] = packet.bestShot.imageData.size();
-            break;
-    }
-    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-PacketRecord decodePacket(const IMetadataPacket* packet)
-{
-    PacketRecord record;
-    record.timestampUs = packet->timestampUs();
-    switch (packet->kind())
-    {
-        case IMetadataPacket::Kind::event:
-        {
-            record.kind = PacketRecord::Kind::event;
-            const auto events = static_cast<const IEventMetadataPacket*>(packet);
-            record.durationUs = events->durationUs();
-            for (int i = 0; i < events->count(); ++i)
-            {
-                const IEventMetadata* event = events->at(i);
-                if (!event)
-                    continue;
-                EventRecord item;
-                item.typeId = event->typeId();
-                item.caption = event->caption();
-                item.description = event->description();
-                item.key = event->key();
-                item.isActive = event->isActive();
-                item.trackId = trackIdText(event->trackId());
-                item.confidence = event->confidence();
-                item.attributes = attributesOf(event);
-                record.events.push_back(std::move(item));
-            }
-            break;
-        }
-        case IMetadataPacket::Kind::object:
-        {
-            record.kind = PacketRecord::Kind::object;
-            const auto objects = static_cast<const IObjectMetadataPacket*>(packet);
-            record.durationUs = objects->durationUs();
-            for (int i = 0; i < objects->count(); ++i)
-            {
-                const IObjectMetadata* object = objects->at(i);
-                if (!object)
-                    continue;
-                ObjectRecord item;
-                item.typeId = object->typeId();
-                item.subtype = object->subtype();
-                item.trackId = trackIdText(object->trackId());
-                item.boundingBox = toRecord(object->boundingBox());
-                item.confidence = object->confidence();
-                item.attributes = attributesOf(object);
-                record.objects.push_back(std::move(item));
-            }
-            break;
-        }
-        case IMetadataPacket::Kind::objectTrackBestShot:
-        {
-            record.kind = PacketRecord::Kind::bestShot;
-            const auto bestShot = static_cast<const IObjectTrackBestShotPacket*>(packet);
-            record.bestShot.trackId = trackIdText(bestShot->trackId());
-            record.bestShot.boundingBox = toRecord(bestShot->boundingBox());
-            record.bestShot.imageUrl = bestShot->imageUrl();
-            record.bestShot.imageDataFormat = bestShot->imageDataFormat();
-            if (bestShot->imageDataSize() > 0 && bestShot->imageData())
-            {
-                record.bestShot.imageData.assign(
-                    bestShot->imageData(), bestShot->imageData() + bestShot->imageDataSize());
-            }
-            break;
-        }
-    }
-    return record;
+    return makePtr<HostUtilityProvider>(homeDir);
 }
 
 SettingsAnswer decodeSettingsResponse(const Result<const ISettingsResponse*>& result)
 {
     SettingsAnswer answer;
     answer.ok = result.isOk();
-    if (!result.isOk())
-    {
-        answer.error = errorText(result.error());
-        return answer;
-    }
-    const Ptr<const ISettingsResponse> response(result.value()); //< Takes the reference over.
+    const auto response = takeValue(result, &answer.error);
     if (!response)
         return answer;
     answer.hasResponse = true;
-    answer.values = toStdMap(response->values());
-    answer.errors = toStdMap(response->errors());
-    answer.model = response->model() ? response->model() : "";
+    // Values and errors are slots of the first version, the model of the second.
+    const ISettingsResponse0* first = response.get();
+    answer.values = toStdMap(first->values().get());
+    answer.errors = toStdMap(first->errors().get());
+    if (const auto second = response->queryInterface<ISettingsResponse1>())
+    {
+        if (const auto model = second->model())
+            answer.model = text(model->str());
+    }
     return answer;
 }
 
@@ -245,31 +174,50 @@ std::shared_ptr<Library> Library::load(const std::string& path, std::string* err
             *errorText = dlerror();
         return nullptr;
     }
-    auto factory = (NxCreatePluginByIndexFunc) dlsym(handle, "createNxPluginByIndex");
-    if (!factory)
-    {
-        if (errorText)
-            *errorText = "no createNxPluginByIndex in " + path;
-        dlclose(handle);
-        return nullptr;
-    }
     std::shared_ptr<Library> library(new Library());
     library->m_handle = handle;
-    library->m_factory = factory;
+    library->m_path = path;
     library->m_self = library;
+
+    // Named right after loading, before any of its objects exists: the name is in its log.
+    library->m_name = libraryName(path);
+    if (const auto libContext = (NxLibContextFunc) dlsym(handle, kNxLibContextFuncName))
+    {
+        if (ILibContext* const context = libContext())
+            context->setName(library->m_name.c_str());
+    }
+
+    library->m_entryPoint =
+        (EntryPoint) dlsym(handle, nx::sdk::IPlugin::kMultiEntryPointFuncName);
+    if (!library->m_entryPoint)
+    {
+        if (errorText)
+        {
+            *errorText = std::string("no ") + nx::sdk::IPlugin::kMultiEntryPointFuncName
+                + " in " + path;
+        }
+        return nullptr;
+    }
     return library;
 }
 
-std::shared_ptr<Library> Library::linked(NxCreatePluginByIndexFunc factory)
+std::shared_ptr<Library> Library::linked(EntryPoint entryPoint)
 {
     std::shared_ptr<Library> library(new Library());
-    library->m_factory = factory;
+    library->m_entryPoint = entryPoint;
     library->m_self = library;
     return library;
 }
 
 Library::~Library()
 {
+    const int held = m_hostObjects->live();
+    if (held != 0)
+    {
+        reportProblem(std::to_string(held) + " host object(s) handed to "
+            + (m_path.empty() ? std::string("the linked plugin code") : m_path)
+            + " still held after every plugin was released");
+    }
     if (m_handle)
         dlclose(m_handle);
 }
@@ -279,13 +227,26 @@ void* Library::symbol(const char* name) const
     return m_handle ? dlsym(m_handle, name) : nullptr;
 }
 
-std::shared_ptr<HostPlugin> Library::createPlugin(int index, const std::string& homeDir)
+std::shared_ptr<HostPlugin> Library::createPlugin(
+    int index, const std::string& homeDir, std::string* errorText)
 {
-    IPlugin* plugin = m_factory(index);
+    if (errorText)
+        errorText->clear();
+    nx::sdk::IPlugin* const plugin = m_entryPoint(index);
     if (!plugin)
         return nullptr;
     const int refCount = plugin->refCountThreadUnsafe();
-    auto result = std::make_shared<HostPlugin>(m_self.lock(), plugin, refCount, homeDir);
+    auto analyticsPlugin = plugin->queryInterface<nx::sdk::analytics::IPlugin>();
+    if (!analyticsPlugin)
+    {
+        if (errorText)
+            *errorText = "plugin " + std::to_string(index) + " is not an analytics plugin";
+        Ptr<nx::sdk::IPlugin> owner(plugin);
+        releaseLast(owner, "plugin " + std::to_string(index));
+        return nullptr;
+    }
+    auto result = std::make_shared<HostPlugin>(
+        m_self.lock(), plugin, std::move(analyticsPlugin), refCount, homeDir);
     result->m_self = result;
     result->index = index;
     return result;
@@ -307,152 +268,165 @@ std::vector<std::shared_ptr<HostPlugin>> Library::loadPlugins(const std::string&
 // ---------------------------------------------------------------------------------------------
 // HostPlugin
 
-HostPlugin::HostPlugin(std::shared_ptr<Library> library, IPlugin* plugin, int refCountOnCreation,
+HostPlugin::HostPlugin(std::shared_ptr<Library> library, nx::sdk::IPlugin* plugin,
+    Ptr<nx::sdk::analytics::IPlugin> analyticsPlugin, int refCountOnCreation,
     const std::string& homeDir, bool withUtilityProvider):
-    m_library(std::move(library)), m_plugin(plugin), m_refCountOnCreation(refCountOnCreation)
+    m_library(std::move(library)),
+    m_entryPointReference(plugin),
+    m_plugin(std::move(analyticsPlugin)),
+    m_refCountOnCreation(refCountOnCreation)
 {
     if (withUtilityProvider)
     {
-        const auto provider = makeUtilityProvider(homeDir);
-        m_plugin->setUtilityProvider(provider.get());
+        m_utilityProvider = makeHostObject<HostUtilityProvider>(m_library->m_hostObjects, homeDir);
+        m_plugin->setUtilityProvider(m_utilityProvider.get());
     }
 }
 
 HostPlugin::~HostPlugin()
 {
-    m_plugin.reset(); //< Before the library may be closed.
+    const std::string what = "plugin " + std::to_string(index);
+    m_plugin.reset();
+    releaseLast(m_entryPointReference, what); //< Before the library may be closed.
+    releaseLast(m_utilityProvider, "utility provider of " + what);
 }
 
 std::string HostPlugin::manifest(std::string* errorText) const
 {
-    const auto result = m_plugin->manifest();
-    setError(errorText, result);
-    return result.isOk() ? result.value() : "";
+    const auto manifest = takeValue(m_plugin->manifest(), errorText);
+    return manifest ? text(manifest->str()) : "";
 }
 
-std::shared_ptr<HostEngine> HostPlugin::createEngine(std::string* errorText)
+std::shared_ptr<HostEngine> HostPlugin::createEngine(
+    std::string* errorText, const StringMap& settings)
 {
-    // Every plugin of this library is an analytics plugin.
-    const auto result = static_cast<nx::sdk::analytics::IPlugin*>(m_plugin.get())->createEngine();
-    setError(errorText, result);
-    if (!result.isOk() || !result.value())
+    std::string error;
+    auto engine = takeValue(m_plugin->createEngine(), &error);
+    if (errorText)
+        *errorText = error;
+    if (!engine)
         return nullptr;
-    auto engine = std::make_shared<HostEngine>(m_self.lock(), result.value());
-    engine->m_self = engine;
-    return engine;
+
+    auto result = std::make_shared<HostEngine>(m_self.lock(), engine.releasePtr());
+    result->m_self = result;
+    const auto& group = m_library->m_hostObjects;
+    const int number = ++m_engineCount;
+    // The server's engine id is a uuid of its own.
+    char id[48];
+    std::snprintf(id, sizeof(id), "{E0E0E0E0-0000-4000-8000-%04X%08X}",
+        (unsigned) (index & 0xFFFF), (unsigned) number);
+    const auto engineInfo = makeHostObject<HostEngineInfo>(
+        group, id, "Engine " + std::to_string(number) + " of plugin " + std::to_string(index));
+    result->m_engine->setEngineInfo(engineInfo.get());
+    result->m_handler = makeHostObject<HostEngineHandler>(group);
+    result->m_engine->setHandler(result->m_handler.get());
+    result->m_initialSettings = result->setSettings(settings);
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------
 // HostEngine
 
-HostEngine::HostEngine(std::shared_ptr<HostPlugin> plugin, IEngine* engine):
+HostEngine::HostEngine(std::shared_ptr<HostPlugin> plugin, IEngine0* engine):
     m_plugin(std::move(plugin)), m_engine(engine)
 {
 }
 
 HostEngine::~HostEngine()
 {
-    m_engine.reset(); //< Before the plugin.
+    const std::string what = "engine of plugin " + std::to_string(m_plugin->index);
+    releaseLast(m_engine, what); //< Before the plugin.
+    releaseLast(m_handler, "handler of the " + what);
 }
 
 std::string HostEngine::manifest(std::string* errorText) const
 {
-    const auto result = m_engine->manifest();
-    setError(errorText, result);
-    return result.isOk() ? result.value() : "";
+    const auto manifest = takeValue(m_engine->manifest(), errorText);
+    return manifest ? text(manifest->str()) : "";
 }
 
-namespace {
-
-Ptr<DeviceInfo> toDeviceInfo(const DeviceSpec& device)
+SettingsAnswer HostEngine::setSettings(const StringMap& values)
 {
-    auto info = makePtr<DeviceInfo>();
-    info->setId(device.id);
-    info->setVendor(device.vendor);
-    info->setModel(device.model);
-    info->setName(device.name);
-    info->setUrl(device.url);
-    info->setLogin(device.login);
-    info->setPassword(device.password);
-    info->setChannelNumber(device.channel);
-    return info;
+    const auto map = makeHostObject<HostStringMap>(m_plugin->m_library->m_hostObjects, values);
+    return decodeSettingsResponse(m_engine->setSettings(map.get()));
 }
 
-} // namespace
+SettingsAnswer HostEngine::pluginSideSettings() const
+{
+    return decodeSettingsResponse(m_engine->pluginSideSettings());
+}
+
+ActiveSettingAnswer HostEngine::activeSettingChange(const std::string& activeSettingName,
+    const StringMap& values, const std::string& model, const StringMap& params)
+{
+    const auto engine = m_engine->queryInterface<IEngine1>();
+    if (!engine)
+    {
+        ActiveSettingAnswer answer;
+        answer.error = "the engine is older than getSettingsOnActiveSettingChange";
+        return answer;
+    }
+    const auto action = makeHostObject<HostActiveSettingChangedAction>(
+        m_plugin->m_library->m_hostObjects, activeSettingName, model, values, params);
+    return decodeActiveSettingResponse(engine->getSettingsOnActiveSettingChange(action.get()));
+}
 
 bool HostEngine::isCompatible(const DeviceSpec& device, std::string* errorText) const
 {
-    const auto info = toDeviceInfo(device);
-    const auto result = m_engine->queryIsCompatible(info.get());
-    setError(errorText, result);
-    return result.isOk() && result.value();
+    if (errorText)
+        errorText->clear(); //< The answer carries no reason.
+    const auto info = makeHostObject<HostDeviceInfo>(m_plugin->m_library->m_hostObjects, device);
+    return m_engine->isCompatible(info.get());
 }
 
 std::shared_ptr<HostDeviceAgent> HostEngine::obtainDeviceAgent(
     const DeviceSpec& device, std::string* errorText)
 {
-    const auto info = toDeviceInfo(device);
-    const auto result = m_engine->obtainDeviceAgent(info.get());
-    setError(errorText, result);
-    if (!result.isOk() || !result.value())
+    const auto info = makeHostObject<HostDeviceInfo>(m_plugin->m_library->m_hostObjects, device);
+    auto agent = takeValue(m_engine->obtainDeviceAgent(info.get()), errorText);
+    if (!agent)
         return nullptr;
-    return std::make_shared<HostDeviceAgent>(m_self.lock(), result.value());
+    return std::make_shared<HostDeviceAgent>(m_self.lock(), agent.releasePtr());
+}
+
+std::vector<DiagnosticRecord> HostEngine::diagnosticEvents() const
+{
+    return m_handler ? m_handler->diagnosticEvents() : std::vector<DiagnosticRecord>();
 }
 
 // ---------------------------------------------------------------------------------------------
 // HostDeviceAgent
 
-class HostDeviceAgent::Handler: public RefCountable<IDeviceAgent::IHandler>
-{
-public:
-    void handleMetadata(IMetadataPacket* packet) override
-    {
-        if (!packet)
-            return;
-        PacketRecord record = decodePacket(packet);
-        record.refCountOnArrival = packet->refCountThreadUnsafe();
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_packets.push_back(std::move(record));
-    }
-
-    std::vector<PacketRecord> packets() const
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_packets;
-    }
-
-    void clear()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_packets.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<PacketRecord> m_packets;
-};
-
 HostDeviceAgent::HostDeviceAgent(std::shared_ptr<HostEngine> engine, IDeviceAgent* agent):
-    m_engine(std::move(engine)), m_agent(agent), m_handler(makePtr<Handler>())
+    m_engine(std::move(engine)),
+    m_agent(agent),
+    m_consuming(m_agent->queryInterface<IConsumingDeviceAgent0>()),
+    m_handler(makeHostObject<HostDeviceAgentHandler>(
+        m_engine->m_plugin->m_library->m_hostObjects))
 {
     m_agent->setHandler(m_handler.get());
 }
 
 HostDeviceAgent::~HostDeviceAgent()
 {
-    m_agent.reset(); //< Before the engine.
+    const std::string what = "device agent of plugin " + std::to_string(m_engine->m_plugin->index);
+    if (const auto consuming = m_agent->queryInterface<IConsumingDeviceAgent1>())
+        consuming->finalize();
+    m_consuming.reset();
+    releaseLast(m_agent, what); //< Before the engine.
+    releaseLast(m_handler, "handler of the " + what);
 }
 
 std::string HostDeviceAgent::manifest(std::string* errorText) const
 {
-    const auto result = m_agent->manifest();
-    setError(errorText, result);
-    return result.isOk() ? result.value() : "";
+    const auto manifest = takeValue(m_agent->manifest(), errorText);
+    return manifest ? text(manifest->str()) : "";
 }
 
 SettingsAnswer HostDeviceAgent::setSettings(const StringMap& values)
 {
-    const auto map = toStringMap(values);
+    const auto map = makeHostObject<HostStringMap>(
+        m_engine->m_plugin->m_library->m_hostObjects, values);
     return decodeSettingsResponse(m_agent->setSettings(map.get()));
 }
 
@@ -464,57 +438,56 @@ SettingsAnswer HostDeviceAgent::pluginSideSettings() const
 ActiveSettingAnswer HostDeviceAgent::activeSettingChange(const std::string& activeSettingName,
     const StringMap& values, const std::string& model, const StringMap& params)
 {
-    auto action = makePtr<ActiveSettingChangedAction>();
-    action->setActiveSettingName(activeSettingName);
-    action->setSettingsModel(model);
-    action->setSettingsValues(toStringMap(values));
-    action->setParams(toStringMap(params));
-
-    ActiveSettingAnswer answer;
-    const auto result = m_agent->getSettingsOnActiveSettingChange(action.get());
-    answer.ok = result.isOk();
-    if (!result.isOk())
+    const auto agent = m_agent->queryInterface<IConsumingDeviceAgent>();
+    if (!agent)
     {
-        answer.error = errorText(result.error());
+        ActiveSettingAnswer answer;
+        answer.error = "the device agent is older than getSettingsOnActiveSettingChange";
         return answer;
     }
-    const Ptr<const IActiveSettingChangedResponse> response(result.value());
-    if (!response)
-        return answer;
-    if (const IActionResponse* actionResponse = response->actionResponse())
-    {
-        answer.hasActionResponse = true;
-        answer.messageToUser = actionResponse->messageToUser();
-    }
-    if (const ISettingsResponse* settings = response->settingsResponse())
-    {
-        answer.hasSettings = true;
-        answer.settings = decodeSettingsResponse(shareToPtr(settings).releasePtr());
-    }
-    return answer;
+    const auto action = makeHostObject<HostActiveSettingChangedAction>(
+        m_engine->m_plugin->m_library->m_hostObjects, activeSettingName, model, values, params);
+    return decodeActiveSettingResponse(agent->getSettingsOnActiveSettingChange(action.get()));
 }
 
 bool HostDeviceAgent::setNeededMetadataTypes(
     const std::vector<std::string>& eventTypeIds, const std::vector<std::string>& objectTypeIds)
 {
-    auto types = makePtr<MetadataTypes>();
-    for (const auto& id: eventTypeIds)
-        types->addEventTypeId(id);
-    for (const auto& id: objectTypeIds)
-        types->addObjectTypeId(id);
-    return m_agent->setNeededMetadataTypes(types.get()).isOk();
+    const auto types = makeHostObject<HostMetadataTypes>(
+        m_engine->m_plugin->m_library->m_hostObjects, eventTypeIds, objectTypeIds);
+    return takeErrorText(m_agent->setNeededMetadataTypes(types.get()).error()).empty();
 }
 
 bool HostDeviceAgent::pushVideoFrame(int64_t timestampUs)
 {
-    const auto frame = makePtr<CompressedVideoPacket>(timestampUs);
-    return m_agent->pushDataPacket(frame.get()).isOk();
+    const auto frame = makeHostObject<HostCompressedVideoPacket>(
+        m_engine->m_plugin->m_library->m_hostObjects, timestampUs);
+    return pushPacket(frame.get());
 }
 
 bool HostDeviceAgent::pushMetadata(int64_t timestampUs, const std::string& text)
 {
-    const auto packet = makePtr<CustomMetadataPacket>(timestampUs, text);
-    return m_agent->pushDataPacket(packet.get()).isOk();
+    const auto packet = makeHostObject<HostCustomMetadataPacket>(
+        m_engine->m_plugin->m_library->m_hostObjects, timestampUs, text);
+    return pushPacket(packet.get());
+}
+
+bool HostDeviceAgent::pushPacket(IDataPacket* packet)
+{
+    std::string error = "the device agent consumes no data";
+    if (m_consuming)
+        error = takeErrorText(m_consuming->pushDataPacket(packet).error());
+    if (error.empty())
+        return true;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastPushError = error;
+    return false;
+}
+
+std::string HostDeviceAgent::lastPushError() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastPushError;
 }
 
 std::vector<PacketRecord> HostDeviceAgent::packets() const
@@ -524,7 +497,17 @@ std::vector<PacketRecord> HostDeviceAgent::packets() const
 
 void HostDeviceAgent::clearPackets()
 {
-    m_handler->clear();
+    m_handler->clearPackets();
+}
+
+std::vector<DiagnosticRecord> HostDeviceAgent::diagnosticEvents() const
+{
+    return m_handler->diagnosticEvents();
+}
+
+std::vector<std::string> HostDeviceAgent::pushedManifests() const
+{
+    return m_handler->pushedManifests();
 }
 
 } // namespace test

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/thermal/plugin.h>
 
 #include <support/test_host.h>
@@ -19,7 +20,8 @@ namespace test {
 
 extern "C" inline nx::sdk::IPlugin* createThermalPluginForAgentTests(int index)
 {
-    return index == 0 ? new nx::vms_server_plugins::analytics::thermal::Plugin() : nullptr;
+    using namespace nx::vms_server_plugins::analytics;
+    return index == 0 ? new GuardedPlugin<thermal::Plugin>() : nullptr;
 }
 
 /** The four alarm gates as the settings model offers them: all on. */

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/thermal/plugin.h>
 
 #include <support/linked_engine_test.h>
@@ -20,7 +21,7 @@ using test::FakeCamera;
 
 extern "C" nx::sdk::IPlugin* createThermalPluginForEngineTests(int index)
 {
-    return index == 0 ? new analytics::thermal::Plugin() : nullptr;
+    return index == 0 ? new analytics::GuardedPlugin<analytics::thermal::Plugin>() : nullptr;
 }
 
 const std::string kAbility = test::kGet + "thermalAbility&cameraID=";

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nx/sdk/helpers/uuid_helper.h>
+
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include <support/log_capture.h>
@@ -274,7 +276,7 @@ TEST_F(ThermalNotifications, PacketTextIsReadOnlyWithinItsSize)
         agent->clearPackets();
         const auto packet = nx::sdk::makePtr<test::OverlongMetadataPacket>(c.text, c.following);
         nx::sdk::analytics::IDataPacket* raw = packet.get();
-        EXPECT_TRUE(agent->raw()->pushDataPacket(raw).isOk());
+        EXPECT_TRUE(agent->pushPacket(raw));
         EXPECT_EQ(agent->packets().size(), c.packets);
     }
 }

@@ -5,10 +5,9 @@
 
 #include <tinyxml2.h>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/rule_agent_roads.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -35,11 +34,11 @@ DeviceAgent::DeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo)
     readDeviceParam(deviceInfo, deviceParam);
 
     // The URL may carry "user:password@": neither goes to the log.
-    NX_PRINT << "====>Engine::doObtainDeviceAgent:"
+    PLUGIN_LOG << "====>Engine::doObtainDeviceAgent:"
         << urlWithoutUserInfo(text(deviceInfo ? deviceInfo->url() : nullptr))
         << " Vendor:" << text(deviceInfo ? deviceInfo->vendor() : nullptr)
         << " login:" << deviceParam.login;
-    NX_PRINT << "Host:" << deviceParam.host << " Port:" << deviceParam.port
+    PLUGIN_LOG << "Host:" << deviceParam.host << " Port:" << deviceParam.port
         << " isHttps:" << (deviceParam.isHttps ? 1 : 0) << " ChannelID:" << deviceParam.channel;
 
     m_manager.setDeviceInfo(deviceParam);
@@ -62,7 +61,7 @@ bool DeviceAgent::pushCustomMetadataPacket(
 {
     if (!customMetadataPacket)
     {
-        NX_PRINT << "ERROR: Intelligent Received Metadata packet, contrary to streamTypeFilter "
+        PLUGIN_LOG << "ERROR: Intelligent Received Metadata packet, contrary to streamTypeFilter "
             "in Manifest.";
         return false;
     }
@@ -77,7 +76,7 @@ bool DeviceAgent::pushCustomMetadataPacket(
     if (metadata.find(kXmlNodeNotificationMessage) == std::string_view::npos)
         return true;
 
-    NX_PRINT << metadata;
+    PLUGIN_LOG << metadata;
 
     if (auto* eventPacket =
         generateEventMetadataPacket(data, dataSize, customMetadataPacket->timestampUs()))
@@ -91,7 +90,7 @@ nx::sdk::analytics::EventMetadataPacket* DeviceAgent::generateEventMetadataPacke
     const char* text, int size, int64_t timestampUs)
 {
     return firstMessageEventPacket(text, size, timestampUs,
-        nx::kit::debug::printPrefixFromFile(__FILE__),
+        logPrefixOf(__FILE__),
         [this](tinyxml2::XMLElement* message)
         {
             // This plugin's rules make no best shots.

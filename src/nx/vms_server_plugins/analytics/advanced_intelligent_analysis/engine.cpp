@@ -1,6 +1,7 @@
 #include "engine.h"
 
-#include <nx/kit/debug.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
@@ -43,7 +44,7 @@ void Engine::doObtainDeviceAgent(
     nx::sdk::Result<nx::sdk::analytics::IDeviceAgent*>* outResult,
     const nx::sdk::IDeviceInfo* deviceInfo)
 {
-    *outResult = new DeviceAgent(this, deviceInfo);
+    *outResult = new GuardedDeviceAgent<DeviceAgent>(this, deviceInfo);
 }
 
 std::string Engine::manifestString() const
@@ -77,7 +78,7 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
         kSupportIntelligencesPath + std::to_string(device.channel), answer, kAbilityTimeoutS);
     if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << device.host << " Not Support Advanced Intelligent, urlResponse:"
+        PLUGIN_LOG << "Host:" << device.host << " Not Support Advanced Intelligent, urlResponse:"
             << answer;
         return false;
     }

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
@@ -34,13 +33,13 @@ FireRuleBuilder::ItemWalk FireRuleBuilder::onDataItem(
     if (check_str_equal(name, m_rule.stateItem.c_str()) == 0)
     {
         if (!m_rule.firstDataItemOnly)
-            NX_PRINT_WITH_PREFIX(m_rule.logPrefix) << "parse state:" << value;
+            PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix) << "parse state:" << value;
         fillEvent(data, toBool(value));
     }
     else if (!m_rule.firstDataItemOnly
         && check_str_equal(name, kXmlNodeValueClassTypes.c_str()) == 0)
     {
-        NX_PRINT_WITH_PREFIX(m_rule.logPrefix) << "parse ClassType:" << value;
+        PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix) << "parse ClassType:" << value;
         addObjectAttributes(value, data);
     }
     return ItemWalk::next;

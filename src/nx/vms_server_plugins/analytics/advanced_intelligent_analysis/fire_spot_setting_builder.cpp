@@ -4,10 +4,9 @@
 #include <climits>
 #include <cmath>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 
 namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
@@ -26,7 +25,7 @@ RuleDescription fireSpotRule()
 {
     RuleDescription rule = fireRuleDescription();
     rule.className = "fireSpotSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = fireSpotKey;
     rule.displayName = "Fire Spot Detection";
     rule.eventType = kFireSpotAdvancedEventType;
@@ -135,7 +134,7 @@ int fireSpotSettingsBuilder::parseGetReqCommand(const std::string& answer)
 {
     if (isCameraRefusal(answer))
     {
-        NX_PRINT_WITH_PREFIX(m_rule.logPrefix) << m_rule.className
+        PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix) << m_rule.className
             << "::parseGetReqCommand urlResponse fail, urlResponse:" << answer;
         return -1;
     }
@@ -151,7 +150,7 @@ int fireSpotSettingsBuilder::parseGetReqCommand(const std::string& answer)
         {
             if (box >= 0 && box >= param.regionCount)
             {
-                NX_PRINT_WITH_PREFIX(m_rule.logPrefix) << m_rule.className
+                PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix) << m_rule.className
                     << "::parseGetReqCommand fail regionId:" << box
                     << " count:" << param.regionCount;
                 return false;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <nx/sdk/analytics/plugin.h>
+#include <nx/sdk/analytics/helpers/plugin.h>
 
 namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
 
@@ -12,7 +12,7 @@ class Plugin: public nx::sdk::analytics::Plugin
 {
 protected:
     std::string instanceId() const override;
-    void doObtainEngine(nx::sdk::Result<nx::sdk::analytics::IEngine*>* outResult) override;
+    nx::sdk::Result<nx::sdk::analytics::IEngine*> doObtainEngine() override;
     std::string manifestString() const override;
 };
 

@@ -1,8 +1,7 @@
 #include "smoke_flame_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
 
@@ -17,7 +16,7 @@ RuleDescription smokeFlameRule()
 {
     RuleDescription rule = fireRuleDescription();
     rule.className = "smokeFlameSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = smokeFlameKey;
     rule.displayName = "Smoke And Flame Detection";
     rule.eventType = kSmokeFlameAdvancedEventType;

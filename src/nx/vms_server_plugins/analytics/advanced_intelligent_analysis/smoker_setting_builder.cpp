@@ -1,8 +1,7 @@
 #include "smoker_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis {
 
@@ -17,7 +16,7 @@ RuleDescription smokerRule()
 {
     RuleDescription rule = fireRuleDescription();
     rule.className = "smokerSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = smokerKey;
     rule.displayName = "Smoker Detection";
     rule.eventType = kSmokerAdvancedEventType;

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include <nx/sdk/device_info.h>
+#include <nx/sdk/i_device_info.h>
 
 #include "analytics_plugin_constants.h"
 #include "number_text.h"

@@ -219,11 +219,16 @@ ConnectionPool& pool()
     return instance;
 }
 
-/** The operation running on this thread: how deep its scopes nest, the endpoints it used. */
+/**
+ * The operation running on this thread: how deep its scopes nest, the endpoints it used (held
+ * only while an operation runs). Trivially destructible on purpose: a thread-local with a
+ * destructor would keep the library loaded after the host unloads it, for as long as any host
+ * thread that ever asked a camera lives.
+ */
 struct ThreadOperation
 {
     int depth = 0;
-    std::vector<std::string> keys;
+    std::vector<std::string>* keys = nullptr;
 };
 
 ThreadOperation& threadOperation()
@@ -338,9 +343,14 @@ Reply get(const Endpoint& endpoint, const std::string& target, const std::string
     ThreadOperation& operation = threadOperation();
     if (reply.received && operation.depth > 0)
     {
+        if (!operation.keys)
+            operation.keys = new std::vector<std::string>();
         pool().giveBack(key, std::move(client));
-        if (std::find(operation.keys.begin(), operation.keys.end(), key) == operation.keys.end())
-            operation.keys.push_back(key);
+        if (std::find(operation.keys->begin(), operation.keys->end(), key)
+            == operation.keys->end())
+        {
+            operation.keys->push_back(key);
+        }
     }
     return reply;
 }
@@ -355,9 +365,10 @@ OperationScope::~OperationScope()
     ThreadOperation& operation = threadOperation();
     if (--operation.depth > 0)
         return;
-    std::vector<std::string> keys;
-    keys.swap(operation.keys);
-    pool().close(keys);
+    const std::unique_ptr<std::vector<std::string>> keys(operation.keys);
+    operation.keys = nullptr;
+    if (keys)
+        pool().close(*keys);
 }
 
 namespace test_support {

@@ -14,9 +14,8 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 
-#include <nx/kit/debug.h>
-
 #include "camera_transport.h"
+#include "log.h"
 #include "utils.h"
 
 namespace nx::vms_server_plugins::analytics {
@@ -25,7 +24,7 @@ namespace {
 
 // The client's log lines keep the prefix they have always had.
 const std::string kLogPrefix = "[utils] ";
-#define CLIENT_PRINT NX_PRINT_WITH_PREFIX(kLogPrefix)
+#define CLIENT_PRINT PLUGIN_LOG_WITH_PREFIX(kLogPrefix)
 
 constexpr int kDefaultHttpTimeoutS = 2;
 constexpr int kDefaultHttpsTimeoutS = 10;

@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include <nx/kit/debug.h>
+#include <nx/sdk/analytics/helpers/object_track_best_shot_packet.h>
 
 #include "analytics_plugin_common.h"
 #include "analytics_plugin_constants.h"
+#include "log.h"
 #include "number_text.h"
 #include "utils.h"
 
@@ -82,11 +83,11 @@ void walkSimpleItems(
         if (!name || !value)
             continue;
 
-        NX_PRINT << "parse p_name:" << name << " p_value:" << value;
+        PLUGIN_LOG << "parse p_name:" << name << " p_value:" << value;
         if (sameName(name, stopItem))
         {
             store(attributes, stopItem, mapValue(value));
-            NX_PRINT << stopLogText << value;
+            PLUGIN_LOG << stopLogText << value;
             return;
         }
         if (sameName(name, kXmlNodeValueImage))
@@ -105,7 +106,7 @@ void walkElementItems(tinyxml2::XMLElement* data, Handle handle)
         if (!name)
             continue;
 
-        NX_PRINT << "parse p_name:" << name;
+        PLUGIN_LOG << "parse p_name:" << name;
         handle(item, name);
     }
 }
@@ -195,7 +196,7 @@ bool parse_human_face_attr(
         const char* text = textOf(gender);
         if (!text)
             text = "";
-        NX_PRINT << "parse Gender:" << text;
+        PLUGIN_LOG << "parse Gender:" << text;
         store(attributes, kXmlNodeValueGender, getGenderType(text));
     }
 
@@ -211,7 +212,7 @@ bool parse_human_face_attr(
             min = readSaturatedInt(minText);
             max = readSaturatedInt(maxText);
         }
-        NX_PRINT << "parse Age min:" << min << " max:" << max;
+        PLUGIN_LOG << "parse Age min:" << min << " max:" << max;
         store(attributes, kXmlNodeValueAge, getAgeType(min, max));
     }
 
@@ -221,12 +222,12 @@ bool parse_human_face_attr(
 
     if (const char* text = textOf(child(child(accessory, kXmlNodeValueOpticals), kXmlNodeValueWear)))
     {
-        NX_PRINT << "parse Glass:" << text;
+        PLUGIN_LOG << "parse Glass:" << text;
         store(attributes, kXmlNodeValueGlasses, text);
     }
     if (const char* text = textOf(child(child(accessory, kXmlNodeValueHat), kXmlNodeValueWear)))
     {
-        NX_PRINT << "parse Hat:" << text;
+        PLUGIN_LOG << "parse Hat:" << text;
         store(attributes, kXmlNodeValueHat, text);
     }
     return true;
@@ -245,7 +246,7 @@ bool parse_human_body_attr(
         {
             if (const char* text = textOf(child(tops, kXmlNodeValueCategory)))
             {
-                NX_PRINT << "parse Top Type:" << text;
+                PLUGIN_LOG << "parse Top Type:" << text;
                 store(attributes, kXmlNodeValueTopClothingLength, getTopClothLength(text));
             }
             parse_color(tops, kXmlNodeValueTopClothingColor, attributes);
@@ -256,7 +257,7 @@ bool parse_human_body_attr(
             {
                 store(attributes, kXmlNodeValueBottomClothingType,
                     sameName(text, kXmlNodeValueNoSkirt) ? kXmlNodeValueOther : std::string(text));
-                NX_PRINT << "parse Bottom Type:" << text;
+                PLUGIN_LOG << "parse Bottom Type:" << text;
             }
             parse_color(bottoms, kXmlNodeValueBottomClothingColor, attributes);
         }
@@ -268,7 +269,7 @@ bool parse_human_body_attr(
 
     if (const char* text = textOf(child(bag, kXmlNodeValueCategory)))
     {
-        NX_PRINT << "parse Bag Type:" << text;
+        PLUGIN_LOG << "parse Bag Type:" << text;
         store(attributes, kXmlNodeValueBagType, text);
     }
     return true;
@@ -286,14 +287,14 @@ bool parse_vehicle_info_attr(
 
     if (const char* text = textOf(child(info, kXmlNodeType)))
     {
-        NX_PRINT << "Type:" << text;
+        PLUGIN_LOG << "Type:" << text;
         if (withVehicleType)
             store(attributes, kXmlNodeValueVehicleType, text);
         typeText = text;
     }
     if (const char* text = textOf(child(info, kXmlNodeValueBrand)))
     {
-        NX_PRINT << "Bramd:" << text;
+        PLUGIN_LOG << "Bramd:" << text;
         store(attributes, kXmlNodeValueBrand, text);
     }
     return true;
@@ -311,7 +312,7 @@ int parse_color(
     if (const char* text = textOf(child(cluster, kXmlNodeValueColorName)))
     {
         store(attributes, key, getColorName(text));
-        NX_PRINT << "strName:" << key << ",p_value:" << text;
+        PLUGIN_LOG << "strName:" << key << ",p_value:" << text;
     }
     return 0;
 }

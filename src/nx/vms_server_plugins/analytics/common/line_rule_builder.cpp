@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include <nx/kit/debug.h>
+#include "log.h"
 #include <nx/kit/json.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
@@ -15,7 +15,7 @@ namespace nx::vms_server_plugins::analytics {
 
 using nx::kit::detail::json11::Json;
 
-#define RULE_PRINT NX_PRINT_WITH_PREFIX(m_rule.logPrefix)
+#define RULE_PRINT PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix)
 
 namespace {
 

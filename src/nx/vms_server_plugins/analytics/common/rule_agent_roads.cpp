@@ -1,10 +1,10 @@
 #include "rule_agent_roads.h"
 
-#include <nx/kit/debug.h>
 #include <nx/kit/json.h>
 #include <nx/kit/utils.h>
 
 #include "analytics_plugin_constants.h"
+#include "log.h"
 #include "utils.h"
 
 namespace nx::vms_server_plugins::analytics {
@@ -93,7 +93,7 @@ tinyxml2::XMLElement* firstNotificationMessage(tinyxml2::XMLDocument& document,
         return nullptr;
     if (document.Parse(data, (size_t) dataSize) != tinyxml2::XML_SUCCESS)
     {
-        NX_PRINT_WITH_PREFIX(logPrefix) << __LINE__ << "parse xml doc error!";
+        PLUGIN_LOG_WITH_PREFIX(logPrefix) << __LINE__ << "parse xml doc error!";
         return nullptr;
     }
 
@@ -102,7 +102,7 @@ tinyxml2::XMLElement* firstNotificationMessage(tinyxml2::XMLDocument& document,
         document.FirstChildElement(kXmlNodeMetadataStream.c_str());
     if (!metadataStream)
     {
-        NX_PRINT_WITH_PREFIX(logPrefix) << __LINE__ << "parse xml, no find Parameters!";
+        PLUGIN_LOG_WITH_PREFIX(logPrefix) << __LINE__ << "parse xml, no find Parameters!";
         return nullptr;
     }
     tinyxml2::XMLElement* event = xml_sub_element(metadataStream, kXmlNodeEvent.c_str());
@@ -118,7 +118,7 @@ nx::sdk::analytics::EventMetadataPacket* makeEventPacket(
     auto* packet = new nx::sdk::analytics::EventMetadataPacket();
     packet->setTimestampUs(timestampUs);
     packet->setDurationUs(0);
-    packet->addItem(event);
+    packet->addItem(event.get());
     return packet;
 }
 

@@ -13,12 +13,14 @@
 
 #include <tinyxml2.h>
 
-#include <nx/sdk/analytics/consuming_device_agent.h>
-#include <nx/sdk/analytics/metadata.h>
-#include <nx/sdk/string_map.h>
+#include <nx/sdk/analytics/helpers/consuming_device_agent.h>
+#include <nx/sdk/analytics/helpers/event_metadata.h>
+#include <nx/sdk/analytics/helpers/event_metadata_packet.h>
+#include <nx/sdk/helpers/active_setting_changed_response.h>
+#include <nx/sdk/helpers/settings_response.h>
+#include <nx/sdk/i_device_info.h>
 
 #include "utils.h"
-#include <nx/sdk/settings_response.h>
 
 namespace nx::vms_server_plugins::analytics {
 
@@ -178,7 +180,7 @@ public:
         const char* name = action->activeSettingName();
         const std::lock_guard<std::mutex> lock(m_mutex);
         *outResult = changeActiveSetting(m_manager,
-            toStdMap(nx::sdk::shareToPtr(action->settingsValues())), name ? name : "",
+            toStdMap(action->settingsValues()), name ? name : "",
             [this]() { return settingsModel(); }).releasePtr();
     }
 

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <utility>
 
-#include <nx/kit/debug.h>
-#include <nx/sdk/attribute.h>
+#include "log.h"
+#include <nx/sdk/analytics/helpers/event_metadata.h>
+#include <nx/sdk/helpers/attribute.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
@@ -21,7 +22,7 @@ using nx::sdk::Ptr;
 using nx::sdk::analytics::EventMetadata;
 
 // Every line goes out under the prefix of the rule's own source file.
-#define RULE_PRINT NX_PRINT_WITH_PREFIX(m_rule.logPrefix)
+#define RULE_PRINT PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix)
 
 namespace {
 
@@ -101,9 +102,9 @@ void logExchange(const RuleDescription& rule, const char* operation, const std::
 {
     if (!rule.logsExchange)
         return;
-    NX_PRINT_WITH_PREFIX(rule.logPrefix) << rule.className << "::" << operation
+    PLUGIN_LOG_WITH_PREFIX(rule.logPrefix) << rule.className << "::" << operation
         << " urlRequest:" << path;
-    NX_PRINT_WITH_PREFIX(rule.logPrefix) << rule.className << "::" << operation
+    PLUGIN_LOG_WITH_PREFIX(rule.logPrefix) << rule.className << "::" << operation
         << " urlResponse:" << answer;
 }
 
@@ -700,7 +701,7 @@ bool ScheduleAnswerReader::checkPosition(const RuleDescription& rule) const
 {
     if (m_entry >= 0 && m_entry >= m_param.scheduleCount)
     {
-        NX_PRINT_WITH_PREFIX(rule.logPrefix) << rule.className
+        PLUGIN_LOG_WITH_PREFIX(rule.logPrefix) << rule.className
             << "::parseGetReqCommand fail scheduleId:" << m_entry
             << " count:" << m_param.scheduleCount;
         return false;

@@ -9,7 +9,8 @@
 
 #include <tinyxml2.h>
 
-#include <nx/sdk/analytics/metadata.h>
+#include <nx/sdk/analytics/helpers/event_metadata.h>
+#include <nx/sdk/analytics/i_object_track_best_shot_packet.h>
 #include <nx/sdk/ptr.h>
 
 #include "intelligent_event_setting.h"

@@ -15,7 +15,8 @@
 #include <random>
 #include <sstream>
 
-#include <nx/kit/debug.h>
+
+#include <nx/sdk/helpers/uuid_helper.h>
 
 #include "number_text.h"
 
@@ -206,7 +207,7 @@ nx::sdk::Uuid getEventUuidByTrack(int alarmType, const char* areaId)
     // The alarm type tells apart alarms of one area; area ids are short, so the last byte is
     // practically always free.
     bytes[15] ^= static_cast<uint8_t>(static_cast<unsigned int>(alarmType) & 0xFF);
-    return nx::sdk::Uuid(bytes);
+    return nx::sdk::UuidHelper::fromRawData(bytes.data());
 }
 
 //-------------------------------------------------------------------------------------------------

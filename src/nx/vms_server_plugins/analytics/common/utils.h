@@ -11,7 +11,7 @@
 #include <tinyxml2.h>
 
 #include <nx/sdk/ptr.h>
-#include <nx/sdk/string_map.h>
+#include <nx/sdk/i_string_map.h>
 #include <nx/sdk/uuid.h>
 
 #include "digest_exchange.h"

@@ -2,12 +2,17 @@
 
 #include <vector>
 
-#include <nx/kit/debug.h>
 #include <nx/kit/json.h>
 #include <nx/kit/utils.h>
-#include <nx/sdk/settings_response.h>
+#include <nx/sdk/helpers/action_response.h>
+#include <nx/sdk/helpers/active_setting_changed_response.h>
+#include <nx/sdk/helpers/error.h>
+#include <nx/sdk/helpers/settings_response.h>
+#include <nx/sdk/helpers/string_map.h>
+#include <nx/sdk/i_device_info.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 #include "analytics_plugin_event_ini.h"
 
@@ -36,10 +41,10 @@ DeviceAgent::DeviceAgent(Engine* engine, const IDeviceInfo* deviceInfo):
         deviceParam.host.clear();
     }
 
-    NX_PRINT << "====>Engine::doObtainDeviceAgent:"
+    PLUGIN_LOG << "====>Engine::doObtainDeviceAgent:"
         << urlWithoutUserInfo(textOf(deviceInfo->url()))
         << " Vendor:" << textOf(deviceInfo->vendor()) << " login:" << deviceParam.login;
-    NX_PRINT << "Host:" << deviceParam.host << " Port:" << deviceParam.port
+    PLUGIN_LOG << "Host:" << deviceParam.host << " Port:" << deviceParam.port
         << " isHttps:" << (deviceParam.isHttps ? 1 : 0) << " ChannelID:" << deviceParam.channel;
 
     m_manager.setDeviceInfo(deviceParam);
@@ -71,7 +76,7 @@ void DeviceAgent::doGetSettingsOnActiveSettingChange(
         return;
     }
 
-    NX_PRINT << " Manual Control Success";
+    PLUGIN_LOG << " Manual Control Success";
     auto actionResponse = makePtr<ActionResponse>();
     actionResponse->setMessageToUser("Setting Success");
     auto response = makePtr<ActiveSettingChangedResponse>();
@@ -83,7 +88,7 @@ std::string DeviceAgent::manifestString() const
 {
     const std::string manifest = R"json({"eventTypes": )json" + m_manager.buildEventSupport()
         + R"json(, "capabilities": "disableStreamSelection"})json";
-    NX_PRINT << "Event==>DeviceAgent::manifestString result :" << manifest;
+    PLUGIN_LOG << "Event==>DeviceAgent::manifestString result :" << manifest;
     return manifest;
 }
 

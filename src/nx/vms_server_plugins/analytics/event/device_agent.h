@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <nx/sdk/analytics/consuming_device_agent.h>
+#include <nx/sdk/analytics/helpers/consuming_device_agent.h>
 
 #include "engine.h"
 #include "general_event_setting_manager.h"

@@ -1,6 +1,7 @@
 #include "engine.h"
 
-#include <nx/kit/debug.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 
@@ -42,7 +43,7 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
         answer, kAbilityTimeoutSec);
     if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << device.host << " Not Support Event, urlResponse:" << answer;
+        PLUGIN_LOG << "Host:" << device.host << " Not Support Event, urlResponse:" << answer;
         return false;
     }
     if (answer.find("WhiteLedManualMode") != std::string::npos)
@@ -53,7 +54,7 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
         device, "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp", answer, kAbilityTimeoutSec);
     if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << device.host << " Not Support Event, urlResponse:" << answer;
+        PLUGIN_LOG << "Host:" << device.host << " Not Support Event, urlResponse:" << answer;
         return false;
     }
     return answer.find("RedBlueLampMode") != std::string::npos;
@@ -62,7 +63,7 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
 void Engine::doObtainDeviceAgent(nx::sdk::Result<nx::sdk::analytics::IDeviceAgent*>* outResult,
     const nx::sdk::IDeviceInfo* deviceInfo)
 {
-    *outResult = new DeviceAgent(this, deviceInfo);
+    *outResult = new GuardedDeviceAgent<DeviceAgent>(this, deviceInfo);
 }
 
 std::string Engine::getDeviceAgentSettingsModel(const generalEventSettingManager& manager) const
@@ -77,7 +78,7 @@ std::string Engine::manifestString() const
     const std::string manifest = R"json({"capabilities": ")json" + buildCapabilities()
         + R"json(", "deviceAgentSettingsModel": )json" + getDeviceAgentSettingsModel(manager)
         + "}";
-    NX_PRINT << "Event====>Engine::manifestString result :" << manifest;
+    PLUGIN_LOG << "Event====>Engine::manifestString result :" << manifest;
     return manifest;
 }
 

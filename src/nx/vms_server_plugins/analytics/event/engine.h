@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <nx/sdk/analytics/engine.h>
+#include <nx/sdk/analytics/helpers/engine.h>
 
 #include "general_event_setting_manager.h"
 

@@ -1,9 +1,8 @@
 #include "general_event_setting_manager.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::event {
 
@@ -144,7 +143,7 @@ bool generalEventSettingManager::postReqCommand(
     std::string answer;
     if (cameraRequestFailed(sendRequest(path, answer, kRequestTimeoutSec), answer))
     {
-        NX_PRINT << "Host:" << deviceParam.host << " Manual Control Fail, urlResponse:" << answer;
+        PLUGIN_LOG << "Host:" << deviceParam.host << " Manual Control Fail, urlResponse:" << answer;
         errorText = "Setting Fail: " + answer;
         return false;
     }

@@ -4,10 +4,9 @@
 
 #include <tinyxml2.h>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/rule_agent_roads.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -37,7 +36,7 @@ DeviceAgent::~DeviceAgent() = default;
 std::string DeviceAgent::manifestString() const
 {
     const std::string manifest = ruleDeviceAgentManifest(m_manager.buildEventSupport());
-    NX_PRINT << "=======>DeviceAgent::manifestString result :" << manifest;
+    PLUGIN_LOG << "=======>DeviceAgent::manifestString result :" << manifest;
     return manifest;
 }
 
@@ -46,7 +45,7 @@ bool DeviceAgent::pushCustomMetadataPacket(
 {
     if (!customMetadataPacket)
     {
-        NX_PRINT << "ERROR: Intelligent Received Metadata packet, contrary to streamTypeFilter "
+        PLUGIN_LOG << "ERROR: Intelligent Received Metadata packet, contrary to streamTypeFilter "
             "in Manifest.";
         return false;
     }
@@ -65,7 +64,7 @@ bool DeviceAgent::pushCustomMetadataPacket(
         return true; //< Objects and licence plates belong to the other plugins.
     }
 
-    NX_PRINT << metadata;
+    PLUGIN_LOG << metadata;
 
     BestShots bestShots;
     if (auto* eventPacket = generateEventMetadataPacket(
@@ -82,7 +81,7 @@ nx::sdk::analytics::EventMetadataPacket* DeviceAgent::generateEventMetadataPacke
     const char* data, int dataSize, int64_t timestampUs, BestShots& bestShots)
 {
     return firstMessageEventPacket(data, dataSize, timestampUs,
-        nx::kit::debug::printPrefixFromFile(__FILE__),
+        logPrefixOf(__FILE__),
         [&](tinyxml2::XMLElement* message)
         {
             return m_manager.parseNotifyMessagePacket(message, bestShots);

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
-#include <nx/sdk/analytics/metadata.h>
+#include <nx/sdk/analytics/helpers/event_metadata_packet.h>
+#include <nx/sdk/analytics/i_custom_metadata_packet.h>
+#include <nx/sdk/analytics/i_object_track_best_shot_packet.h>
+#include <nx/sdk/i_device_info.h>
 
 #include <nx/vms_server_plugins/analytics/common/rule_agent_roads.h>
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
@@ -23,7 +22,7 @@ RuleDescription doubleLineCrossingRule()
 {
     RuleDescription rule;
     rule.className = "doubleLineCrossingSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = doubleLineCrossingKey;
     rule.displayName = "Double Line Crossing";
     rule.eventType = kDoubleCrossingEventType;

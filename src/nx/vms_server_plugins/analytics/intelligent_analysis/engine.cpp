@@ -1,8 +1,9 @@
 #include "engine.h"
 
-#include <nx/kit/debug.h>
 #include <nx/kit/utils.h>
-#include <nx/sdk/plugin.h>
+#include <nx/sdk/i_utility_provider.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
@@ -38,16 +39,25 @@ const std::vector<ManifestEventType> kEventTypes = {
     {kPerimeterEventType, "Perimeter Detect"},
 };
 
-const char* text(const char* value)
-{
-    return value ? value : "";
-}
-
 nx::sdk::Ptr<nx::sdk::IUtilityProvider> hostUtilityProvider(nx::sdk::analytics::Plugin* plugin)
 {
     if (!plugin)
         return nx::sdk::Ptr<nx::sdk::IUtilityProvider>();
     return plugin->utilityProvider();
+}
+
+/**
+ * Says, as the platform's assertion check words it, that the host gave no utility provider.
+ * The check itself is not used: outside release builds it ends the process, and a host
+ * without a provider must not take the server down.
+ */
+bool utilityProviderPresent(
+    const nx::sdk::Ptr<nx::sdk::IUtilityProvider>& utilityProvider, int line)
+{
+    if (utilityProvider)
+        return true;
+    PLUGIN_LOG << "\n>>> ASSERTION FAILED: " << __FILE__ << ":" << line << " (utilityProvider) ";
+    return false;
 }
 
 } // namespace
@@ -74,7 +84,7 @@ void Engine::doObtainDeviceAgent(
     nx::sdk::Result<nx::sdk::analytics::IDeviceAgent*>* outResult,
     const nx::sdk::IDeviceInfo* deviceInfo)
 {
-    *outResult = new DeviceAgent(this, deviceInfo);
+    *outResult = new GuardedDeviceAgent<DeviceAgent>(this, deviceInfo);
 }
 
 std::string Engine::manifestString() const
@@ -83,7 +93,7 @@ std::string Engine::manifestString() const
     const intelligentEventSettingManager manager;
     const std::string manifest = ruleEngineManifest(manifestEventTypes(kEventTypes),
         buildCapabilities(), getDeviceAgentSettingsModel(manager));
-    NX_PRINT << "=======>Engine::manifestString result :" << manifest;
+    PLUGIN_LOG << "=======>Engine::manifestString result :" << manifest;
     return manifest;
 }
 
@@ -97,7 +107,7 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
     const int result = sendCameraRequest(device, kDeviceInfoPath, answer, kDeviceInfoTimeoutS);
     if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << device.host << " Not Support Intell, urlResponse:" << answer;
+        PLUGIN_LOG << "Host:" << device.host << " Not Support Intell, urlResponse:" << answer;
         return false;
     }
     return true;
@@ -112,22 +122,29 @@ std::string Engine::getDeviceAgentSettingsModel(const intelligentEventSettingMan
 void Engine::obtainServerSdkVersion()
 {
     const auto utilityProvider = hostUtilityProvider(m_plugin);
-    if (!NX_KIT_ASSERT(utilityProvider))
+    if (!utilityProviderPresent(utilityProvider, __LINE__))
         return;
-    NX_PRINT << "SDK version built into the Server: "
-        << nx::kit::utils::toString(utilityProvider->serverSdkVersion());
+    // The version getter came with the provider's second link: an older host lacks it.
+    const auto versioned = utilityProvider->queryInterface<nx::sdk::IUtilityProvider1>();
+    if (!versioned)
+    {
+        PLUGIN_LOG << "SDK version built into the Server: unknown";
+        return;
+    }
+    PLUGIN_LOG << "SDK version built into the Server: "
+        << nx::kit::utils::toString(versioned->serverSdkVersion());
 }
 
 void Engine::obtainPluginHomeDir()
 {
     const auto utilityProvider = hostUtilityProvider(m_plugin);
-    if (!NX_KIT_ASSERT(utilityProvider))
+    if (!utilityProviderPresent(utilityProvider, __LINE__))
         return;
-    m_pluginHomeDir = text(utilityProvider->homeDir());
+    m_pluginHomeDir = utilityProvider->homeDir();
     if (m_pluginHomeDir.empty())
-        NX_PRINT << "Plugin home dir: absent";
+        PLUGIN_LOG << "Plugin home dir: absent";
     else
-        NX_PRINT << "Plugin home dir: " << nx::kit::utils::toString(m_pluginHomeDir);
+        PLUGIN_LOG << "Plugin home dir: " << nx::kit::utils::toString(m_pluginHomeDir);
 }
 
 } // namespace nx::vms_server_plugins::analytics::intelligent_analysis

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include <nx/sdk/analytics/engine.h>
-#include <nx/sdk/analytics/plugin.h>
+#include <nx/sdk/analytics/helpers/engine.h>
+#include <nx/sdk/analytics/helpers/plugin.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
 

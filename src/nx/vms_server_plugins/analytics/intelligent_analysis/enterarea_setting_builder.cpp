@@ -1,8 +1,7 @@
 #include "enterarea_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
@@ -16,7 +15,7 @@ RuleDescription enterAreaRule()
 {
     RuleDescription rule;
     rule.className = "enterAreaSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = enterAreaKey;
     rule.displayName = "Enter Area";
     rule.eventType = kEnterAreaEventType;

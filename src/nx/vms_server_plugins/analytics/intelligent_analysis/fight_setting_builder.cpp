@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
 
@@ -17,7 +16,7 @@ RuleDescription fightRule()
 {
     RuleDescription rule;
     rule.className = "fightSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = FightKey;
     rule.displayName = "Fight Detection";
     rule.eventType = kFightEventType;

@@ -1,8 +1,7 @@
 #include "instrusion_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
 
@@ -15,7 +14,7 @@ RuleDescription intrusionRule()
 {
     RuleDescription rule;
     rule.className = "InstrusionSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = InstrustionKey;
     rule.displayName = "Instrusion";
     rule.eventType = kIntrusionEventType;

@@ -1,8 +1,7 @@
 #include "leavearea_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
@@ -16,7 +15,7 @@ RuleDescription leaveAreaRule()
 {
     RuleDescription rule;
     rule.className = "leaveAreaSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = leaveAreaKey;
     rule.displayName = "Leave Area";
     rule.eventType = kLeaveAreaEventType;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -19,7 +18,7 @@ RuleDescription lineCrossingRule()
 {
     RuleDescription rule;
     rule.className = "lineCrossingSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = lineCrossingKey;
     rule.displayName = "Single Line Crossing";
     rule.eventType = kLineCrossingEventType;

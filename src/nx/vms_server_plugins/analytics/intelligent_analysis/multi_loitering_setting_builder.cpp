@@ -3,9 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -22,7 +21,7 @@ RuleDescription multiLoiteringRule()
 {
     RuleDescription rule;
     rule.className = "multiLoiteringSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = multiLoiteringCrossingKey;
     rule.displayName = "Multi-Loitering";
     rule.eventType = kMultiLoiteringEventType;
@@ -215,13 +214,13 @@ RuleBuilderCore::ItemWalk multiLoiteringSettingsBuilder::onDataItem(
     // makes it again.
     if (check_str_equal(name, kXmlNodeValueObjectId.c_str()) == 0)
     {
-        NX_PRINT << "parse objectId:" << value;
+        PLUGIN_LOG << "parse objectId:" << value;
         fillEvent(data, toBool(value));
         return ItemWalk::next;
     }
     if (check_str_equal(name, kXmlNodeValueSince.c_str()) == 0)
     {
-        NX_PRINT << "parse Since:" << value;
+        PLUGIN_LOG << "parse Since:" << value;
         return ItemWalk::next;
     }
     return AreaRuleBuilder::onDataItem(name, value, data);

@@ -1,8 +1,7 @@
 #include "noparking_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -17,7 +16,7 @@ RuleDescription noParkingRule()
 {
     RuleDescription rule;
     rule.className = "noparkingSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = noParkingKey;
     rule.displayName = "Illegal Parking";
     rule.eventType = kNopParkingEventType;
@@ -78,7 +77,7 @@ bool noparkingSettingsBuilder::readOwnAnswerLine(const std::string& key, std::st
 
 void noparkingSettingsBuilder::onOwnTopic()
 {
-    NX_PRINT << "noparkingSettingsBuilder::parseNotifyMessagePacket";
+    PLUGIN_LOG << "noparkingSettingsBuilder::parseNotifyMessagePacket";
 }
 
 RuleBuilderCore::ItemWalk noparkingSettingsBuilder::onDataItem(
@@ -87,7 +86,7 @@ RuleBuilderCore::ItemWalk noparkingSettingsBuilder::onDataItem(
     // The first object id or time stamp decides the event; nothing after it is read.
     if (check_str_equal(name, kXmlNodeValueObjectId.c_str()) == 0)
     {
-        NX_PRINT << "parse objectId:" << value;
+        PLUGIN_LOG << "parse objectId:" << value;
         fillEvent(data, toBool(value));
         return ItemWalk::stop;
     }

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include <nx/kit/debug.h>
-#include <nx/sdk/attribute.h>
+#include <nx/sdk/helpers/attribute.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -33,7 +33,7 @@ RuleDescription peopleCountRule()
 {
     RuleDescription rule;
     rule.className = "peopleCountSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = peopleCountKey;
     rule.displayName = "People Counting";
     rule.eventType = kPeopleCountEventType;
@@ -297,7 +297,7 @@ RuleBuilderCore::ItemWalk peopleCountSettingsBuilder::onDataItem(
     int count = 0;
     if (!readLeadingInt(skipLeadingBlanks(value), count))
     {
-        NX_PRINT_WITH_PREFIX(m_rule.logPrefix) << "parse Count fail:" << value;
+        PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix) << "parse Count fail:" << value;
         return ItemWalk::stop;
     }
     fillEvent(data, count > 0);

@@ -1,8 +1,7 @@
 #include "periIntrus_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
@@ -16,7 +15,7 @@ RuleDescription perimeterRule()
 {
     RuleDescription rule;
     rule.className = "periIntrusSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = PerimeterKey;
     rule.displayName = "Perimeter Detect";
     rule.eventType = kPerimeterEventType;
@@ -49,7 +48,7 @@ RuleBuilderCore::ItemWalk periIntrusSettingsBuilder::onDataItem(
     // Perimeter events carry no object attributes: the class type is only logged.
     if (check_str_equal(name, kXmlNodeValueClassTypes.c_str()) == 0)
     {
-        NX_PRINT << "parse ClassType:" << value;
+        PLUGIN_LOG << "parse ClassType:" << value;
         return ItemWalk::next;
     }
     return AreaRuleBuilder::onDataItem(name, value, data);

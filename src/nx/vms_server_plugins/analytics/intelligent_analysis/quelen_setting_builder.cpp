@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
 
@@ -17,7 +16,7 @@ RuleDescription quelenRule()
 {
     RuleDescription rule;
     rule.className = "quelenSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = QueLenKey;
     rule.displayName = "Area People Limit";
     rule.eventType = kQuelenEventType;
@@ -42,7 +41,7 @@ int quelenSettingsBuilder::postGetReqCommand(std::string& err)
     const int result = AreaRuleBuilder::postGetReqCommand(err);
     // A refused answer takes the rule away; one that never came is worth a line of its own.
     if (result != 0 && supported)
-        NX_PRINT << "postGetReqCommand Fail nRet:" << result;
+        PLUGIN_LOG << "postGetReqCommand Fail nRet:" << result;
     return result;
 }
 

@@ -1,8 +1,7 @@
 #include "retrograde_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
@@ -16,7 +15,7 @@ RuleDescription retrogradeRule()
 {
     RuleDescription rule;
     rule.className = "retrogradeSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = retrogradeKey;
     rule.displayName = "Retrograde";
     rule.eventType = kRetrogradeventType;
@@ -48,18 +47,18 @@ RuleBuilderCore::ItemWalk retrogradeSettingsBuilder::onDataItem(
 {
     if (check_str_equal(name, kXmlNodeValueClassTypes.c_str()) == 0)
     {
-        NX_PRINT << "parse ClassType:" << value;
+        PLUGIN_LOG << "parse ClassType:" << value;
         addObjectAttributes(value, data);
     }
     else if (check_str_equal(name, kXmlNodeValueTimeStamp.c_str()) == 0)
     {
-        NX_PRINT << "parse timestamp:" << value;
+        PLUGIN_LOG << "parse timestamp:" << value;
     }
     else if (check_str_equal(name, kXmlNodeValueObjectId.c_str()) == 0)
     {
         // The object id is the state: only "1" or "true" makes an active event. The first one
         // ends the walk.
-        NX_PRINT << "parse objectId:" << value;
+        PLUGIN_LOG << "parse objectId:" << value;
         fillEvent(data, toBool(value));
         return ItemWalk::stop;
     }

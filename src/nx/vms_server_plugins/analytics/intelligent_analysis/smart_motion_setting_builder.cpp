@@ -1,8 +1,7 @@
 #include "smart_motion_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics::intelligent_analysis {
@@ -16,7 +15,7 @@ RuleDescription smartMotionRule()
 {
     RuleDescription rule;
     rule.className = "smartMotionSettingsBuilder";
-    rule.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    rule.logPrefix = logPrefixOf(__FILE__);
     rule.key = smartMotionKey;
     rule.displayName = "Smart Motion";
     rule.eventType = kSmartMotionEventType;
@@ -44,14 +43,14 @@ smartMotionSettingsBuilder::smartMotionSettingsBuilder(): AreaRuleBuilder(smartM
 
 void smartMotionSettingsBuilder::onOwnTopic()
 {
-    NX_PRINT << "smartMotionSettingsBuilder::parseNotifyMessagePacket";
+    PLUGIN_LOG << "smartMotionSettingsBuilder::parseNotifyMessagePacket";
 }
 
 RuleBuilderCore::ItemWalk smartMotionSettingsBuilder::onDataItem(
     const char* name, const char* value, NotificationData& data)
 {
     if (check_str_equal(name, m_rule.stateItem.c_str()) == 0)
-        NX_PRINT << "parse state:" << value;
+        PLUGIN_LOG << "parse state:" << value;
     return AreaRuleBuilder::onDataItem(name, value, data);
 }
 

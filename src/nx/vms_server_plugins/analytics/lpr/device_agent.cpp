@@ -3,12 +3,20 @@
 #include <map>
 #include <string_view>
 
-#include <nx/kit/debug.h>
-#include <nx/sdk/attribute.h>
+#include <nx/sdk/analytics/helpers/object_metadata.h>
+#include <nx/sdk/analytics/helpers/object_metadata_packet.h>
+#include <nx/sdk/analytics/helpers/object_track_best_shot_packet.h>
+#include <nx/sdk/analytics/i_compressed_video_packet.h>
+#include <nx/sdk/analytics/i_custom_metadata_packet.h>
+#include <nx/sdk/helpers/attribute.h>
+#include <nx/sdk/helpers/uuid_helper.h>
+#include <nx/sdk/i_device_info.h>
+#include <nx/sdk/uuid.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/metadata_xml.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
@@ -105,7 +113,7 @@ bool DeviceAgent::pushCustomMetadataPacket(const ICustomMetadataPacket* customMe
 {
     if (!customMetadataPacket)
     {
-        NX_PRINT << "ERROR: Received Custom Metadata packet, contrary to streamTypeFilter in Manifest.";
+        PLUGIN_LOG << "ERROR: Received Custom Metadata packet, contrary to streamTypeFilter in Manifest.";
         return false;
     }
     if (m_lastVideoFrameTimestampUs == 0)
@@ -146,7 +154,7 @@ Ptr<IObjectMetadataPacket> DeviceAgent::generateObjectMetadataPacket(
     tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(text, (size_t) size) != tinyxml2::XML_SUCCESS)
     {
-        NX_PRINT << "parse xml doc error!";
+        PLUGIN_LOG << "parse xml doc error!";
         return nullptr;
     }
 
@@ -154,7 +162,7 @@ Ptr<IObjectMetadataPacket> DeviceAgent::generateObjectMetadataPacket(
         firstChildElementByLocalName(&document, kXmlNodeMetadataStream.c_str());
     if (!metadataStream)
     {
-        NX_PRINT << "parse xml, no find Parameters!";
+        PLUGIN_LOG << "parse xml, no find Parameters!";
         return nullptr;
     }
     XMLElement* event = xml_sub_element(metadataStream, kXmlNodeEvent.c_str());
@@ -169,7 +177,7 @@ Ptr<IObjectMetadataPacket> DeviceAgent::generateObjectMetadataPacket(
     auto packet = makePtr<ObjectMetadataPacket>();
     packet->setTimestampUs(timestampUs);
     for (const auto& object: objects)
-        packet->addItem(Ptr<const IObjectMetadata>(object));
+        packet->addItem(object.get());
     return packet;
 }
 
@@ -182,12 +190,12 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
     XMLElement* topic = xml_sub_element(notificationMessage, kXmlNodeTopic.c_str());
     if (!topic)
     {
-        NX_PRINT << "parseNotifyMessagePacket fail:" << kXmlNodeTopic;
+        PLUGIN_LOG << "parseNotifyMessagePacket fail:" << kXmlNodeTopic;
         return {};
     }
     if (!topic->GetText() || !is(topic->GetText(), kLPRObjectTopic))
     {
-        NX_PRINT << "parse Topic fail";
+        PLUGIN_LOG << "parse Topic fail";
         return {};
     }
 
@@ -212,7 +220,7 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
             const int tokenChannel = parseChannelIdByVsToken(value);
             if (tokenChannel != channel)
             {
-                NX_PRINT << "parseNotifyMessagePacket nChannelId:" << tokenChannel
+                PLUGIN_LOG << "parseNotifyMessagePacket nChannelId:" << tokenChannel
                     << " module.channelID:" << channel;
                 return {};
             }
@@ -251,22 +259,22 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
         else if (is(name, kXmlNodeValuePlateNumber))
         {
             attributes.emplace(kXmlNodeValuePlateNumber, value);
-            NX_PRINT << "PlateNumber:" << value;
+            PLUGIN_LOG << "PlateNumber:" << value;
         }
         else if (is(name, kXmlNodeValueLabel) || is(name, kXmlNodeValueLicensePlateLabel))
         {
             attributes.emplace(kXmlNodeValueLabel, value);
-            NX_PRINT << "Label:" << value;
+            PLUGIN_LOG << "Label:" << value;
         }
         else if (is(name, kXmlNodeValueVehicleColor))
         {
             attributes.emplace(kXmlNodeValueVehicleColor, getColorName(value));
-            NX_PRINT << "VehicleColor:" << value;
+            PLUGIN_LOG << "VehicleColor:" << value;
         }
         else if (is(name, kXmlNodeValueVehicleOrientation))
         {
             attributes.emplace(kXmlNodeValueVehicleOrientation, getVehicleOrientation(value));
-            NX_PRINT << "VehicleOrientation:" << value;
+            PLUGIN_LOG << "VehicleOrientation:" << value;
         }
     }
 
@@ -284,7 +292,7 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
             if (plate && plate->GetText())
             {
                 attributes.emplace(kXmlNodeValuePlateNumber, plate->GetText());
-                NX_PRINT << "PlateNumber:" << plate->GetText();
+                PLUGIN_LOG << "PlateNumber:" << plate->GetText();
             }
             else
             {
@@ -302,7 +310,7 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
             {
                 attributes.emplace(
                     kXmlNodeValueVehicleColor, getColorName(colorNameElement->GetText()));
-                NX_PRINT << "VehicleColor:" << colorNameElement->GetText();
+                PLUGIN_LOG << "VehicleColor:" << colorNameElement->GetText();
             }
         }
         else if (is(name, kXmlNodeValueVehicleInfo))
@@ -312,7 +320,7 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
             if (type && type->GetText())
             {
                 attributes.emplace(kXmlNodeValueVehicleType, type->GetText());
-                NX_PRINT << "Type:" << type->GetText();
+                PLUGIN_LOG << "Type:" << type->GetText();
             }
             else
             {
@@ -322,7 +330,7 @@ DeviceAgent::Objects DeviceAgent::parseEventAnalyticsPacket(int channel,
             if (brand && brand->GetText())
             {
                 attributes.emplace(kXmlNodeValueVehicleBrand, brand->GetText());
-                NX_PRINT << "Brand:" << brand->GetText();
+                PLUGIN_LOG << "Brand:" << brand->GetText();
             }
             else
             {

@@ -8,8 +8,13 @@
 
 #include <tinyxml2.h>
 
-#include <nx/sdk/analytics/consuming_device_agent.h>
-#include <nx/sdk/analytics/metadata.h>
+#include <nx/sdk/analytics/helpers/consuming_device_agent.h>
+#include <nx/sdk/analytics/helpers/object_metadata.h>
+#include <nx/sdk/analytics/helpers/object_metadata_packet.h>
+#include <nx/sdk/analytics/i_compressed_video_packet.h>
+#include <nx/sdk/analytics/i_custom_metadata_packet.h>
+#include <nx/sdk/analytics/i_object_track_best_shot_packet.h>
+#include <nx/sdk/i_device_info.h>
 #include <nx/sdk/uuid.h>
 
 namespace nx::vms_server_plugins::analytics::lpr {

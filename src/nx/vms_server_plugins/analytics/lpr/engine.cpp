@@ -1,6 +1,7 @@
 #include "engine.h"
 
-#include <nx/kit/debug.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
@@ -43,7 +44,7 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
         "/cgi-bin/param.cgi?action=get&type=LprLinkParam", answer, kAbilityTimeoutSec);
     if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << device.host << " Not Support Object, urlResponse:" << answer;
+        PLUGIN_LOG << "Host:" << device.host << " Not Support Object, urlResponse:" << answer;
         return false;
     }
     return answer.find("WhiteListOpen=1") != std::string::npos;
@@ -52,7 +53,7 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
 void Engine::doObtainDeviceAgent(nx::sdk::Result<nx::sdk::analytics::IDeviceAgent*>* outResult,
     const nx::sdk::IDeviceInfo* deviceInfo)
 {
-    *outResult = new DeviceAgent(deviceInfo);
+    *outResult = new GuardedDeviceAgent<DeviceAgent>(deviceInfo);
 }
 
 std::string Engine::getDeviceAgentSettingsModel() const
@@ -70,7 +71,7 @@ std::string Engine::manifestString() const
         R"json("capabilities": ")json" + buildCapabilities() + R"json(", )json"
         R"json("streamTypeFilter": "compressedVideo | metadata", )json"
         R"json("deviceAgentSettingsModel": )json" + getDeviceAgentSettingsModel() + "}";
-    NX_PRINT << "=======>Engine::manifestString result :" << manifest;
+    PLUGIN_LOG << "=======>Engine::manifestString result :" << manifest;
     return manifest;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <nx/sdk/analytics/engine.h>
+#include <nx/sdk/analytics/helpers/engine.h>
 
 namespace nx::vms_server_plugins::analytics::lpr {
 

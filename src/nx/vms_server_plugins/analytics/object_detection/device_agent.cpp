@@ -3,9 +3,9 @@
 #include <limits>
 #include <string_view>
 
-#include <nx/kit/debug.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/metadata_xml.h>
 
 #include "analytics_plugin_object_detection_ini.h"
@@ -171,7 +171,7 @@ bool DeviceAgent::pushCustomMetadataPacket(const ICustomMetadataPacket* customMe
 {
     if (!customMetadataPacket)
     {
-        NX_PRINT << "ERROR: Received Custom Metadata packet, contrary to streamTypeFilter in Manifest.";
+        PLUGIN_LOG << "ERROR: Received Custom Metadata packet, contrary to streamTypeFilter in Manifest.";
         return false;
     }
     if (m_lastVideoFrameTimestampUs == 0)
@@ -229,25 +229,25 @@ Ptr<IMetadataPacket> DeviceAgent::generateObjectMetadataPacket(
     tinyxml2::XMLDocument document(/*processEntities*/ true, tinyxml2::PRESERVE_WHITESPACE);
     if (view.empty() || document.Parse(view.data(), view.size()) != tinyxml2::XML_SUCCESS)
     {
-        NX_PRINT << "parse xml doc error!";
+        PLUGIN_LOG << "parse xml doc error!";
         return nullptr;
     }
 
     auto* root = firstChildElementByLocalName(&document, kXmlNodeMetadataStream.c_str());
     if (!root)
     {
-        NX_PRINT << "parse xml, no find Parameters!";
+        PLUGIN_LOG << "parse xml, no find Parameters!";
         return nullptr;
     }
 
     const bool isStale = isLaterBy(timestampUs, m_lastObjectTimestampUs, kStaleDocumentUs);
     if (isStale)
     {
-        NX_PRINT << "m_lastVideoFrameTimestampUs:" << timestampUs / 1000000
+        PLUGIN_LOG << "m_lastVideoFrameTimestampUs:" << timestampUs / 1000000
             << " m_lastObjectTimestampUs:" << m_lastObjectTimestampUs / 1000000;
         if (isLaterBy(timestampUs, m_lastObjectTimestampUs, kForgetTracksUs))
         {
-            NX_PRINT << "Clear All Object";
+            PLUGIN_LOG << "Clear All Object";
             m_uuidMapper.clean_all();
         }
     }

@@ -1,8 +1,9 @@
 #include "engine.h"
 
-#include <nx/kit/debug.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/plugin_common.h>
 
 #include "analytics_plugin_object_detection_ini.h"
@@ -60,7 +61,7 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
         device, kAbilityRequest + std::to_string(device.channel), answer, kAbilityTimeoutS);
     if (cameraRequestFailed(result, answer))
     {
-        NX_PRINT << "Host:" << device.host << " Not Support AIMultiObjectDetect, urlResponse:"
+        PLUGIN_LOG << "Host:" << device.host << " Not Support AIMultiObjectDetect, urlResponse:"
             << answer;
         return false;
     }
@@ -97,7 +98,7 @@ void Engine::doObtainDeviceAgent(
     nx::sdk::Result<nx::sdk::analytics::IDeviceAgent*>* outResult,
     const nx::sdk::IDeviceInfo* deviceInfo)
 {
-    *outResult = new DeviceAgent(deviceInfo);
+    *outResult = new GuardedDeviceAgent<DeviceAgent>(deviceInfo);
 }
 
 std::string Engine::manifestString() const
@@ -115,7 +116,7 @@ std::string Engine::manifestString() const
     "deviceAgentSettingsModel": )json" + getDeviceAgentSettingsModel() + R"json(
 }
 )json";
-    NX_PRINT << "=======>Engine::manifestString result :" << result;
+    PLUGIN_LOG << "=======>Engine::manifestString result :" << result;
     return result;
 }
 

@@ -3,10 +3,13 @@
 #include <map>
 #include <utility>
 
-#include <nx/kit/debug.h>
+#include <nx/sdk/analytics/helpers/object_track_best_shot_packet.h>
+#include <nx/sdk/helpers/uuid_helper.h>
+
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/metadata_xml.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 
@@ -40,7 +43,7 @@ Rect readNotificationBoundingBox(const tinyxml2::XMLElement* rectangle)
     for (const auto& [label, name]: edges)
     {
         if (const char* text = xml_attribute_value(rectangle, name->c_str()))
-            NX_PRINT << label << text;
+            PLUGIN_LOG << label << text;
     }
     return readRectangleBox(rectangle);
 }
@@ -56,13 +59,13 @@ ObjectList DeviceAgent::parseEventAnalyticsPacket(
     auto* topic = xml_sub_element(notificationMessage, kXmlNodeTopic.c_str());
     if (!topic)
     {
-        NX_PRINT << "parseNotifyMessagePacket fail:" << kXmlNodeTopic;
+        PLUGIN_LOG << "parseNotifyMessagePacket fail:" << kXmlNodeTopic;
         return {};
     }
     const char* topicText = topic->GetText();
     if (!topicText || !isNamed(topicText, kObjectTopic))
     {
-        NX_PRINT << "parse Topic fail";
+        PLUGIN_LOG << "parse Topic fail";
         return {};
     }
 
@@ -84,7 +87,7 @@ ObjectList DeviceAgent::parseEventAnalyticsPacket(
             const int tokenChannel = parseChannelIdByVsToken(value);
             if (tokenChannel != channel)
             {
-                NX_PRINT << "parseNotifyMessagePacket nChannelId:" << tokenChannel
+                PLUGIN_LOG << "parseNotifyMessagePacket nChannelId:" << tokenChannel
                     << " module.channelID:" << channel;
                 return {};
             }
@@ -112,7 +115,7 @@ ObjectList DeviceAgent::parseEventAnalyticsPacket(
         const auto store =
             [&](const char* label, const std::string& key, const std::string& attribute)
             {
-                NX_PRINT << label << value;
+                PLUGIN_LOG << label << value;
                 attributes.emplace(key, attribute);
             };
 
@@ -171,8 +174,8 @@ ObjectList DeviceAgent::parseEventAnalyticsPacket(
             const auto* range = xml_sub_element(item, kXmlNodeValueIntRange.c_str());
             const char* minText = xml_attribute_value(range, kXmlNodeValueMin.c_str());
             const char* maxText = xml_attribute_value(range, kXmlNodeValueMax.c_str());
-            NX_PRINT << "Age Min:" << (minText ? minText : "");
-            NX_PRINT << "Age Max:" << (maxText ? maxText : "");
+            PLUGIN_LOG << "Age Min:" << (minText ? minText : "");
+            PLUGIN_LOG << "Age Max:" << (maxText ? maxText : "");
             attributes.emplace(kXmlNodeValueAge,
                 getAgeType(readDecimalAsInt(minText), readDecimalAsInt(maxText)));
         }
@@ -181,13 +184,13 @@ ObjectList DeviceAgent::parseEventAnalyticsPacket(
             const auto* type = xml_sub_element(item, kXmlNodeType.c_str());
             if (const char* text = type ? type->GetText() : nullptr)
             {
-                NX_PRINT << "Type:" << text;
+                PLUGIN_LOG << "Type:" << text;
                 typeId = getObjectType(text, /*vehicleFallback*/ true);
             }
             const auto* brand = xml_sub_element(item, kXmlNodeValueBrand.c_str());
             if (const char* text = brand ? brand->GetText() : nullptr)
             {
-                NX_PRINT << "Brand:" << text;
+                PLUGIN_LOG << "Brand:" << text;
                 attributes.emplace(kXmlNodeValueVehicleBrand, text);
             }
             else

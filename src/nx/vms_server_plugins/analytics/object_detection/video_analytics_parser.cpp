@@ -5,9 +5,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <nx/kit/debug.h>
+#include <nx/sdk/analytics/helpers/object_track_best_shot_packet.h>
+
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/metadata_xml.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 
@@ -39,16 +41,16 @@ Rect readFrameBoundingBox(const tinyxml2::XMLElement* boundingBox)
     edges.right = edge(kXmlNodeValueRight);
     edges.bottom = edge(kXmlNodeValueBottom);
     if (edges.left)
-        NX_PRINT << "x:" << *edges.left;
+        PLUGIN_LOG << "x:" << *edges.left;
     if (edges.top)
-        NX_PRINT << "y:" << *edges.top;
+        PLUGIN_LOG << "y:" << *edges.top;
     if (edges.right)
-        NX_PRINT << "right:" << *edges.right;
+        PLUGIN_LOG << "right:" << *edges.right;
     if (edges.bottom)
-        NX_PRINT << "bottom:" << *edges.bottom;
+        PLUGIN_LOG << "bottom:" << *edges.bottom;
 
     const Rect box = frameRectOf(edges);
-    NX_PRINT << "x:" << box.x << " y:" << box.y << " width:" << box.width
+    PLUGIN_LOG << "x:" << box.x << " y:" << box.y << " width:" << box.width
         << " boundingBox.Height" << box.height;
 
     // Inside the frame; extreme camera values overflow the arithmetic, and such a box is no
@@ -137,7 +139,7 @@ ObjectList DeviceAgent::parseVideoAnalyticsPacket(
         auto* boundingBox = xml_sub_element(shape, kXmlNodeValueBoundingBox.c_str());
         if (!boundingBox)
         {
-            NX_PRINT << "parse xml, no find BoundingBox!";
+            PLUGIN_LOG << "parse xml, no find BoundingBox!";
             break;
         }
         const Rect box = readFrameBoundingBox(boundingBox);
@@ -145,7 +147,7 @@ ObjectList DeviceAgent::parseVideoAnalyticsPacket(
         auto* type = xml_sub_element(classElement, kXmlNodeType.c_str());
         if (!type)
         {
-            NX_PRINT << "parse xml, no find Type!";
+            PLUGIN_LOG << "parse xml, no find Type!";
             break;
         }
         std::string typeId = getObjectType(type->GetText(), /*vehicleFallback*/ false);
@@ -160,7 +162,7 @@ ObjectList DeviceAgent::parseVideoAnalyticsPacket(
         const char* objectId = xml_attribute_value(element, kXmlNodeValueObjectId.c_str());
         if (!objectId)
         {
-            NX_PRINT << "parse xml, no find ObjectId!";
+            PLUGIN_LOG << "parse xml, no find ObjectId!";
             break;
         }
 
@@ -169,9 +171,9 @@ ObjectList DeviceAgent::parseVideoAnalyticsPacket(
         const Uuid trackId = m_uuidMapper.get(objectId, storedType);
         object->setTrackId(trackId);
         if (storedType.empty())
-            NX_PRINT << "Frame New strTrackId:" << objectId << " ObjectId:" << typeId;
+            PLUGIN_LOG << "Frame New strTrackId:" << objectId << " ObjectId:" << typeId;
         else
-            NX_PRINT << "Frame strTrackId:" << objectId << " strObjectId:" << storedType;
+            PLUGIN_LOG << "Frame strTrackId:" << objectId << " strObjectId:" << storedType;
 
         std::map<std::string, std::string> attributes;
         if (m_objectAttributeEnabled)
@@ -203,7 +205,7 @@ ObjectList DeviceAgent::parseVideoAnalyticsPacket(
                     if (refinedType != typeId)
                     {
                         typeId = refinedType;
-                        NX_PRINT << "Type New strTrackId:" << objectId
+                        PLUGIN_LOG << "Type New strTrackId:" << objectId
                             << " strObjectId:" << refinedType;
                     }
                 }
@@ -228,7 +230,7 @@ ObjectList DeviceAgent::parseVideoAnalyticsPacket(
     auto* objectTree = xml_sub_element(frame, kXmlNodeValueObjectTree.c_str());
     if (!firstObject && !objectTree)
     {
-        NX_PRINT << "parseVideoAnalyticsPacket fail! ";
+        PLUGIN_LOG << "parseVideoAnalyticsPacket fail! ";
         m_uuidMapper.clean_all();
         return result;
     }
@@ -242,7 +244,7 @@ ObjectList DeviceAgent::parseVideoAnalyticsPacket(
         {
             if (const char* id = xml_attribute_value(deleted, kXmlNodeValueObjectId.c_str()))
             {
-                NX_PRINT << "Delete Id:" << id;
+                PLUGIN_LOG << "Delete Id:" << id;
                 m_uuidMapper.remove(id);
             }
         }

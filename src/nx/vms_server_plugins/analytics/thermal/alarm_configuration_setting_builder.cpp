@@ -4,10 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 
@@ -132,7 +131,7 @@ PageDescription page(int areaId)
 {
     PageDescription page;
     page.className = "alarmConfigurationSettingsBuilder";
-    page.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    page.logPrefix = logPrefixOf(__FILE__);
     page.key = alarmConfigurationKey + std::to_string(areaId);
     page.caption = "Alarm Configuration " + std::to_string(areaId);
     page.paramType = "temperAlarmParam";
@@ -199,7 +198,7 @@ void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
         });
     if (answeredId != mConfigSerialNumber)
     {
-        NX_PRINT_WITH_PREFIX(m_page.logPrefix) << "areaId= " << answeredId
+        PLUGIN_LOG_WITH_PREFIX(m_page.logPrefix) << "areaId= " << answeredId
             << "not equle mConfigSerialNumber=: " << mConfigSerialNumber << " skip parse";
         return;
     }

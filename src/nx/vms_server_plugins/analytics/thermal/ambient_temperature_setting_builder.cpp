@@ -1,8 +1,7 @@
 #include "ambient_temperature_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
@@ -33,7 +32,7 @@ PageDescription page()
 {
     PageDescription page;
     page.className = "ambientTemperatureSettingsBuilder";
-    page.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    page.logPrefix = logPrefixOf(__FILE__);
     page.key = ambientTemperatureKey;
     page.caption = "Ambient Temperature";
     page.paramType = "environmentTemperature";

@@ -4,14 +4,17 @@
 #include <map>
 #include <string_view>
 
-#include <nx/kit/debug.h>
 #include <nx/kit/json.h>
 #include <nx/kit/utils.h>
-#include <nx/sdk/attribute.h>
-#include <nx/sdk/string_map.h>
+#include <nx/sdk/analytics/helpers/event_metadata.h>
+#include <nx/sdk/analytics/helpers/event_metadata_packet.h>
+#include <nx/sdk/analytics/i_custom_metadata_packet.h>
+#include <nx/sdk/helpers/attribute.h>
+#include <nx/sdk/i_device_info.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/rule_agent_roads.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -87,11 +90,11 @@ DeviceAgent::DeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo)
     readDeviceParam(deviceInfo, deviceParam);
 
     // The password stays out of the log, and so does anything written before a "@" in the URL.
-    NX_PRINT << "====>Engine::doObtainDeviceAgent:"
+    PLUGIN_LOG << "====>Engine::doObtainDeviceAgent:"
         << urlWithoutUserInfo(deviceInfo ? text(deviceInfo->url()) : "")
         << " Vendor:" << (deviceInfo ? text(deviceInfo->vendor()) : "")
         << " login:" << deviceParam.login;
-    NX_PRINT << "Host:" << deviceParam.host << " Port:" << deviceParam.port
+    PLUGIN_LOG << "Host:" << deviceParam.host << " Port:" << deviceParam.port
         << " isHttps:" << (deviceParam.isHttps ? 1 : 0) << " ChannelID:" << deviceParam.channel;
 
     m_manager.setDeviceInfo(deviceParam);
@@ -153,7 +156,7 @@ bool DeviceAgent::pushCustomMetadataPacket(
 {
     if (!customMetadataPacket)
     {
-        NX_PRINT << "ERROR: Instrusion Received Metadata packet, contrary to streamTypeFilter "
+        PLUGIN_LOG << "ERROR: Instrusion Received Metadata packet, contrary to streamTypeFilter "
             "in Manifest.";
         return false;
     }
@@ -179,7 +182,7 @@ nx::sdk::analytics::EventMetadataPacket* DeviceAgent::generateEventMetadataPacke
     const char* data, int size, int64_t timestampUs) const
 {
     return firstMessageEventPacket(data, size, timestampUs,
-        nx::kit::debug::printPrefixFromFile(__FILE__),
+        logPrefixOf(__FILE__),
         [this](tinyxml2::XMLElement* message) { return parseNotifyMessagePacket(message); });
 }
 
@@ -212,12 +215,12 @@ Ptr<EventMetadata> DeviceAgent::parseNotifyMessagePacket(
         xml_sub_element(notificationMessage, kXmlNodeTopic.c_str());
     if (!topic)
     {
-        NX_PRINT << "parseNotifyMessagePacket fail:" << kXmlNodeTopic;
+        PLUGIN_LOG << "parseNotifyMessagePacket fail:" << kXmlNodeTopic;
         return nullptr;
     }
     if (!topic->GetText())
     {
-        NX_PRINT << "parse Topic fail";
+        PLUGIN_LOG << "parse Topic fail";
         return nullptr;
     }
     const int eventIndex = getEventTypeByTopic(topic->GetText());
@@ -240,7 +243,7 @@ Ptr<EventMetadata> DeviceAgent::parseNotifyMessagePacket(
         tinyxml2::XMLElement* key = xml_sub_element(message, kXmlNodeKey.c_str());
         if (!key)
         {
-            NX_PRINT << "parse key fail";
+            PLUGIN_LOG << "parse key fail";
             return nullptr;
         }
         const tinyxml2::XMLElement* keyItem = xml_sub_element(key, kXmlNodeSimpleItem.c_str());
@@ -248,14 +251,14 @@ Ptr<EventMetadata> DeviceAgent::parseNotifyMessagePacket(
         const char* keyValue = xml_attribute_value(keyItem, kXmlNodeValue.c_str());
         if (keyName && keyValue && check_str_equal(keyName, kXmlNodeValueAreaId.c_str()) == 0)
         {
-            NX_PRINT << "parse areaId:" << keyValue;
+            PLUGIN_LOG << "parse areaId:" << keyValue;
             event->setTrackId(getEventUuidByTrack(eventIndex, keyValue));
         }
 
         tinyxml2::XMLElement* data = xml_sub_element(message, kXmlNodeData.c_str());
         if (!data)
         {
-            NX_PRINT << "parse data fail";
+            PLUGIN_LOG << "parse data fail";
             return nullptr;
         }
 

@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include <nx/kit/debug.h>
 #include <nx/kit/utils.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
@@ -89,7 +90,7 @@ void Engine::doObtainDeviceAgent(
     nx::sdk::Result<nx::sdk::analytics::IDeviceAgent*>* outResult,
     const nx::sdk::IDeviceInfo* deviceInfo)
 {
-    *outResult = new DeviceAgent(this, deviceInfo);
+    *outResult = new GuardedDeviceAgent<DeviceAgent>(this, deviceInfo);
 }
 
 std::string Engine::manifestString() const
@@ -115,7 +116,7 @@ bool Engine::checkAbility(const nx::sdk::IDeviceInfo* deviceInfo) const
     if (result == 0 && answer.find(kIsThermal) != std::string::npos)
         return true;
 
-    NX_PRINT << "Host:" << device.host << "Not Support Thermal, urlResponse:" << answer;
+    PLUGIN_LOG << "Host:" << device.host << "Not Support Thermal, urlResponse:" << answer;
     return false;
 }
 

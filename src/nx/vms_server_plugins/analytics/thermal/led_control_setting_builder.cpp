@@ -1,9 +1,8 @@
 #include "led_control_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
@@ -37,7 +36,7 @@ PageDescription ledPage()
 {
     PageDescription page;
     page.className = "ledControlSettingsBuilder";
-    page.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    page.logPrefix = logPrefixOf(__FILE__);
     page.key = ledControlKey;
     page.caption = "Settings";
     page.paramType = "ledControlParam";

@@ -1,6 +1,7 @@
 #include "plugin.h"
 
 #include <nx/vms_server_plugins/analytics/common/custom_config.h>
+#include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
 #include <nx/vms_server_plugins/analytics/common/plugin_common.h>
 
 #include "engine.h"
@@ -12,9 +13,9 @@ std::string Plugin::instanceId() const
     return m_customConfig.vendor + ".thermal";
 }
 
-void Plugin::doObtainEngine(nx::sdk::Result<nx::sdk::analytics::IEngine*>* outResult)
+nx::sdk::Result<nx::sdk::analytics::IEngine*> Plugin::doObtainEngine()
 {
-    *outResult = new Engine();
+    return new GuardedEngine<Engine>();
 }
 
 std::string Plugin::manifestString() const

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 
 #include "thermal_figures.h"
@@ -32,7 +31,7 @@ PageDescription page()
 {
     PageDescription page;
     page.className = "privacyZoneMaskingSettingsBuilder";
-    page.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    page.logPrefix = logPrefixOf(__FILE__);
     page.key = privacyZoneMaskingKey;
     page.caption = "Privacy Zone Masking";
     page.paramType = "shieldArea";

@@ -1,13 +1,12 @@
 #include "temperature_difference_warning_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
 temperatureDifferenceWarningSettingsBuilder::temperatureDifferenceWarningSettingsBuilder():
-    AlarmLinkageBuilder({"temperatureDifferenceWarningSettingsBuilder", nx::kit::debug::printPrefixFromFile(__FILE__),
+    AlarmLinkageBuilder({"temperatureDifferenceWarningSettingsBuilder", logPrefixOf(__FILE__),
         temperatureDifferenceWarningKey, "Temperature Difference Warning", kTemperatureDifferenceWarningEventEnable, /*sourceType*/ 34})
 {
 }

@@ -4,9 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
@@ -175,7 +174,7 @@ PageDescription page()
 {
     PageDescription page;
     page.className = "temperatureParameterSettingsBuilder";
-    page.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    page.logPrefix = logPrefixOf(__FILE__);
     page.key = temperatureParameterKey;
     page.caption = "Temperature Parameter";
     page.paramType = "thermalImagerConfigureParam";

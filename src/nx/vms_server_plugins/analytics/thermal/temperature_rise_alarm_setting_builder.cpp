@@ -1,13 +1,12 @@
 #include "temperature_rise_alarm_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
 temperatureRiseAlarmSettingsBuilder::temperatureRiseAlarmSettingsBuilder():
-    AlarmLinkageBuilder({"temperatureRiseAlarmSettingsBuilder", nx::kit::debug::printPrefixFromFile(__FILE__),
+    AlarmLinkageBuilder({"temperatureRiseAlarmSettingsBuilder", logPrefixOf(__FILE__),
         temperatureRiseAlarmKey, "Temperature Rise Alarm", kTemperatureRiseAlarmEventEnable, /*sourceType*/ 49})
 {
 }

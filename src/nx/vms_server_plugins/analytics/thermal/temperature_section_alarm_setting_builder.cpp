@@ -1,13 +1,12 @@
 #include "temperature_section_alarm_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
 temperatureSectionAlarmSettingsBuilder::temperatureSectionAlarmSettingsBuilder():
-    AlarmLinkageBuilder({"temperatureSectionAlarmSettingsBuilder", nx::kit::debug::printPrefixFromFile(__FILE__),
+    AlarmLinkageBuilder({"temperatureSectionAlarmSettingsBuilder", logPrefixOf(__FILE__),
         temperatureSectionAlarmKey, "Temperature Section Alarm", kTemperatureSectionAlarmEventEnable, /*sourceType*/ 35})
 {
 }

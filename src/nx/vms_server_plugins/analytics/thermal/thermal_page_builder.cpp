@@ -1,17 +1,17 @@
 #include "thermal_page_builder.h"
 
-#include <nx/kit/debug.h>
 #include <nx/kit/utils.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
 using nx::vms_server_plugins::analytics::forEachAnswerLine;
 
-#define PAGE_PRINT NX_PRINT_WITH_PREFIX(m_page.logPrefix)
+#define PAGE_PRINT PLUGIN_LOG_WITH_PREFIX(m_page.logPrefix)
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "threshold_warning_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
 thresholdWarningSettingsBuilder::thresholdWarningSettingsBuilder():
-    AlarmLinkageBuilder({"thresholdWarningSettingsBuilder", nx::kit::debug::printPrefixFromFile(__FILE__),
+    AlarmLinkageBuilder({"thresholdWarningSettingsBuilder", logPrefixOf(__FILE__),
         thresholdWarningKey, "Threshold Warning", kThresholdWarningEventEnable, /*sourceType*/ 32})
 {
 }

@@ -1,8 +1,7 @@
 #include "version_information_setting_builder.h"
 
-#include <nx/kit/debug.h>
-
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
@@ -29,7 +28,7 @@ PageDescription page()
 {
     PageDescription page;
     page.className = "versionInformationSettingsBuilder";
-    page.logPrefix = nx::kit::debug::printPrefixFromFile(__FILE__);
+    page.logPrefix = logPrefixOf(__FILE__);
     page.key = versionInformationKey;
     page.caption = "Version Information";
     page.paramType = "AIThermalVersionInfo";

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include <nx/sdk/analytics/i_engine.h>
+#include <nx/sdk/analytics/i_plugin.h>
+#include <nx/sdk/helpers/ref_countable.h>
+#include <nx/sdk/i_utility_provider.h>
+#include <nx/sdk/ptr.h>
+#include <nx/sdk/result.h>
+
+namespace nx::sdk::analytics {
+
+/** Base of an analytics plugin: the derived class supplies the manifest and its engines. */
+class Plugin: public RefCountable<IPlugin>
+{
+protected:
+    Plugin();
+
+    [[deprecated("Override manifestString() and doObtainEngine() instead")]]
+    Plugin(std::string pluginManifest, std::function<IEngine*(Plugin*)> createEngine);
+
+public:
+    virtual ~Plugin() override;
+
+    /** What the host gave; null before. */
+    Ptr<IUtilityProvider> utilityProvider() const;
+
+    virtual void setUtilityProvider(IUtilityProvider* utilityProvider) override;
+
+    /** Tells apart the plugins of a multi-plugin library; empty by default. */
+    virtual std::string instanceId() const;
+
+protected:
+    virtual void getManifest(Result<const IString*>* outResult) const override;
+    virtual void doCreateEngine(Result<IEngine*>* outResult) override;
+
+    /** Called by doCreateEngine(); the engine carries one reference for the host. */
+    virtual Result<IEngine*> doObtainEngine();
+
+    /** Called by every getManifest(). */
+    virtual std::string manifestString() const;
+
+private:
+    const std::string m_pluginManifest;
+    const std::function<IEngine*(Plugin*)> m_createEngine;
+    mutable std::mutex m_mutex;
+    Ptr<IUtilityProvider> m_utilityProvider;
+};
+
+} // namespace nx::sdk::analytics

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include <nx/sdk/i_device_info.h>
+#include <nx/sdk/i_string.h>
+#include <nx/sdk/i_string_map.h>
+#include <nx/sdk/result.h>
+
+namespace nx::sdk {
+
+/** Texts for diagnostics. */
+
+/** The text as a C literal, or "null". */
+std::string toString(const IString* string);
+
+/** As toJsonString(). */
+std::string toString(const IStringMap* map, int overallIndent = 0);
+
+/**
+ * A JSON object of one line per item, or "{}" when empty, or "null"; lines after the first are
+ * indented by overallIndent spaces.
+ */
+std::string toJsonString(const IStringMap* map, int overallIndent = 0);
+
+/** The device's fields as a JSON object, in the layout of toJsonString(const IStringMap*). */
+std::string toJsonString(const IDeviceInfo* deviceInfo, int overallIndent = 0);
+
+/** The enumerator name, e.g. "invalidParams". */
+std::string toString(ErrorCode errorCode);
+
+std::ostream& operator<<(std::ostream& os, ErrorCode errorCode);
+
+} // namespace nx::sdk

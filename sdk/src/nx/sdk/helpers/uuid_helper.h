@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include <nx/sdk/uuid.h>
+
+namespace nx::sdk {
+
+namespace UuidHelper {
+
+using Byte = uint8_t;
+
+enum FormatOptions
+{
+    none = 0,
+    uppercase = 1,
+    hyphens = 2,
+    braces = 4,
+    all = 0xFF,
+};
+
+inline FormatOptions operator|(FormatOptions a, FormatOptions b)
+{
+    return static_cast<FormatOptions>(static_cast<int>(a) | static_cast<int>(b));
+}
+
+/** Copies 16 bytes. */
+Uuid fromRawData(const Byte* data);
+Uuid fromRawData(const char* data);
+
+/**
+ * Reads 16 hex byte pairs, skipping "{", "}", "-", spaces, tabs, newlines and "r"; anything
+ * else, or a text shorter than 32 characters, gives the null uuid.
+ */
+Uuid fromStdString(const std::string& str);
+
+/** Default: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper-case hex. */
+std::string toStdString(const Uuid& uuid, FormatOptions formatOptions = FormatOptions::all);
+
+/** Version 4 from std::rand(), which the SDK does not seed. */
+Uuid randomUuid();
+
+} // namespace UuidHelper
+
+std::ostream& operator<<(std::ostream& os, const Uuid& uuid);
+
+} // namespace nx::sdk

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nx/sdk/i_string.h>
+#include <nx/sdk/interface.h>
+#include <nx/sdk/result.h>
+
+namespace nx::sdk {
+
+/** Services the host offers to a plugin. */
+class IUtilityProvider0: public Interface<IUtilityProvider0>
+{
+public:
+    static auto interfaceId() { return makeId("nx::sdk::IUtilityProvider"); }
+
+    virtual int64_t vmsSystemTimeSinceEpochMs() const = 0;
+
+    /** @return Empty when the host names no home directory. */
+    std::string homeDir() const { return adoptToStdString(getHomeDir()); }
+
+protected:
+    virtual const IString* getHomeDir() const = 0;
+
+    /** Adopts the reference the string carries. */
+    static std::string adoptToStdString(const IString* string)
+    {
+        const Ptr<const IString> owner(string);
+        return (owner && owner->str()) ? owner->str() : "";
+    }
+};
+
+class IUtilityProvider1: public Interface<IUtilityProvider1, IUtilityProvider0>
+{
+public:
+    static auto interfaceId() { return makeId("nx::sdk::IUtilityProvider1"); }
+
+    std::string serverSdkVersion() const { return adoptToStdString(getServerSdkVersion()); }
+
+protected:
+    virtual const IString* getServerSdkVersion() const = 0;
+};
+
+class IUtilityProvider2: public Interface<IUtilityProvider2, IUtilityProvider1>
+{
+public:
+    static auto interfaceId() { return makeId("nx::sdk::IUtilityProvider2"); }
+
+    virtual const char* serverId() const = 0;
+};
+
+class IUtilityProvider3: public Interface<IUtilityProvider3, IUtilityProvider2>
+{
+public:
+    static auto interfaceId() { return makeId("nx::sdk::IUtilityProvider3"); }
+
+    /** @return One reference. */
+    virtual IString* cloudSystemId() const = 0;
+
+    /** @return One reference. */
+    virtual IString* cloudAuthKey() const = 0;
+};
+
+class IUtilityProvider: public Interface<IUtilityProvider, IUtilityProvider3>
+{
+public:
+    static auto interfaceId() { return makeId("nx::sdk::IUtilityProvider4"); }
+
+    enum class HttpDomainName: int
+    {
+        cloud,
+        vms,
+    };
+
+    /** Receives the answer of an asynchronous request. */
+    class IHttpRequestCompletionHandler:
+        public nx::sdk::Interface<IHttpRequestCompletionHandler>
+    {
+    public:
+        static auto interfaceId() { return makeId("nx::sdk::IHttpRequestCompletionHandler"); }
+
+        virtual void execute(Result<IString*> response) = 0;
+    };
+
+    void sendHttpRequest(
+        HttpDomainName requestDomainName,
+        const std::string& url,
+        const std::string& httpMethod,
+        const std::string& mimeType,
+        const std::string& requestBody,
+        Ptr<IHttpRequestCompletionHandler> callback) const
+    {
+        doSendHttpRequest(requestDomainName, url.c_str(), httpMethod.c_str(), mimeType.c_str(),
+            requestBody.c_str(), callback.get());
+    }
+
+protected:
+    virtual void doSendHttpRequest(
+        HttpDomainName requestDomainName,
+        const char* url,
+        const char* httpMethod,
+        const char* mimeType,
+        const char* requestBody,
+        IHttpRequestCompletionHandler* callback) const = 0;
+};
+using IUtilityProvider4 = IUtilityProvider;
+
+} // namespace nx::sdk
