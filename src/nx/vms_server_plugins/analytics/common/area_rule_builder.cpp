@@ -172,10 +172,10 @@ int AreaRuleBuilder::getReginPoint(
         region.pointCount = (int) points.size();
         for (size_t i = 0; i < points.size(); ++i)
         {
-            region.points[i][0] = fractionToCameraUnits(
-                points[i][0].number_value(), m_figures.width, m_figures.boundedGrid);
-            region.points[i][1] = fractionToCameraUnits(
-                points[i][1].number_value(), m_figures.height, m_figures.boundedGrid);
+            region.points[i][0] =
+                fractionToCameraUnits(points[i][0].number_value(), m_figures.width);
+            region.points[i][1] =
+                fractionToCameraUnits(points[i][1].number_value(), m_figures.height);
         }
         region.color = figure[kColorJsonSetting].string_value();
     }
@@ -197,8 +197,8 @@ int AreaRuleBuilder::setReginPoint(
     for (int i = 0; i < count; ++i)
     {
         points.push_back(Json(Json::array{
-            Json((double) (region.points[i][0] / m_figures.width)),
-            Json((double) (region.points[i][1] / m_figures.height)),
+            Json(cameraUnitsToFraction(region.points[i][0], m_figures.width)),
+            Json(cameraUnitsToFraction(region.points[i][1], m_figures.height)),
         }));
     }
     const bool hasColor = region.color.find('#') != std::string::npos;

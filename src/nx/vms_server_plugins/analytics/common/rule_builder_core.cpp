@@ -433,8 +433,12 @@ void RuleBuilderCore::applyRuleValues(const SettingValues& values)
 
     if (m_rule.targetTypeFilter)
     {
-        if (const auto it = values.find(settingId(kLimitTypeIntelligentSetting));
-            it != values.end())
+        const auto it = values.find(settingId(kLimitTypeIntelligentSetting));
+        // A target type the combo box cannot show is shown as "car": it goes back as the
+        // camera holds it until the user picks another type.
+        const bool shownUnknownType = param.targetTypeEnable
+            && (param.targetType < 0 || param.targetType > 2);
+        if (it != values.end() && !(shownUnknownType && it->second == getLimitTargetType()))
         {
             // An unknown text keeps the filter on with the type chosen before.
             const std::string& limitType = it->second;

@@ -11,12 +11,11 @@ namespace {
 
 /**
  * A figure coordinate within the picture, in camera units; anything but a finite number counts
- * as 0. Scaled in double precision: a fraction such as 0.3 gives 30, not 30.000002.
+ * as 0.
  */
 float cameraUnits(const Json& coordinate)
 {
-    return fractionToCameraUnits(
-        coordinate.number_value(), kFigureCameraScale, /*doublePrecision*/ true);
+    return fractionToCameraUnits(coordinate.number_value(), kFigureCameraScale);
 }
 
 } // namespace
@@ -67,8 +66,8 @@ std::string figureValue(const float (*points)[2], int count, const std::string& 
     for (int i = 0; i < count; ++i)
     {
         pairs.push_back(Json(Json::array{
-            Json((double) points[i][0] / kFigureCameraScale),
-            Json((double) points[i][1] / kFigureCameraScale),
+            Json(cameraUnitsToFraction(points[i][0], kFigureCameraScale)),
+            Json(cameraUnitsToFraction(points[i][1], kFigureCameraScale)),
         }));
     }
     Json::object figure{
