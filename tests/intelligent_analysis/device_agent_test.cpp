@@ -19,6 +19,7 @@
 
 #include <support/fake_camera.h>
 #include <support/metadata_test_support.h>
+#include <support/settings_turns.h>
 #include <support/simulated_camera.h>
 #include <support/test_host.h>
 
@@ -636,17 +637,11 @@ TEST_F(IntelligentDeviceAgent, SettingsCallsTakeTurns)
 {
     test::StringMap values;
     const auto agent = attachWithCameraValues(&values);
-    camera.setDelay(FakeCamera::kParamCgi, "perimeterParam", std::chrono::milliseconds(300));
 
-    auto delivery = std::async(std::launch::async, [&]() { return agent->setSettings(values); });
-    // Wait until the delivery is inside the camera exchange, then ask for the camera's values.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (camera.requests().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto read = agent->pluginSideSettings();
-    delivery.get();
-
-    EXPECT_TRUE(read.hasResponse);
+    // The delivery waits at the camera in its first write; the read starts meanwhile.
+    const auto calls = test::readWhileDelivering(*agent, camera, "perimeterParam", values);
+    ASSERT_TRUE(calls.overlapped);
+    EXPECT_TRUE(calls.read.hasResponse);
     const auto sent = ruleRequests();
     ASSERT_EQ(sent.size(), 2 * test::simulatedRules().size());
     for (size_t i = 0; i < sent.size(); ++i)
@@ -660,21 +655,18 @@ TEST_F(IntelligentDeviceAgent, MetadataRoadDoesNotWaitForTheSettingsRoad)
 {
     test::StringMap values;
     const auto agent = attachWithCameraValues(&values);
-    const auto delay = std::chrono::milliseconds(1500);
-    camera.setDelay(FakeCamera::kParamCgi, "perimeterParam", delay);
+    camera.holdAnswers(FakeCamera::kParamCgi, "perimeterParam");
 
-    const auto start = std::chrono::steady_clock::now();
+    // The delivery cannot end while the camera holds its write back.
     auto delivery = std::async(std::launch::async, [&]() { return agent->setSettings(values); });
-    while (camera.requests().empty() && std::chrono::steady_clock::now() - start < delay)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
+    ASSERT_TRUE(camera.waitForHeldAnswers(1));
     agent->pushMetadata(1000, test::notificationXml(
         test::ruleNotification(test::simulatedRule("Intrusion"), /*active*/ true)));
-    const auto pushed = std::chrono::steady_clock::now();
-    delivery.get();
+    EXPECT_EQ(agent->packets().size(), 1u);
+    EXPECT_NE(delivery.wait_for(std::chrono::seconds(0)), std::future_status::ready);
 
-    EXPECT_LT(pushed - start, delay);
-    ASSERT_EQ(agent->packets().size(), 1u);
+    camera.releaseAnswers();
+    EXPECT_TRUE(delivery.get().hasResponse);
 }
 
 TEST_F(IntelligentDeviceAgent, NoLogLineCarriesThePassword)

@@ -481,6 +481,44 @@ TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)
     }
 }
 
+TEST(LineRules, lineListsHoldWhatTheRecordHoldsAtMost)
+{
+    // Ten lines in the caller's table: a line past the rule's room would show as its own
+    // values in the list.
+    nx::vms_server_plugins::analytics::lineConfig table[10];
+    for (int i = 0; i < 10; ++i)
+    {
+        table[i].pointCount = 2;
+        table[i].direction = i % 3;
+        table[i].points[0][0] = (float) i;
+        table[i].points[1][0] = (float) (i + 50);
+    }
+    const auto coordinatesOf = [](int i, const std::string& suffix)
+        {
+            return "&lineCrossStartX" + suffix + "=" + std::to_string(i) + ".000000"
+                + "&lineCrossStartY" + suffix + "=0.000000&lineCrossEndX" + suffix + "="
+                + std::to_string(i + 50) + ".000000&lineCrossEndY" + suffix + "=0.000000";
+        };
+    std::string single = "&regionCount=8&regionBegin=1";
+    for (int i = 0; i < 8; ++i)
+    {
+        single += std::string("&isBidirection=") + (i % 3 == 0 ? "1" : "0")
+            + "&triggerDirection=" + std::to_string(i % 3) + coordinatesOf(i, "")
+            + (i < 7 ? "&next_regionURL=" + std::to_string(i + 2) : "&regionEnd=8");
+    }
+    const std::string pair = "&regionCount=1&regionBegin=1&triggerDirection=0"
+        "&triggerDirection2=1" + coordinatesOf(0, "") + coordinatesOf(1, "2") + "&regionEnd=2";
+
+    lineCrossingSettingsBuilder singleLine;
+    doubleLineCrossingSettingsBuilder doubleLine;
+    for (const int count: {9, 12})
+    {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(singleLine.addLineRegionToStr(table, count), single);
+        EXPECT_EQ(doubleLine.addLineRegionToStr(table, count), pair);
+    }
+}
+
 TEST(LineRules, readLinesKeepCoordinatesColourAndLabel)
 {
     RuleCamera camera;
