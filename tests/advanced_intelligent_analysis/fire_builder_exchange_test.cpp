@@ -275,13 +275,6 @@ TEST(FireBuilderExchange, parameterAnswers)
                 {"weekDay", "4"}, {"enableFlag", "1"}},
             {{"Smoker.enable", "false"}},
             "&weekDayCount=1&weekDayBegin=1&weekDay=3&startTime=60&endTime=600&weekDayEnd=1"},
-        {"entries above the 70th are dropped", "FireSpot",
-            {{"weekDayCount", "80"}, {"weekDayBegin", "1"}, {"weekDay", "6"},
-                {"startTime", "0"}, {"endTime", "100"}, {"next_weekDayURL", "71"},
-                {"weekDay", "5"}, {"endTime", "999"}},
-            {},
-            "&weekDayCount=70&weekDayBegin=1&weekDay=6&startTime=0&endTime=100"
-            "&next_weekDayURL=2&weekDay=0&startTime=0&endTime=0&next_weekDayURL=3"},
     };
 
     for (const auto& c: cases)
@@ -309,6 +302,131 @@ TEST(FireBuilderExchange, parameterAnswers)
         ASSERT_NE(schedule, std::string::npos);
         EXPECT_EQ(targets[0].substr(schedule, c.schedule.size()), c.schedule);
         EXPECT_EQ(targets[0].find("endTime=999"), std::string::npos);
+    }
+}
+
+TEST(FireBuilderExchange, scheduleEntriesBeyondSeventyAreDroppedAndTheReadingGoesOn)
+{
+    // The camera announces 80 entries and lists 71: the 71st has no place in the record, and
+    // had it one, it would land on the figures held after the schedule.
+    ParamList schedule{{"weekDayCount", "80"}};
+    std::string sent = "&weekDayCount=70&weekDayBegin=1";
+    for (int i = 1; i <= 70; ++i)
+    {
+        const std::string day = std::to_string(i % 7);
+        const std::string start = std::to_string(60 * i);
+        const std::string end = std::to_string(60 * i + 30);
+        schedule.insert(schedule.end(), {{i == 1 ? "weekDayBegin" : "next_weekDayURL",
+            std::to_string(i)}, {"weekDay", day}, {"startTime", start}, {"endTime", end}});
+        sent += "&weekDay=" + day + "&startTime=" + start + "&endTime=" + end
+            + (i < 70 ? "&next_weekDayURL=" + std::to_string(i + 1) : "&weekDayEnd=70");
+    }
+    schedule.insert(schedule.end(),
+        {{"next_weekDayURL", "71"}, {"weekDay", "0"}, {"alarmOut", "1"}});
+
+    struct Case
+    {
+        std::string key;
+        ParamList figures;
+        std::string sentFigures;
+    };
+    const std::vector<Case> cases{
+        {"FireSpot",
+            {{"motionDetectionAreaCount", "2"}, {"motionDetectionAreaBegin", "1"},
+                {"topX", "10"}, {"topY", "20"}, {"width", "30"}, {"height", "40"},
+                {"next_motionDetectionAreaURL", "2"}, {"topX", "100"}, {"topY", "0"},
+                {"width", "284"}, {"height", "240"}},
+            "&regionCount=1&regionBegin=1&motionDetectionAreaCount=2"
+            "&motionDetectionAction=cover&motionDetectionAreaBegin=1"
+            "&topX=10&topY=20&width=30&height=40&next_motionDetectionAreaURL=2"
+            "&topX=100&topY=0&width=284&height=240&motionDetectionAreaEnd=2&regionEnd=1"},
+        {"SmokeFlame",
+            {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "3"},
+                {"pointBegin", "1"}, {"pointX", "0"}, {"pointY", "0"}, {"next_pointURL", "2"},
+                {"pointX", "50"}, {"pointY", "0"}, {"next_pointURL", "3"}, {"pointX", "50"},
+                {"pointY", "50"}, {"pointEnd", "3"}, {"regionEnd", "1"}},
+            "&regionCount=1&regionBegin=1&pointCount=3&pointBegin=1&pointX=0.000000"
+            "&pointY=0.000000&next_pointURL=2&pointX=50.000000&pointY=0.000000&next_pointURL=3"
+            "&pointX=50.000000&pointY=50.000000&pointEnd=3&regionEnd=1"},
+    };
+
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.key);
+        const FireCase& rule = fireRule(c.key);
+        FireCamera camera;
+        ParamList answer{{"enableFlag", "1"}, {"alarmInterval", "9"}, {"sensitivity", "2"}};
+        answer.insert(answer.end(), c.figures.begin(), c.figures.end());
+        answer.insert(answer.end(), schedule.begin(), schedule.end());
+        camera.setParams(rule, answer);
+        auto builder = camera.attach(rule);
+        std::string err;
+        ASSERT_EQ(builder->postGetReqCommand(err), 0);
+        Values values;
+        builder->updateCurrentSetting(values);
+        camera.takeTargets();
+
+        ASSERT_EQ(builder->applyCurrentSetting(values, err), 0);
+        EXPECT_EQ(camera.takeTargets(), std::vector<std::string>{setPrefix(rule)
+            + "&enableFlag=1&alarmInterval=9&sensitivity=2&alarmOut=1&alarmOut2=0"
+            "&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0" + c.sentFigures
+            + sent});
+    }
+}
+
+TEST(FireBuilderExchange, boxCornersAreOrderedBeforeTheSizeIsTaken)
+{
+    // However the box was drawn, the camera gets its top-left corner and a size of 0 or more.
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"[[0.25,0.5],[0.75,1.0]]", "&topX=96&topY=120&width=192&height=120"},
+        {"[[0.75,1.0],[0.25,0.5]]", "&topX=96&topY=120&width=192&height=120"},
+        {"[[0.75,0.5],[0.25,1.0]]", "&topX=96&topY=120&width=192&height=120"},
+        {"[[0.25,1.0],[0.75,0.5]]", "&topX=96&topY=120&width=192&height=120"},
+        {"[[0.5,0.5],[0.5,0.5]]", "&topX=192&topY=120&width=0&height=0"},
+    };
+    const FireCase& rule = fireRule("FireSpot");
+    for (const auto& [points, box]: cases)
+    {
+        SCOPED_TRACE(points);
+        FireCamera camera;
+        camera.setParams(rule, {{"enableFlag", "0"}});
+        auto builder = camera.attach(rule);
+        Values values{{"FireSpot.box1.figure", figure("#ff4081", points, "FireSpot#1#")}};
+        std::string err;
+        EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
+        EXPECT_EQ(camera.takeTargets(), std::vector<std::string>{setPrefix(rule)
+            + "&enableFlag=0&alarmInterval=1&sensitivity=1&alarmOut=0&alarmOut2=0"
+            "&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0"
+            "&regionCount=1&regionBegin=1&motionDetectionAreaCount=1"
+            "&motionDetectionAction=cover&motionDetectionAreaBegin=1" + box
+            + "&motionDetectionAreaEnd=1&regionEnd=1&weekDayCount=0"});
+    }
+}
+
+TEST(FireBuilderExchange, boxListHoldsEightBoxesAtMost)
+{
+    // Ten boxes in the caller's table: a ninth in the list would show as its own values.
+    nx::vms_server_plugins::analytics::regionConfig boxes[10];
+    for (int i = 0; i < 10; ++i)
+    {
+        boxes[i].pointCount = 2;
+        boxes[i].points[0][0] = (float) i;
+        boxes[i].points[1][0] = (float) (i + 10);
+        boxes[i].points[1][1] = 5;
+    }
+    std::string expected = "&regionCount=1&regionBegin=1&motionDetectionAreaCount=8"
+        "&motionDetectionAction=cover";
+    for (int i = 0; i < 8; ++i)
+    {
+        expected += (i == 0 ? "&motionDetectionAreaBegin=1" : "&next_motionDetectionAreaURL="
+            + std::to_string(i + 1)) + "&topX=" + std::to_string(i) + "&topY=0&width=10&height=5";
+    }
+    expected += "&motionDetectionAreaEnd=8&regionEnd=1";
+    for (const int count: {8, 9, 12})
+    {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(fire::fireSpotSettingsBuilder::addFireSpotRegionToStr(
+            boxes, count), expected);
     }
 }
 
@@ -352,15 +470,16 @@ TEST(FireBuilderExchange, refusalsAndFailures)
             EXPECT_EQ(err, "before;" + rule.abilityLabel + refusal);
             EXPECT_NE(builder->getSupportModel(), "");
         }
+        for (const std::string& answer: {refusal, "OK\n" + refusal, refusal + " OK"})
         {
-            SCOPED_TRACE("refused set: labelled");
+            SCOPED_TRACE("refused set, labelled: " + answer);
             FireCamera camera;
-            camera.camera.refuseSet(FakeCamera::kParamCgi, rule.paramType, refusal);
+            camera.camera.refuseSet(FakeCamera::kParamCgi, rule.paramType, answer);
             auto builder = camera.attach(rule);
             std::string err;
             Values values;
             EXPECT_EQ(builder->applyCurrentSetting(values, err), -1);
-            EXPECT_EQ(err, rule.setLabel + refusal);
+            EXPECT_EQ(err, rule.setLabel + answer);
         }
         {
             SCOPED_TRACE("no answer: request failure texts");

@@ -17,6 +17,7 @@
 #include <support/fake_camera.h>
 #include <support/log_capture.h>
 #include <support/metadata_test_support.h>
+#include <support/settings_turns.h>
 #include <support/simulated_fire_camera.h>
 #include <support/test_host.h>
 
@@ -306,15 +307,11 @@ TEST_F(FireDeviceAgent, SettingsCallsTakeTurns)
 {
     test::StringMap values;
     const auto agent = attachWithCameraValues(&values);
-    camera.setDelay(FakeCamera::kParamCgi, "smokeParam", std::chrono::milliseconds(300));
 
-    auto delivery = std::async(std::launch::async, [&]() { return agent->setSettings(values); });
-    // Wait until the delivery is inside the camera exchange, then ask for the camera's values.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (camera.requests().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto read = agent->pluginSideSettings();
-    delivery.get();
+    // The delivery waits at the camera in its first write; the read starts meanwhile.
+    const auto calls = test::readWhileDelivering(*agent, camera, "smokeParam", values);
+    ASSERT_TRUE(calls.overlapped);
+    EXPECT_TRUE(calls.read.hasResponse);
 
     const auto sent = ruleRequests();
     ASSERT_EQ(sent.size(), 6u);
@@ -326,20 +323,17 @@ TEST_F(FireDeviceAgent, MetadataRoadDoesNotWaitForTheSettingsRoad)
 {
     test::StringMap values;
     const auto agent = attachWithCameraValues(&values);
-    const auto delay = std::chrono::milliseconds(1500);
-    camera.setDelay(FakeCamera::kParamCgi, "smokeParam", delay);
+    camera.holdAnswers(FakeCamera::kParamCgi, "smokeParam");
 
-    const auto start = std::chrono::steady_clock::now();
+    // The delivery cannot end while the camera holds its write back.
     auto delivery = std::async(std::launch::async, [&]() { return agent->setSettings(values); });
-    while (camera.requests().empty() && std::chrono::steady_clock::now() - start < delay)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
+    ASSERT_TRUE(camera.waitForHeldAnswers(1));
     agent->pushMetadata(1000, fireNotification("FireSpot"));
-    const auto pushed = std::chrono::steady_clock::now();
-    delivery.get();
+    EXPECT_EQ(agent->packets().size(), 1u);
+    EXPECT_NE(delivery.wait_for(std::chrono::seconds(0)), std::future_status::ready);
 
-    EXPECT_LT(pushed - start, delay);
-    ASSERT_EQ(agent->packets().size(), 1u);
+    camera.releaseAnswers();
+    EXPECT_TRUE(delivery.get().hasResponse);
 }
 
 } // namespace

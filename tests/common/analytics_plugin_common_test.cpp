@@ -113,10 +113,12 @@ TEST(ParseDeviceUrl, Cases)
 
 TEST(ParseDeviceUrl, FillsDeviceParam)
 {
+    // A new connection is what an "http://" URL without port or channel gives.
     DeviceParam param;
     EXPECT_FALSE(param.isHttps);
-    EXPECT_EQ(0, param.channel);
-    EXPECT_EQ(0, param.port);
+    EXPECT_EQ(1, param.channel);
+    EXPECT_EQ(80, param.port);
+    EXPECT_EQ("", param.host);
 
     ASSERT_TRUE(parseDeviceUrl(
         "https://192.168.1.20/onvif/device_service", param.host, param.port, param.isHttps,
@@ -457,14 +459,19 @@ TEST(FloatToString, Cases)
         {36.5f, "36.5"},
         {100.0f, "100"},
         {0.1f, "0.1"},
-        {1234567.0f, "1.23457e+06"},
+        {1234567.0f, "1234567"},
+        {1e6f, "1000000"},
+        {-2147483648.0f, "-2147483648"},
+        {25.123457f, "25.123457"},
+        {3.4e38f, "339999995214436424907732413799364296704"},
+        {-0.0f, "0"},
         {50.0f, "50"},
         {19.5f, "19.5"},
         {0.95f, "0.95"},
         {-2.5f, "-2.5"},
         {0.0f, "0"},
         {25.5f, "25.5"},
-        {0.00001f, "1e-05"},
+        {0.00001f, "0.00001"},
         {123456.0f, "123456"},
     };
 

@@ -12,6 +12,7 @@
 
 #include <nx/kit/json.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/json_text.h>
 
 #include <advanced_intelligent_analysis/fire_builder_cases.h>
 #include <intelligent_analysis/line_rule_cases.h>
@@ -74,8 +75,7 @@ TEST(FigureRange, CameraUnitsAndQueryNumbers)
     {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(withinCameraRange(c.value, c.limit), c.within);
-        EXPECT_EQ(fractionToCameraUnits(c.value, c.limit, false), c.fromFraction);
-        EXPECT_EQ(fractionToCameraUnits(c.value, c.limit, true), c.fromFraction);
+        EXPECT_EQ(fractionToCameraUnits(c.value, c.limit), c.fromFraction);
         if (!c.sixDecimals.empty())
         {
             EXPECT_EQ(fixedSixDecimals(c.value), c.sixDecimals);
@@ -84,6 +84,44 @@ TEST(FigureRange, CameraUnitsAndQueryNumbers)
     EXPECT_EQ(floatToString(std::numeric_limits<float>::infinity()), "0");
     EXPECT_EQ(floatToString(std::numeric_limits<float>::quiet_NaN()), "0");
     EXPECT_EQ(floatToString(12.5F), "12.5");
+}
+
+TEST(FigureRange, CameraValuesComeBackAsTheCameraSentThem)
+{
+    // The fraction the host is shown has the fewest digits that give the camera's value back,
+    // and going back it gives exactly that value.
+    struct Case
+    {
+        float units;
+        float scale;
+        std::string shown;
+        std::string written;
+    };
+    const Case cases[] = {
+        {20, 100, "0.2", "20.000000"},
+        {60, 100, "0.6", "60.000000"},
+        {100, 100, "1", "100.000000"},
+        {0, 100, "0", "0.000000"},
+        {25.123457F, 100, "0.25123457", "25.123457"},
+        {99.99F, 100, "0.9999", "99.989998"},
+        {33.333332F, 100, "0.33333332", "33.333332"},
+        {0.000001F, 100, "0.00000001", "0.000001"},
+        {96, 384, "0.25", "96.000000"},
+        {115, 384, "0.29947917", "115.000000"},
+        {10, 240, "0.041666667", "10.000000"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.shown);
+        const double fraction = cameraUnitsToFraction(c.units, c.scale);
+        // As the host gets it in a figure value, whichever SDK the plugin is built with.
+        EXPECT_EQ(valueJsonText(Json(fraction)), c.shown);
+        const double hostSent = nlohmann::json::parse(valueJsonText(Json(fraction))).get<double>();
+        EXPECT_EQ(fractionToCameraUnits(hostSent, c.scale), c.units);
+        EXPECT_EQ(fixedSixDecimals(fractionToCameraUnits(hostSent, c.scale)), c.written);
+    }
+    EXPECT_EQ(cameraUnitsToFraction(std::numeric_limits<float>::quiet_NaN(), 100), 0.0);
+    EXPECT_EQ(cameraUnitsToFraction(std::numeric_limits<float>::infinity(), 100), 0.0);
 }
 
 TEST(FigureRange, RegionListNeverCarriesANonFiniteNumber)

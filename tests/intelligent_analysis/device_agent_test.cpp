@@ -18,6 +18,7 @@
 
 #include <support/fake_camera.h>
 #include <support/metadata_test_support.h>
+#include <support/settings_turns.h>
 #include <support/simulated_camera.h>
 #include <support/test_host.h>
 
@@ -237,7 +238,7 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
             "&targetType=0&alarmOut=1&alarmOut2=0&alarmRecord=1&alarmSMTP=0&alarmFTP=0"
             "&alarmSound=0&alarmLED=0&regionCount=2&regionBegin=1&isBidirection=1"
             "&triggerDirection=0&lineCrossStartX=10.000000&lineCrossStartY=50.000000"
-            "&lineCrossEndX=60.000004&lineCrossEndY=50.000000&next_regionURL=2&isBidirection=0"
+            "&lineCrossEndX=60.000000&lineCrossEndY=50.000000&next_regionURL=2&isBidirection=0"
             "&triggerDirection=2&lineCrossStartX=75.000000&lineCrossStartY=20.000000"
             "&lineCrossEndX=75.000000&lineCrossEndY=90.000000&regionEnd=2&weekDayCount=5"
             "&weekDayBegin=1&weekDay=1&startTime=28800&endTime=64800&next_weekDayURL=2&weekDay=2"
@@ -247,8 +248,8 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
         {"DoubleLineCrossing", kSet + "multiTripWireParam&cameraID=1&enableFlag=1&alarmInterval=5&targetTypeEnable=1"
             "&targetType=1&alarmOut=0&alarmOut2=1&alarmRecord=0&alarmSMTP=0&alarmFTP=1"
             "&alarmSound=0&alarmLED=0&regionCount=1&regionBegin=1&triggerDirection=1"
-            "&triggerDirection2=2&lineCrossStartX=20.000000&lineCrossStartY=30.000002"
-            "&lineCrossEndX=80.000000&lineCrossEndY=30.000002&lineCrossStartX2=20.000000"
+            "&triggerDirection2=2&lineCrossStartX=20.000000&lineCrossStartY=30.000000"
+            "&lineCrossEndX=80.000000&lineCrossEndY=30.000000&lineCrossStartX2=20.000000"
             "&lineCrossStartY2=70.000000&lineCrossEndX2=80.000000&lineCrossEndY2=70.000000"
             "&regionEnd=2&weekDayCount=7&weekDayBegin=1&weekDay=0&startTime=0&endTime=86400"
             "&next_weekDayURL=2&weekDay=1&startTime=0&endTime=86400&next_weekDayURL=3&weekDay=2"
@@ -259,9 +260,9 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
         {"MultiLoitering", kSet + "multiLoiterParam&cameraID=1&enableFlag=1&alarmInterval=20&minLoiterTime=15"
             "&forbiddenTypeEnable=1&minNum=3&maxNum=10&alarmOut=1&alarmOut2=0&alarmRecord=0"
             "&alarmSMTP=0&alarmFTP=1&alarmSound=0&alarmLED=0&regionCount=1&regionBegin=1"
-            "&pointCount=4&pointBegin=1&pointX=15.000001&pointY=15.000001&next_pointURL=2"
-            "&pointX=85.000000&pointY=15.000001&next_pointURL=3&pointX=85.000000&pointY=85.000000"
-            "&next_pointURL=4&pointX=15.000001&pointY=85.000000&pointEnd=4&regionEnd=1"
+            "&pointCount=4&pointBegin=1&pointX=15.000000&pointY=15.000000&next_pointURL=2"
+            "&pointX=85.000000&pointY=15.000000&next_pointURL=3&pointX=85.000000&pointY=85.000000"
+            "&next_pointURL=4&pointX=15.000000&pointY=85.000000&pointEnd=4&regionEnd=1"
             "&weekDayCount=7&weekDayBegin=1&weekDay=0&startTime=0&endTime=86400&next_weekDayURL=2"
             "&weekDay=1&startTime=0&endTime=86400&next_weekDayURL=3&weekDay=2&startTime=0"
             "&endTime=86400&next_weekDayURL=4&weekDay=3&startTime=0&endTime=86400"
@@ -271,8 +272,8 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
         {"PeopleCount", kSet + "setStatisticsCfg&cameraID=1&enableFlag=1&OSDEnable=1&ClearStatisticsInterval=3"
             "&RegionType=1&CorrectionEnable=0&AlarmEnable=1&AlarmThreshold=50&alarmOut=1"
             "&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=1&alarmLED=0"
-            "&lineCrossStartX=10.000000&lineCrossStartY=60.000004&lineCrossEndX=90.000000"
-            "&lineCrossEndY=60.000004&weekDayCount=5&weekDayBegin=1&weekDay=1&startTime=28800"
+            "&lineCrossStartX=10.000000&lineCrossStartY=60.000000&lineCrossEndX=90.000000"
+            "&lineCrossEndY=60.000000&weekDayCount=5&weekDayBegin=1&weekDay=1&startTime=28800"
             "&endTime=64800&next_weekDayURL=2&weekDay=2&startTime=28800&endTime=64800"
             "&next_weekDayURL=3&weekDay=3&startTime=28800&endTime=64800&next_weekDayURL=4"
             "&weekDay=4&startTime=28800&endTime=64800&next_weekDayURL=5&weekDay=5&startTime=28800"
@@ -280,8 +281,8 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
         {"NoParking", kSet + "noParkingParam&cameraID=1&enableFlag=1&draw=1&alarmInterval=10&minLeftTime=60"
             "&alarmOut=0&alarmOut2=0&alarmRecord=1&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0"
             "&regionCount=1&regionBegin=1&pointCount=4&pointBegin=1&pointX=5.000000"
-            "&pointY=60.000004&next_pointURL=2&pointX=60.000004&pointY=60.000004&next_pointURL=3"
-            "&pointX=60.000004&pointY=95.000000&next_pointURL=4&pointX=5.000000&pointY=95.000000"
+            "&pointY=60.000000&next_pointURL=2&pointX=60.000000&pointY=60.000000&next_pointURL=3"
+            "&pointX=60.000000&pointY=95.000000&next_pointURL=4&pointX=5.000000&pointY=95.000000"
             "&pointEnd=4&regionEnd=1&weekDayCount=5&weekDayBegin=1&weekDay=1&startTime=25200"
             "&endTime=72000&next_weekDayURL=2&weekDay=2&startTime=25200&endTime=72000"
             "&next_weekDayURL=3&weekDay=3&startTime=25200&endTime=72000&next_weekDayURL=4"
@@ -290,7 +291,7 @@ TEST_F(IntelligentDeviceAgent, LaterSettingsSendEachRuleItsSetCommand)
         {"Fall", kSet + "fallDetectParam&cameraID=1&enableFlag=1&alarmInterval=5&sensitivity=3&alarmOut=1"
             "&alarmOut2=0&alarmRecord=1&alarmSMTP=0&alarmFTP=0&alarmSound=1&alarmLED=0"
             "&alarmSnap=1&regionCount=1&regionBegin=1&pointCount=4&pointBegin=1&pointX=10.000000"
-            "&pointY=30.000002&next_pointURL=2&pointX=90.000000&pointY=30.000002&next_pointURL=3"
+            "&pointY=30.000000&next_pointURL=2&pointX=90.000000&pointY=30.000000&next_pointURL=3"
             "&pointX=90.000000&pointY=90.000000&next_pointURL=4&pointX=10.000000&pointY=90.000000"
             "&pointEnd=4&regionEnd=1&weekDayCount=7&weekDayBegin=1&weekDay=0&startTime=0"
             "&endTime=86400&next_weekDayURL=2&weekDay=1&startTime=0&endTime=86400"
@@ -646,17 +647,11 @@ TEST_F(IntelligentDeviceAgent, SettingsCallsTakeTurns)
 {
     test::StringMap values;
     const auto agent = attachWithCameraValues(&values);
-    camera.setDelay(FakeCamera::kParamCgi, "perimeterParam", std::chrono::milliseconds(300));
 
-    auto delivery = std::async(std::launch::async, [&]() { return agent->setSettings(values); });
-    // Wait until the delivery is inside the camera exchange, then ask for the camera's values.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (camera.requests().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto read = agent->pluginSideSettings();
-    delivery.get();
-
-    EXPECT_TRUE(read.hasResponse);
+    // The delivery waits at the camera in its first write; the read starts meanwhile.
+    const auto calls = test::readWhileDelivering(*agent, camera, "perimeterParam", values);
+    ASSERT_TRUE(calls.overlapped);
+    EXPECT_TRUE(calls.read.hasResponse);
     const auto sent = ruleRequests();
     ASSERT_EQ(sent.size(), 2 * test::simulatedRules().size());
     for (size_t i = 0; i < sent.size(); ++i)
@@ -670,21 +665,18 @@ TEST_F(IntelligentDeviceAgent, MetadataRoadDoesNotWaitForTheSettingsRoad)
 {
     test::StringMap values;
     const auto agent = attachWithCameraValues(&values);
-    const auto delay = std::chrono::milliseconds(1500);
-    camera.setDelay(FakeCamera::kParamCgi, "perimeterParam", delay);
+    camera.holdAnswers(FakeCamera::kParamCgi, "perimeterParam");
 
-    const auto start = std::chrono::steady_clock::now();
+    // The delivery cannot end while the camera holds its write back.
     auto delivery = std::async(std::launch::async, [&]() { return agent->setSettings(values); });
-    while (camera.requests().empty() && std::chrono::steady_clock::now() - start < delay)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
+    ASSERT_TRUE(camera.waitForHeldAnswers(1));
     agent->pushMetadata(1000, test::notificationXml(
         test::ruleNotification(test::simulatedRule("Intrusion"), /*active*/ true)));
-    const auto pushed = std::chrono::steady_clock::now();
-    delivery.get();
+    EXPECT_EQ(agent->packets().size(), 1u);
+    EXPECT_NE(delivery.wait_for(std::chrono::seconds(0)), std::future_status::ready);
 
-    EXPECT_LT(pushed - start, delay);
-    ASSERT_EQ(agent->packets().size(), 1u);
+    camera.releaseAnswers();
+    EXPECT_TRUE(delivery.get().hasResponse);
 }
 
 TEST_F(IntelligentDeviceAgent, NoLogLineCarriesThePassword)

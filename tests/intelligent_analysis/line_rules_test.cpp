@@ -319,6 +319,206 @@ TEST(LineRules, parameterAnswers)
     }
 }
 
+TEST(LineRules, doubleLineRegionBlockUnderACountOfZeroIsSkipped)
+{
+    const ParamList pairBlock = lines({{{"triggerDirection", "1"}, {"triggerDirection2", "2"}},
+        coordinates(), coordinates("2"), {{"regionEnd", "1"}}});
+    const ParamList after{{"alarmOut", "1"}, {"alarmOut2", "0"}, {"alarmRecord", "1"},
+        {"alarmSMTP", "0"}, {"alarmFTP", "1"}, {"alarmSound", "0"}, {"alarmLED", "1"},
+        {"weekDayCount", "2"}, {"weekDayBegin", "1"}, {"weekDay", "1"},
+        {"startTime", "28800"}, {"endTime", "64800"}, {"next_weekDayURL", "2"},
+        {"weekDay", "2"}, {"startTime", "0"}, {"endTime", "43200"}, {"weekDayEnd", "2"}};
+    const std::string written = "/cgi-bin/param.cgi?action=set&type=multiTripWireParam"
+        "&cameraID=1&enableFlag=1&alarmInterval=10&targetTypeEnable=0&targetType=0&alarmOut=1"
+        "&alarmOut2=0&alarmRecord=1&alarmSMTP=0&alarmFTP=1&alarmSound=0&alarmLED=1"
+        "&regionCount=0&weekDayCount=2&weekDayBegin=1&weekDay=1&startTime=28800&endTime=64800"
+        "&next_weekDayURL=2&weekDay=2&startTime=0&endTime=43200&weekDayEnd=2";
+    const ParamList head{{"enableFlag", "1"}, {"alarmInterval", "10"},
+        {"targetTypeEnable", "0"}, {"targetType", "0"}};
+
+    struct Case
+    {
+        const char* name;
+        ParamList before; //< An answer read first; empty: none.
+        ParamList answer;
+    };
+    const std::vector<Case> cases{
+        {"a new builder", {}, lines({head, {{"regionCount", "0"}, {"regionBegin", "1"}},
+            pairBlock, after})},
+        {"after the camera's pair", cameraPair(),
+            lines({head, {{"regionCount", "0"}, {"next_regionURL", "1"}}, pairBlock, after})},
+    };
+
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        RuleCamera camera;
+        auto builder = attachRule(kDouble, camera);
+        std::string err;
+        if (!c.before.empty())
+        {
+            camera.camera.setParams(FakeCamera::kParamCgi, kDouble.paramType, c.before);
+            ASSERT_EQ(builder->postGetReqCommand(err), 0);
+        }
+        camera.camera.setParams(FakeCamera::kParamCgi, kDouble.paramType, c.answer);
+        LogCapture log;
+        ASSERT_EQ(builder->postGetReqCommand(err), 0);
+        EXPECT_FALSE(log.contains("parseGetReqCommand fail"));
+
+        Values values;
+        builder->updateCurrentSetting(values);
+        EXPECT_EQ(values[figureId(kDouble, 1)], kEmptyFigure);
+        EXPECT_EQ(values[figureId(kDouble, 2)], kEmptyFigure);
+        camera.camera.clearRequests();
+        expectSetCommand(*builder, camera, values, written);
+    }
+}
+
+TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)
+{
+    const auto single =
+        [](const std::string& filter, const std::string& bidirection, const std::string& code)
+        {
+            return "/cgi-bin/param.cgi?action=set&type=tripWireParam&cameraID=1&enableFlag=0"
+                "&alarmInterval=10" + filter + "&alarmOut=0&alarmOut2=0&alarmRecord=0"
+                "&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0&regionCount=1&regionBegin=1"
+                "&isBidirection=" + bidirection + "&triggerDirection=" + code
+                + "&lineCrossStartX=10.000000&lineCrossStartY=20.000000&lineCrossEndX=30.000000"
+                "&lineCrossEndY=40.000000&regionEnd=1&weekDayCount=0";
+        };
+    const auto pair =
+        [](const std::string& first, const std::string& second)
+        {
+            return "/cgi-bin/param.cgi?action=set&type=multiTripWireParam&cameraID=1"
+                "&enableFlag=0&alarmInterval=10&targetTypeEnable=0&targetType=0&alarmOut=0"
+                "&alarmOut2=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0"
+                "&regionCount=1&regionBegin=1&triggerDirection=" + first + "&triggerDirection2="
+                + second + "&lineCrossStartX=10.000000&lineCrossStartY=20.000000"
+                "&lineCrossEndX=30.000000&lineCrossEndY=40.000000&lineCrossStartX2=50.000000"
+                "&lineCrossStartY2=60.000000&lineCrossEndX2=70.000000&lineCrossEndY2=80.000000"
+                "&regionEnd=2&weekDayCount=0";
+        };
+    const ParamList head{{"enableFlag", "0"}, {"alarmInterval", "10"}};
+    const auto singleAnswer =
+        [&head](const ParamList& filter, const std::string& bidirection, const std::string& code)
+        {
+            return lines({head, filter, {{"regionCount", "1"}, {"regionBegin", "1"},
+                {"isBidirection", bidirection}, {"triggerDirection", code}},
+                coordinates(), {{"regionEnd", "1"}}});
+        };
+    const auto pairAnswer =
+        [&head](const std::string& first, const std::string& second)
+        {
+            return lines({head, {{"regionCount", "1"}, {"regionBegin", "1"},
+                {"triggerDirection", first}, {"triggerDirection2", second}},
+                coordinates(), {{"lineCrossStartX2", "50"}, {"lineCrossStartY2", "60"},
+                    {"lineCrossEndX2", "70"}, {"lineCrossEndY2", "80"}, {"regionEnd", "1"}}});
+        };
+    const std::string k = kSingle.key;
+    const ParamList noFilter{{"targetTypeEnable", "0"}, {"targetType", "0"}};
+    const std::string noFilterSent = "&targetTypeEnable=0&targetType=0";
+
+    struct Case
+    {
+        const char* name;
+        const LineRule& rule;
+        ParamList answer;
+        /** Directions the user gives figures (by slot), and other values the user changes. */
+        std::map<int, std::string> directions;
+        Values edits;
+        std::string query;
+    };
+    const std::vector<Case> cases{
+        {"single: code 3 left as shown", kSingle, singleAnswer(noFilter, "0", "3"), {}, {},
+            single(noFilterSent, "0", "3")},
+        {"single: a negative code left as shown", kSingle, singleAnswer(noFilter, "0", "-1"),
+            {}, {}, single(noFilterSent, "0", "-1")},
+        {"single: code 3, the user picks right", kSingle, singleAnswer(noFilter, "0", "3"),
+            {{1, "right"}}, {}, single(noFilterSent, "0", "2")},
+        {"single: code 3, the user picks either way", kSingle,
+            singleAnswer(noFilter, "0", "3"), {{1, "absent"}}, {},
+            single(noFilterSent, "1", "0")},
+        {"single: one-way code 0 is the figure's either way", kSingle,
+            singleAnswer(noFilter, "0", "0"), {}, {}, single(noFilterSent, "1", "0")},
+        {"single: target type 5 left as shown", kSingle,
+            singleAnswer({{"targetTypeEnable", "1"}, {"targetType", "5"}}, "0", "1"), {}, {},
+            single("&targetTypeEnable=1&targetType=5", "0", "1")},
+        {"single: target type 5, the user picks person", kSingle,
+            singleAnswer({{"targetTypeEnable", "1"}, {"targetType", "5"}}, "0", "1"), {},
+            {{k + ".limitType", k + ".limitType.person"}},
+            single("&targetTypeEnable=1&targetType=1", "0", "1")},
+        {"single: target type 5, the user closes the filter", kSingle,
+            singleAnswer({{"targetTypeEnable", "1"}, {"targetType", "5"}}, "0", "1"), {},
+            {{k + ".limitType", k + ".limitType.close"}},
+            single("&targetTypeEnable=0&targetType=5", "0", "1")},
+        {"double: codes 0 and 7 left as shown", kDouble, pairAnswer("0", "7"), {}, {},
+            pair("0", "7")},
+        {"double: code 0, the user picks right for the first line", kDouble,
+            pairAnswer("0", "7"), {{1, "right"}}, {}, pair("2", "7")},
+        {"double: known codes", kDouble, pairAnswer("2", "1"), {}, {}, pair("2", "1")},
+    };
+
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        RuleCamera camera;
+        camera.camera.setParams(FakeCamera::kParamCgi, c.rule.paramType, c.answer);
+        auto builder = attachRule(c.rule, camera);
+        std::string err;
+        ASSERT_EQ(builder->postGetReqCommand(err), 0);
+        Values values;
+        builder->updateCurrentSetting(values);
+        for (const auto& [slot, direction]: c.directions)
+        {
+            auto figure = nlohmann::json::parse(values[figureId(c.rule, slot)]);
+            figure["figure"]["direction"] = direction;
+            values[figureId(c.rule, slot)] = figure.dump();
+        }
+        for (const auto& [id, value]: c.edits)
+            values[id] = value;
+        camera.camera.clearRequests();
+        expectSetCommand(*builder, camera, values, c.query);
+    }
+}
+
+TEST(LineRules, lineListsHoldWhatTheRecordHoldsAtMost)
+{
+    // Ten lines in the caller's table: a line past the rule's room would show as its own
+    // values in the list.
+    nx::vms_server_plugins::analytics::lineConfig table[10];
+    for (int i = 0; i < 10; ++i)
+    {
+        table[i].pointCount = 2;
+        table[i].direction = i % 3;
+        table[i].points[0][0] = (float) i;
+        table[i].points[1][0] = (float) (i + 50);
+    }
+    const auto coordinatesOf = [](int i, const std::string& suffix)
+        {
+            return "&lineCrossStartX" + suffix + "=" + std::to_string(i) + ".000000"
+                + "&lineCrossStartY" + suffix + "=0.000000&lineCrossEndX" + suffix + "="
+                + std::to_string(i + 50) + ".000000&lineCrossEndY" + suffix + "=0.000000";
+        };
+    std::string single = "&regionCount=8&regionBegin=1";
+    for (int i = 0; i < 8; ++i)
+    {
+        single += std::string("&isBidirection=") + (i % 3 == 0 ? "1" : "0")
+            + "&triggerDirection=" + std::to_string(i % 3) + coordinatesOf(i, "")
+            + (i < 7 ? "&next_regionURL=" + std::to_string(i + 2) : "&regionEnd=8");
+    }
+    const std::string pair = "&regionCount=1&regionBegin=1&triggerDirection=0"
+        "&triggerDirection2=1" + coordinatesOf(0, "") + coordinatesOf(1, "2") + "&regionEnd=2";
+
+    lineCrossingSettingsBuilder singleLine;
+    doubleLineCrossingSettingsBuilder doubleLine;
+    for (const int count: {9, 12})
+    {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(singleLine.addLineRegionToStr(table, count), single);
+        EXPECT_EQ(doubleLine.addLineRegionToStr(table, count), pair);
+    }
+}
+
 TEST(LineRules, readLinesKeepCoordinatesColourAndLabel)
 {
     RuleCamera camera;

@@ -125,6 +125,66 @@ TEST(MultiLoitering, limitsStartAtTheAbilityMinimums)
         {kShortest, "5"}}));
 }
 
+TEST(MultiLoitering, limitsTheAnswerLeavesOutRiseToTheAbilityMinimums)
+{
+    const ParamList ability{{"minimumMin", "2"}, {"minimumMax", "50"}, {"maximumMin", "3"},
+        {"maximumMax", "60"}, {"minTimeMin", "10"}, {"minTimeMax", "30"}};
+    const ParamList rule{{"enableFlag", "1"}, {"alarmInterval", "5"},
+        {"forbiddenTypeEnable", "0"}};
+    const auto with = [](ParamList list, const ParamList& more)
+        {
+            list.insert(list.end(), more.begin(), more.end());
+            return list;
+        };
+
+    struct Case
+    {
+        const char* name;
+        ParamList ability;
+        ParamList params;
+        /** The limits offered when "Limit Numbers" is switched on, and then written. */
+        std::string minimum;
+        std::string maximum;
+        std::string shortest;
+    };
+    const std::vector<Case> cases{
+        {"none named: the camera's minimums", ability, rule, "2", "3", "10"},
+        {"named ones stay, even below the minimum; the others rise", ability,
+            with(rule, {{"minNum", "1"}, {"minLoiterTime", "25"}}), "1", "3", "25"},
+        {"a limit that is not a number counts as left out", ability,
+            with(rule, {{"maxNum", "many"}}), "2", "3", "10"},
+        {"all named", ability,
+            with(rule, {{"minNum", "4"}, {"maxNum", "40"}, {"minLoiterTime", "12"}}),
+            "4", "40", "12"},
+        {"no minimums in the ability answer: the spin boxes' own", {}, rule, "1", "1", "5"},
+    };
+
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        RuleCamera camera;
+        auto builder = readRule(camera, c.ability, c.params);
+        Values values;
+        builder->updateCurrentSetting(values);
+        values[kLimitNumbers] = "true";
+        builder->applyActiveSetting(values, kLimitNumbers);
+        builder->resetActiveSetting();
+        EXPECT_EQ(values[kMinimum], c.minimum);
+        EXPECT_EQ(values[kMaximum], c.maximum);
+        EXPECT_EQ(values[kShortest], c.shortest);
+
+        camera.camera.clearRequests();
+        std::string err;
+        EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
+        EXPECT_EQ(camera.camera.requestTargets(), std::vector<std::string>{
+            "/cgi-bin/param.cgi?action=set&type=multiLoiterParam&cameraID=1&enableFlag=1"
+            "&alarmInterval=5&minLoiterTime=" + c.shortest + "&forbiddenTypeEnable=1&minNum="
+            + c.minimum + "&maxNum=" + c.maximum + "&alarmOut=0&alarmOut2=0&alarmRecord=0"
+            "&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0&areaParamAction=remove"
+            "&regionCount=0&weekDayCount=0"});
+    }
+}
+
 TEST(MultiLoitering, limitNumbersActiveSetting)
 {
     const ParamList limitsOff{

@@ -125,8 +125,8 @@ TEST(PeopleCount, hostValuesBecomeTheSetCommand)
 
 TEST(PeopleCount, parameterAnswers)
 {
-    const std::string line = R"({"figure":{"color":"#536dfe","direction":"left",)"
-        R"("points":[[0.1,0.6],[0.9,0.6]]},"label":"PeopleCount#1#","showOnCamera":false})";
+    const std::string line = R"({"figure": {"color": "#536dfe", "direction": "left", )"
+        R"("points": [[0.1, 0.6], [0.9, 0.6]]}, "label": "PeopleCount#1#", "showOnCamera": false})";
     struct Case
     {
         const char* name;
@@ -171,9 +171,9 @@ TEST(PeopleCount, parameterAnswers)
             {{"lineCrossStartX", "0"}, {"lineCrossStartY", "0"}, {"lineCrossEndX", "0"},
                 {"lineCrossEndY", "0"}},
             {},
-            with({{k + ".line1.figure", R"({"figure":{"color":"#536dfe","direction":"left",)"
-                R"("points":[[0.0,0.0],[0.0,0.0]]},"label":"PeopleCount#1#",)"
-                R"("showOnCamera":false})"}})},
+            with({{k + ".line1.figure", R"({"figure": {"color": "#536dfe", "direction": "left", )"
+                R"("points": [[0, 0], [0, 0]]}, "label": "PeopleCount#1#", )"
+                R"("showOnCamera": false})"}})},
         {"numbers that are not numbers keep theirs", cameraRule(),
             {{"AlarmThreshold", "lots"}, {"ClearStatisticsInterval", ""}}, {}, camera},
     };
@@ -195,25 +195,61 @@ TEST(PeopleCount, parameterAnswers)
 
         Values values = c.held;
         EXPECT_EQ(builder->updateCurrentSetting(values), 0);
-        // Figures compare as JSON, their coordinates as single-precision numbers.
-        ASSERT_EQ(values.count(k + ".line1.figure"), 1u);
-        auto figure = nlohmann::json::parse(values[k + ".line1.figure"]);
-        auto expectedFigure = nlohmann::json::parse(c.expected.at(k + ".line1.figure"));
-        auto& points = figure["figure"]["points"];
-        auto& expectedPoints = expectedFigure["figure"]["points"];
-        ASSERT_EQ(points.size(), 2u);
-        for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(values, c.expected);
+    }
+}
+
+TEST(PeopleCount, codesThePageCannotShowGoBackAsTheCameraHoldsThem)
+{
+    const auto query =
+        [](const std::string& interval, const std::string& areaType)
         {
-            EXPECT_NEAR(points[i / 2][i % 2].get<double>(),
-                expectedPoints[i / 2][i % 2].get<double>(), 1e-6);
-        }
-        points = nullptr;
-        expectedPoints = nullptr;
-        EXPECT_EQ(figure, expectedFigure);
-        Values expected = c.expected;
-        expected.erase(k + ".line1.figure");
-        values.erase(k + ".line1.figure");
-        EXPECT_EQ(values, expected);
+            return kSetPath + "&enableFlag=1&OSDEnable=1&ClearStatisticsInterval=" + interval
+                + "&RegionType=" + areaType + "&CorrectionEnable=0&AlarmEnable=1"
+                "&AlarmThreshold=50&alarmOut=1&alarmOut2=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0"
+                "&alarmSound=1&alarmLED=0&lineCrossStartX=10.000000&lineCrossStartY=60.000000"
+                "&lineCrossEndX=90.000000&lineCrossEndY=60.000000" + kWorkingDays;
+        };
+    struct Case
+    {
+        const char* name;
+        ParamList answer; //< On top of the camera's rule.
+        Values edits; //< The user's, on top of what the host was shown.
+        std::string query;
+    };
+    const std::vector<Case> cases{
+        {"unknown codes left as shown", {{"ClearStatisticsInterval", "7"}, {"RegionType", "3"}},
+            {}, query("7", "3")},
+        {"unknown codes, a text of no choice", {{"ClearStatisticsInterval", "0"},
+            {"RegionType", "-1"}},
+            {{k + ".countclear.interval", "soon"}, {k + ".areaType", "round"}},
+            query("0", "-1")},
+        {"unknown codes, the user picks choices",
+            {{"ClearStatisticsInterval", "7"}, {"RegionType", "3"}},
+            {{k + ".countclear.interval", k + ".interval.oneday"},
+                {k + ".areaType", k + ".areaType.line"}},
+            query("5", "1")},
+        {"known codes keep the page's mapping", {{"ClearStatisticsInterval", "2"}},
+            {{k + ".countclear.interval", ""}, {k + ".areaType", ""}}, query("1", "1")},
+    };
+
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        RuleCamera camera;
+        auto builder = attachCounting(camera);
+        ParamList answer = cameraRule();
+        answer.insert(answer.end(), c.answer.begin(), c.answer.end());
+        camera.camera.setParams(FakeCamera::kParamCgi, kParamType, answer);
+        std::string err;
+        ASSERT_EQ(builder->postGetReqCommand(err), 0);
+        Values values;
+        builder->updateCurrentSetting(values);
+        for (const auto& [id, value]: c.edits)
+            values[id] = value;
+        camera.camera.clearRequests();
+        EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
+        EXPECT_EQ(camera.camera.requestTargets(), std::vector<std::string>{c.query});
     }
 }
 

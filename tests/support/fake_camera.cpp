@@ -982,8 +982,60 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
     else
     {
         answerLocked(request, query, response);
+        if (response.status == 200 && m_heldGroups.count(key) != 0)
+            holdAnswerLocked(response);
     }
     setStatus(id, response.status);
+}
+
+void FakeCamera::holdAnswerLocked(httplib::Response& response)
+{
+    ++m_heldAnswers;
+    m_stopCondition.notify_all();
+    const size_t release = m_releases + 1;
+    std::string body = std::move(response.body);
+    response.body.clear();
+    response.headers.erase("Content-Type");
+    response.headers.erase("Content-Length");
+    response.set_chunked_content_provider("text/plain",
+        [this, release, body](size_t /*offset*/, httplib::DataSink& sink)
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const bool released = m_stopCondition.wait_for(lock, std::chrono::milliseconds(200),
+                [this, release]() { return m_releases >= release || m_stopping; });
+            lock.unlock();
+            if (!released)
+                return sink.write("\n", 1); //< Called again for the next piece.
+            if (!body.empty())
+                sink.write(body.data(), body.size());
+            sink.done();
+            return true;
+        });
+}
+
+void FakeCamera::holdAnswers(const std::string& path, const std::string& type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_heldGroups.insert({path, type});
+}
+
+bool FakeCamera::waitForHeldAnswers(size_t count)
+{
+    // Only a guard against a test that would wait for ever; no test relies on the time.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_stopCondition.wait_for(lock, std::chrono::minutes(1),
+        [this, count]() { return m_heldAnswers >= count || m_stopping; })
+        && !m_stopping;
+}
+
+void FakeCamera::releaseAnswers()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_heldGroups.clear();
+        ++m_releases;
+    }
+    m_stopCondition.notify_all();
 }
 
 } // namespace test

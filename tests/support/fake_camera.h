@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -173,6 +174,18 @@ public:
     void dropNext(int count, RequestFilter filter = RequestFilter::any);
     /** Every request of (path, type) is dropped while `drop` is true. */
     void setDrop(const std::string& path, const std::string& type, bool drop);
+    /**
+     * Answers of (path, type) are held back: the status line and headers go out, then a line
+     * feed every moment (which no client times out on, and key=value readers skip) until
+     * releaseAnswers(), then the answer itself. A latch for tests that need a request to be
+     * in flight, without a timing bound.
+     */
+    void holdAnswers(const std::string& path, const std::string& type);
+    /** Waits until `count` answers have been held back; false if the camera stops first. */
+    bool waitForHeldAnswers(size_t count);
+    /** Lets every held answer go and holds back no more. */
+    void releaseAnswers();
+
     /** Every request meets `mode` (after being recorded); Hostility::none ends it. */
     void setHostility(Hostility mode, std::chrono::milliseconds stall = std::chrono::seconds(3));
 
@@ -214,6 +227,8 @@ private:
         const std::string& query,
         httplib::Response& response);
     void setStatus(std::uint64_t id, int status);
+    /** Sends the answer's headers and holds its body back until releaseAnswers(). */
+    void holdAnswerLocked(httplib::Response& response);
     /** Waits unless the camera is being stopped; false when it is. */
     bool sleepFor(std::chrono::milliseconds delay);
     static void dropConnection(const httplib::Request& request, int serverPort, bool https);
@@ -244,6 +259,10 @@ private:
     Fault m_nextDelay;
     Fault m_nextDrop;
     Hostility m_hostility = Hostility::none;
+    std::set<GroupKey> m_heldGroups;
+    size_t m_heldAnswers = 0;
+    /** Counts releaseAnswers() calls: a held answer waits for the next one. */
+    size_t m_releases = 0;
     std::chrono::milliseconds m_stall{3000};
 
     std::vector<std::pair<std::uint64_t, RecordedRequest>> m_requests;

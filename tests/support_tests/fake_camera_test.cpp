@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -385,6 +386,40 @@ TEST(FakeCamera, DelaysAndDropsOnDemand)
         camera.setDrop(FakeCamera::kParamCgi, "deviceInfo", false);
         camera.setDelay(FakeCamera::kParamCgi, "deviceInfo", 0ms);
     }
+}
+
+TEST(FakeCamera, HeldAnswersGoOutOnceReleased)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "ok=1\n");
+    camera.setAnswer(FakeCamera::kParamCgi, "other", "ok=2\n");
+    camera.holdAnswers(FakeCamera::kParamCgi, "deviceInfo");
+
+    std::promise<httplib::Result> held;
+    std::thread client([&]() { held.set_value(get(camera, kInfoTarget, {}, 1s)); });
+    ASSERT_TRUE(camera.waitForHeldAnswers(1));
+
+    // Another group is answered meanwhile; the held answer is not.
+    const auto other = get(camera, "/cgi-bin/param.cgi?action=get&type=other");
+    ASSERT_TRUE(other);
+    EXPECT_EQ("ok=2\n", other->body);
+    auto answer = held.get_future();
+    EXPECT_NE(answer.wait_for(0s), std::future_status::ready);
+
+    camera.releaseAnswers();
+    const auto result = answer.get();
+    client.join();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(200, result->status);
+    // Line feeds kept the client reading; what follows them is the answer.
+    const std::string body = result->body;
+    EXPECT_EQ("ok=1\n", body.substr(body.find_first_not_of('\n')));
+
+    // Released: the group is answered at once again.
+    const auto after = get(camera, kInfoTarget);
+    ASSERT_TRUE(after);
+    EXPECT_EQ("ok=1\n", after->body);
 }
 
 TEST(FakeCamera, RecordsRequestsAsTheyArrived)

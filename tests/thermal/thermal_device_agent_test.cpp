@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <support/log_capture.h>
+#include <support/settings_turns.h>
 
 #include "thermal_agent_fixture.h"
 
@@ -220,27 +221,32 @@ TEST_F(ThermalDeviceAgent, SettingsCallsOfOneAgentTakeTurns)
 {
     test::StringMap values;
     const auto agent = attachWithGatesOpen(&values);
-    // Each write waits at the camera; calls that took turns need at least the sum of waits.
-    camera.setDelay(FakeCamera::kParamCgi, "ledControlParam", std::chrono::milliseconds(150));
 
-    const auto start = std::chrono::steady_clock::now();
-    auto write = std::async(std::launch::async, [&] { return agent->setSettings(values); });
-    auto read = std::async(std::launch::async, [&] { return agent->pluginSideSettings(); });
-    auto alarm = std::async(std::launch::async,
-        [&]
+    // The write waits at the camera; the read starts meanwhile, and an alarm comes in, which
+    // the metadata road takes without waiting for the settings.
+    const auto calls = test::readWhileDelivering(*agent, camera, "ledControlParam", values,
+        [&](const std::future<test::SettingsAnswer>& write)
         {
-            return agent->pushMetadata(1,
-                test::thermalNotificationXml(test::thresholdAlarmNotification(true)));
+            EXPECT_TRUE(agent->pushMetadata(1,
+                test::thermalNotificationXml(test::thresholdAlarmNotification(true))));
+            EXPECT_NE(write.wait_for(std::chrono::seconds(0)), std::future_status::ready);
         });
-    EXPECT_TRUE(alarm.get());
-    const auto metadataDone = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(write.get().hasResponse);
-    EXPECT_TRUE(read.get().hasResponse);
-    const auto allDone = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(calls.overlapped);
+    EXPECT_TRUE(calls.delivery.hasResponse);
+    EXPECT_TRUE(calls.read.hasResponse);
 
-    EXPECT_GE(allDone, std::chrono::milliseconds(300));
-    // The metadata road does not wait for the settings.
-    EXPECT_LT(metadataDone, std::chrono::milliseconds(150));
+    // The read's requests all come after the write's.
+    const auto targets = camera.requestTargets();
+    size_t lastSet = 0;
+    size_t firstGet = targets.size();
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        if (targets[i].find("action=set") != std::string::npos)
+            lastSet = i;
+        else if (firstGet == targets.size())
+            firstGet = i;
+    }
+    EXPECT_LT(lastSet, firstGet);
 }
 
 } // namespace

@@ -47,8 +47,7 @@ RuleDescription fireSpotRule()
 
 FigureFamily boxes()
 {
-    return FigureFamily{kBoxIntelligentSetting, f_max_area_width, f_max_area_height,
-        /*boundedGrid*/ true};
+    return FigureFamily{kBoxIntelligentSetting, f_max_area_width, f_max_area_height};
 }
 
 /** A grid distance cut toward zero to an integer; what no int holds stops at its limits. */

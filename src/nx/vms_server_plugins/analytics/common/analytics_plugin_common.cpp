@@ -4,8 +4,6 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <locale>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -381,13 +379,13 @@ std::string addScheduleNumToStr(const scheduleConfig* entries, int count)
 
 std::string floatToString(float value)
 {
-    if (!std::isfinite(value))
-        return "0";
-    std::ostringstream stream;
-    // The host may have changed the global locale; camera and host texts use a point.
-    stream.imbue(std::locale::classic());
-    stream << value;
-    return stream.str();
+    if (!std::isfinite(value) || value == 0)
+        return "0"; //< Also for -0, which no number field takes.
+    // Wide enough for the largest float in fixed notation.
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 float withinCameraRange(double value, float limit)
@@ -397,15 +395,35 @@ float withinCameraRange(double value, float limit)
     return static_cast<float>(std::clamp(value, 0.0, (double) limit));
 }
 
-float fractionToCameraUnits(double fraction, float scale, bool doublePrecision)
+float fractionToCameraUnits(double fraction, float scale)
 {
     if (!std::isfinite(fraction))
         return 0.0F;
     // Bounded before scaling, so that the product cannot overflow a float.
     fraction = std::clamp(fraction, 0.0, 1.0);
-    return withinCameraRange(
-        doublePrecision ? fraction * scale : (double) (static_cast<float>(fraction) * scale),
-        scale);
+    return withinCameraRange(fraction * scale, scale);
+}
+
+double cameraUnitsToFraction(float units, float scale)
+{
+    if (!std::isfinite(units) || !(scale > 0))
+        return 0.0;
+    const double exact = (double) units / scale;
+    // Seventeen significant digits always give the double back; fewer mostly suffice.
+    char buffer[32];
+    for (int precision = 0; precision < 17; ++precision)
+    {
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), exact,
+            std::chars_format::scientific, precision);
+        double candidate = 0;
+        if (error == std::errc()
+            && std::from_chars(buffer, end, candidate).ec == std::errc()
+            && fractionToCameraUnits(candidate, scale) == units)
+        {
+            return candidate;
+        }
+    }
+    return exact;
 }
 
 std::string fixedSixDecimals(double value)

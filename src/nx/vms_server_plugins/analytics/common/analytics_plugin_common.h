@@ -86,8 +86,10 @@ std::string addScheduleToStr(const scheduleConfig* entries, int count);
 std::string addScheduleNumToStr(const scheduleConfig* entries, int count);
 
 /**
- * The float as a default output stream writes it: six significant digits, no trailing zeros;
- * a value that is not finite is written as 0, so that no "inf" or "nan" reaches a camera.
+ * The float with the fewest digits that read back to the same float, in fixed notation (never
+ * an exponent): what the host is shown is what comes back, and the pages' validation patterns
+ * take no exponent. A value that is not finite is written as 0, so that no "inf" or "nan"
+ * reaches a camera.
  */
 std::string floatToString(float value);
 
@@ -100,9 +102,17 @@ float withinCameraRange(double value, float limit);
 /**
  * A figure coordinate (a fraction of the picture, 0 to 1) in camera units, `scale` of them
  * across the picture, within the picture: a fraction beyond an edge is put on it, anything but
- * a finite number counts as 0. Scaled in float precision unless `doublePrecision`.
+ * a finite number counts as 0. Scaled in double precision, so that the fraction the host was
+ * shown for a camera value gives that value back (0.6 gives 60, not 60.000004).
  */
-float fractionToCameraUnits(double fraction, float scale, bool doublePrecision);
+float fractionToCameraUnits(double fraction, float scale);
+
+/**
+ * A camera coordinate as the figure fraction the host is shown: the one with the fewest digits
+ * that fractionToCameraUnits turns back into the same camera value (20 of 100 is 0.2, not
+ * 0.20000000298023224).
+ */
+double cameraUnitsToFraction(float units, float scale);
 
 /**
  * A number in the C library's "%f" form (fixed point, six decimals, a point whatever the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "json_text.h"
 #include "log.h"
 #include <nx/kit/json.h>
 
@@ -172,10 +173,10 @@ int AreaRuleBuilder::getReginPoint(
         region.pointCount = (int) points.size();
         for (size_t i = 0; i < points.size(); ++i)
         {
-            region.points[i][0] = fractionToCameraUnits(
-                points[i][0].number_value(), m_figures.width, m_figures.boundedGrid);
-            region.points[i][1] = fractionToCameraUnits(
-                points[i][1].number_value(), m_figures.height, m_figures.boundedGrid);
+            region.points[i][0] =
+                fractionToCameraUnits(points[i][0].number_value(), m_figures.width);
+            region.points[i][1] =
+                fractionToCameraUnits(points[i][1].number_value(), m_figures.height);
         }
         region.color = figure[kColorJsonSetting].string_value();
     }
@@ -188,7 +189,7 @@ int AreaRuleBuilder::setReginPoint(
 {
     if (slot < 0 || region.pointCount == 0)
     {
-        figureText = emptyFigure().dump();
+        figureText = valueJsonText(emptyFigure());
         return 0;
     }
 
@@ -197,19 +198,19 @@ int AreaRuleBuilder::setReginPoint(
     for (int i = 0; i < count; ++i)
     {
         points.push_back(Json(Json::array{
-            Json((double) (region.points[i][0] / m_figures.width)),
-            Json((double) (region.points[i][1] / m_figures.height)),
+            Json(cameraUnitsToFraction(region.points[i][0], m_figures.width)),
+            Json(cameraUnitsToFraction(region.points[i][1], m_figures.height)),
         }));
     }
     const bool hasColor = region.color.find('#') != std::string::npos;
-    figureText = Json(Json::object{
+    figureText = valueJsonText(Json(Json::object{
         {kFigureJsonSetting, Json(Json::object{
             {kColorJsonSetting, Json(hasColor ? region.color : m_rule.defaultColor)},
             {kPointsJsonSetting, Json(points)},
         })},
         {kLabelJsonSetting, Json(m_rule.key + "#" + std::to_string(slot) + "#")},
         {kShowOnCameraJsonSetting, Json(region.showOnCamera)},
-    }).dump();
+    }));
     return 0;
 }
 

@@ -23,8 +23,6 @@ struct FigureFamily
     /** Camera units across and down the whole picture. */
     float width = 100.0F;
     float height = 100.0F;
-    /** Scaled in double precision, and no point lies beyond the grid's right or bottom edge. */
-    bool boundedGrid = false;
 };
 
 class AreaRuleBuilder: public RuleBuilderCore

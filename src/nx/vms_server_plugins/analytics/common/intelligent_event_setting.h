@@ -25,12 +25,15 @@ inline const std::string kPostGetAbilityRequestFail = "Post Get Ability Request 
 inline const std::string kPostGetRequestFail = "Post Get Request Fail";
 inline const std::string kPostSetRequestFail = "Post Set Request Fail";
 
-/** One camera's connection, copied into every builder that talks to the camera. */
+/**
+ * One camera's connection, copied into every builder that talks to the camera. A new one is
+ * what an "http://" URL without port or channel gives.
+ */
 struct DeviceParam
 {
     bool isHttps = false;
-    int channel = 0;
-    int port = 0;
+    int channel = 1;
+    int port = 80;
     std::string host;
     std::string login;
     std::string password; //< Only for authenticating requests; never logged.

@@ -1,8 +1,10 @@
 #include "line_rule_builder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
+#include "json_text.h"
 #include "log.h"
 #include <nx/kit/json.h>
 
@@ -104,10 +106,8 @@ int LineRuleBuilder::getReginPoint(
     line.pointCount = kMaxLinePointCount;
     for (int i = 0; i < kMaxLinePointCount; ++i)
     {
-        line.points[i][0] = fractionToCameraUnits(
-            points[i][0].number_value(), kLineScale, /*doublePrecision*/ false);
-        line.points[i][1] = fractionToCameraUnits(
-            points[i][1].number_value(), kLineScale, /*doublePrecision*/ false);
+        line.points[i][0] = fractionToCameraUnits(points[i][0].number_value(), kLineScale);
+        line.points[i][1] = fractionToCameraUnits(points[i][1].number_value(), kLineScale);
     }
     line.color = figure[kColorJsonSetting].string_value();
     line.direction = directionCode(figure[kDirectionJsonSetting].string_value());
@@ -127,12 +127,12 @@ int LineRuleBuilder::setReginPoint(int slot, std::string& figureText, const line
     for (int i = 0; i < kMaxLinePointCount; ++i)
     {
         points.push_back(Json(Json::array{
-            Json((double) (line.points[i][0] / kLineScale)),
-            Json((double) (line.points[i][1] / kLineScale)),
+            Json(cameraUnitsToFraction(line.points[i][0], kLineScale)),
+            Json(cameraUnitsToFraction(line.points[i][1], kLineScale)),
         }));
     }
     const bool hasColor = line.color.find('#') != std::string::npos;
-    figureText = Json(Json::object{
+    figureText = valueJsonText(Json(Json::object{
         {kFigureJsonSetting, Json(Json::object{
             {kColorJsonSetting, Json(hasColor ? line.color : m_rule.defaultColor)},
             {kDirectionJsonSetting, Json(getLineDirection(line.direction))},
@@ -140,7 +140,7 @@ int LineRuleBuilder::setReginPoint(int slot, std::string& figureText, const line
         })},
         {kLabelJsonSetting, Json(m_rule.key + "#" + std::to_string(slot) + "#")},
         {kShowOnCameraJsonSetting, Json(line.showOnCamera)},
-    }).dump();
+    }));
     return 0;
 }
 
@@ -241,6 +241,12 @@ int LineRuleBuilder::applyCurrentSetting(SettingValues& values, std::string& err
 
     applyRuleValues(values);
 
+    // The lines as the host was shown them, slot by slot.
+    lineConfig shown[kMaxRegionCount];
+    std::copy(std::begin(param.lines), std::end(param.lines), std::begin(shown));
+    const int shownCount =
+        std::clamp(heldLineCount(), 0, std::min(m_shape.lineSlots, kMaxRegionCount));
+
     // Drawn lines are packed at the front in slot order. A slot the host did not send is an
     // empty one; a figure that does not parse stops the write.
     int lineCount = 0;
@@ -253,12 +259,33 @@ int LineRuleBuilder::applyCurrentSetting(SettingValues& values, std::string& err
         if (result < 0)
             return result;
         if (result > 0)
+        {
+            if (slot <= shownCount)
+                keepUnshownDirection(it->second, shown[slot - 1], param.lines[lineCount]);
             ++lineCount;
+        }
     }
     param.regionCount = lineCount;
 
     applyDefaultSchedule(heldLineCount());
     return postSetReqCommand(err);
+}
+
+void LineRuleBuilder::keepUnshownDirection(
+    const std::string& figureText, const lineConfig& shown, lineConfig& line) const
+{
+    if (shown.pointCount == 0)
+        return; //< The host was shown no line there.
+    const std::string shownDirection = getLineDirection(shown.direction);
+    if (directionCode(shownDirection) == shown.direction)
+        return; //< The figure shows the code itself.
+    std::string ignored;
+    Json value;
+    if (parseFigureValue(figureText, value, ignored)
+        && value[kFigureJsonSetting][kDirectionJsonSetting].string_value() == shownDirection)
+    {
+        line.direction = shown.direction;
+    }
 }
 
 int LineRuleBuilder::updateCurrentSetting(SettingValues& values)

@@ -70,6 +70,8 @@ protected:
         int position = -1;
         /** Last "isBidirection" read; carries over to the lines that follow. */
         bool bidirectional = false;
+        /** The answer has said it holds no region: a region block it lists anyway is skipped. */
+        bool noRegion = false;
     };
     enum class LineKey { notOne, read, stop };
 
@@ -79,6 +81,15 @@ protected:
 
     /** Lines the host is shown and a default schedule needs; by default those held. */
     virtual int heldLineCount() const { return param.regionCount; }
+
+    /**
+     * A direction code the figure cannot show (shown as another code's text, or none) goes
+     * back as the camera holds it until the user picks another direction: `line`, read from
+     * `figureText`, keeps the code of the line the host was `shown` in that slot while the
+     * figure still has the direction text it was shown with.
+     */
+    void keepUnshownDirection(
+        const std::string& figureText, const lineConfig& shown, lineConfig& line) const;
 
     /** Logs a line position that the reading does not go past. */
     void logPositionFail(int position) const;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "json_text.h"
 #include "log.h"
 #include <nx/sdk/analytics/helpers/event_metadata.h>
 #include <nx/sdk/helpers/attribute.h>
@@ -147,11 +148,11 @@ bool parseFigureValue(
 std::string emptyFigureValue()
 {
     using nx::kit::detail::json11::Json;
-    return Json(Json::object{
+    return valueJsonText(Json(Json::object{
         {kFigureJsonSetting, Json(nullptr)},
         {kLabelJsonSetting, Json("")},
         {kShowOnCameraJsonSetting, Json(false)},
-    }).dump();
+    }));
 }
 
 bool ActiveSwitch::apply(const SettingValues& values, const std::string& switchId,
@@ -434,8 +435,12 @@ void RuleBuilderCore::applyRuleValues(const SettingValues& values)
 
     if (m_rule.targetTypeFilter)
     {
-        if (const auto it = values.find(settingId(kLimitTypeIntelligentSetting));
-            it != values.end())
+        const auto it = values.find(settingId(kLimitTypeIntelligentSetting));
+        // A target type the combo box cannot show is shown as "car": it goes back as the
+        // camera holds it until the user picks another type.
+        const bool shownUnknownType = param.targetTypeEnable
+            && (param.targetType < 0 || param.targetType > 2);
+        if (it != values.end() && !(shownUnknownType && it->second == getLimitTargetType()))
         {
             // An unknown text keeps the filter on with the type chosen before.
             const std::string& limitType = it->second;

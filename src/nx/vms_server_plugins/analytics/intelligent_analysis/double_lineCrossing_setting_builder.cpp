@@ -102,14 +102,19 @@ LineRuleBuilder::LineKey doubleLineCrossingSettingsBuilder::readLineAnswerLine(
         // The camera counts the one region that holds both lines; none means no lines.
         int regions = 0;
         if (readLeadingInt(value, regions))
+        {
             param.regionCount = regions > 0 ? kPairLines : 0;
+            state.noRegion = regions <= 0;
+        }
         return LineKey::read;
     }
     if (key == kRegionRegin || key == kRegionNextURL)
     {
         int number = 0;
         state.position = -1;
-        if (!readLeadingInt(value, number) || number < 1)
+        // Some cameras list the region block of a rule they say has none: its lines are not
+        // read, and the keys after it are.
+        if (state.noRegion || !readLeadingInt(value, number) || number < 1)
             return LineKey::read;
         // The pair fills both slots: only the first region fits.
         if (number > 1)

@@ -74,6 +74,24 @@ int multiLoiteringSettingsBuilder::parseGetAbilityReqCommand(const std::string& 
     return 0;
 }
 
+int multiLoiteringSettingsBuilder::parseGetReqCommand(const std::string& answer)
+{
+    limitsNamed = {};
+    const int result = AreaRuleBuilder::parseGetReqCommand(answer);
+    if (result != 0)
+        return result;
+    const auto raise =
+        [](bool named, int& limit, int minimum)
+        {
+            if (!named && limit < minimum)
+                limit = minimum;
+        };
+    raise(limitsNamed.minNum, loiteringParam.minNum, minimumMin);
+    raise(limitsNamed.maxNum, loiteringParam.maxNum, maximumMin);
+    raise(limitsNamed.minLoiterTime, loiteringParam.minLoiterTime, minTimeMin);
+    return 0;
+}
+
 //-------------------------------------------------------------------------------------------------
 // Settings section and host values.
 
@@ -194,11 +212,11 @@ bool multiLoiteringSettingsBuilder::readOwnAnswerLine(
     if (key == kForbiddenTypeEnable)
         loiteringParam.forbiddenTypeEnable = toBool(std::string(value));
     else if (key == kMinimun)
-        readLeadingInt(value, loiteringParam.minNum);
+        limitsNamed.minNum |= readLeadingInt(value, loiteringParam.minNum);
     else if (key == kMaximun)
-        readLeadingInt(value, loiteringParam.maxNum);
+        limitsNamed.maxNum |= readLeadingInt(value, loiteringParam.maxNum);
     else if (key == kMinLoiterTime)
-        readLeadingInt(value, loiteringParam.minLoiterTime);
+        limitsNamed.minLoiterTime |= readLeadingInt(value, loiteringParam.minLoiterTime);
     else
         return false;
     return true;

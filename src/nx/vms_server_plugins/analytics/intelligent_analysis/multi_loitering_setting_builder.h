@@ -29,6 +29,11 @@ public:
     multiLoiteringSettingsBuilder();
 
     int parseGetAbilityReqCommand(const std::string& answer) override;
+    /**
+     * Limits the answer leaves out are raised to the minimums of the ability answer, so that
+     * no write sends a number below the camera's own minimum.
+     */
+    int parseGetReqCommand(const std::string& answer) override;
     int applyActiveSetting(SettingValues& values, const std::string& activeSettingName) override;
     void resetActiveSetting() override;
 
@@ -56,6 +61,13 @@ private:
     int minTimeMax = 60;
 
     multiLoiteringParam loiteringParam;
+    /** Which limits the parameter answer being read has named. */
+    struct LimitsNamed
+    {
+        bool minNum = false;
+        bool maxNum = false;
+        bool minLoiterTime = false;
+    } limitsNamed;
 
     /** The flag before this rule's own active-setting change, while that change is shown. */
     bool savedForbiddenTypeEnable = false;

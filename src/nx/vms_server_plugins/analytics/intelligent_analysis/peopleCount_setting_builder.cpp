@@ -211,20 +211,26 @@ void peopleCountSettingsBuilder::applyOwnValues(const SettingValues& values)
 {
     readHostSwitch(values, settingId(kOsdEnableIntelligentSetting), counting.osdEnable);
 
+    // A camera code the page cannot show goes back as the camera holds it until the user picks
+    // a value of the page; otherwise a value that names no choice gives the first one.
     if (const auto it = values.find(settingId(kCountClearIntervalIntelligentSetting));
         it != values.end())
     {
-        // A value that names no interval gives the shortest one.
-        counting.clearInterval = 1;
+        int picked = 0;
         for (int code = 1; code <= (int) kClearIntervals.size(); ++code)
         {
             if (it->second == getCountingClearInterval(code))
-                counting.clearInterval = code;
+                picked = code;
         }
+        if (picked != 0 || !getCountingClearInterval(counting.clearInterval).empty())
+            counting.clearInterval = picked != 0 ? picked : 1;
     }
     // The line is the only area type there is.
-    if (values.count(settingId(kAreaTypeIntelligentSetting)) != 0)
-        counting.areaType = 1;
+    if (const auto it = values.find(settingId(kAreaTypeIntelligentSetting)); it != values.end())
+    {
+        if (it->second == getAreaType(1) || !getAreaType(counting.areaType).empty())
+            counting.areaType = 1;
+    }
 
     readHostSwitch(values, settingId(kSetCorrectValueIntelligentSetting),
         counting.correctionEnable);

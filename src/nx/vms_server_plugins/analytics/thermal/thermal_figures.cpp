@@ -2,6 +2,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/json_text.h>
 
 #include "thermal_page_builder.h"
 
@@ -11,12 +12,11 @@ namespace {
 
 /**
  * A figure coordinate within the picture, in camera units; anything but a finite number counts
- * as 0. Scaled in double precision: a fraction such as 0.3 gives 30, not 30.000002.
+ * as 0.
  */
 float cameraUnits(const Json& coordinate)
 {
-    return fractionToCameraUnits(
-        coordinate.number_value(), kFigureCameraScale, /*doublePrecision*/ true);
+    return fractionToCameraUnits(coordinate.number_value(), kFigureCameraScale);
 }
 
 } // namespace
@@ -56,19 +56,19 @@ std::string figureValue(const float (*points)[2], int count, const std::string& 
 {
     if (count <= 0)
     {
-        return Json(Json::object{
+        return valueJsonText(Json(Json::object{
             {kFigureJsonSetting, Json(nullptr)},
             {kLabelJsonSetting, Json("")},
             {kShowOnCameraJsonSetting, Json(false)},
-        }).dump();
+        }));
     }
 
     Json::array pairs;
     for (int i = 0; i < count; ++i)
     {
         pairs.push_back(Json(Json::array{
-            Json((double) points[i][0] / kFigureCameraScale),
-            Json((double) points[i][1] / kFigureCameraScale),
+            Json(cameraUnitsToFraction(points[i][0], kFigureCameraScale)),
+            Json(cameraUnitsToFraction(points[i][1], kFigureCameraScale)),
         }));
     }
     Json::object figure{
@@ -78,11 +78,11 @@ std::string figureValue(const float (*points)[2], int count, const std::string& 
     };
     if (isLine)
         figure[kDirectionJsonSetting] = Json("left");
-    return Json(Json::object{
+    return valueJsonText(Json(Json::object{
         {kFigureJsonSetting, Json(figure)},
         {kLabelJsonSetting, Json(label)},
         {kShowOnCameraJsonSetting, Json(showOnCamera)},
-    }).dump();
+    }));
 }
 
 std::string figureRepeater(int count, const std::string& groupCaption,
