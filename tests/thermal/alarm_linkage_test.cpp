@@ -98,6 +98,8 @@ TEST(ThermalAlarmLinkage, EachBuilderReadsOnlyTheLinesOfItsOwnRecord)
         const char* name;
         std::unique_ptr<thermal::AlarmLinkageBuilder> builder;
         Flags expected;
+        /** Error text of an answer without the builder's record; empty: the record is there. */
+        std::string notDescribed = {};
     };
     Case cases[] = {
         {"threshold alarm (31)", std::make_unique<thermal::thresholdAlarmSettingsBuilder>(),
@@ -110,10 +112,12 @@ TEST(ThermalAlarmLinkage, EachBuilderReadsOnlyTheLinesOfItsOwnRecord)
             std::make_unique<thermal::temperatureDifferenceAlarmSettingsBuilder>(),
             {false, true, false, false, false, false, false, false, true, true, false, false,
                 false}},
+        // An answer without the builder's record is no reading of it.
         {"temperature rise warning (48): no record",
             std::make_unique<thermal::temperatureRiseWarningSettingsBuilder>(),
             {false, false, false, false, false, false, false, false, false, false, false, false,
-                false}},
+                false},
+            "GetTemperatureRiseWarningParam:" + body},
     };
     FakeCamera camera;
     camera.setAuthenticationEnabled(false);
@@ -123,12 +127,34 @@ TEST(ThermalAlarmLinkage, EachBuilderReadsOnlyTheLinesOfItsOwnRecord)
         SCOPED_TRACE(c.name);
         c.builder->setDeviceInfo(test::deviceParamOf(camera));
         std::string err;
-        EXPECT_EQ(c.builder->postGetReqCommand(err), 0);
-        EXPECT_EQ(err, "");
+        EXPECT_EQ(c.builder->postGetReqCommand(err), c.notDescribed.empty() ? 0 : -1);
+        EXPECT_EQ(err, c.notDescribed);
+        EXPECT_EQ(c.builder->holdsCameraValues(), c.notDescribed.empty());
         expectFlags(flagsOf(c.builder->linkage()), c.expected);
         // A record without a schedule has none.
         EXPECT_EQ(c.builder->linkage().scheduleCount, 0);
     }
+}
+
+TEST(ThermalAlarmLinkage, BuilderWithoutItsRecordIsNotWritten)
+{
+    // The camera holds the other kinds' records only; a record that comes later is written.
+    ThresholdOnCamera onCamera(answer({"sourceType=32", "ActionID=1", "ActionType=1",
+        "sourceType=33", "weekDayCount=0"}));
+    EXPECT_FALSE(onCamera.read());
+    EXPECT_FALSE(onCamera.page.holdsCameraValues());
+    Values values = {{"ThresholdAlarm.outputChannel", R"(["ThresholdAlarm.outputChannel1"])"}};
+    std::string err;
+    EXPECT_EQ(onCamera.page.applyCurrentSetting(values, err), -1);
+    EXPECT_EQ(err, "Post Get Request Fail");
+    EXPECT_TRUE(onCamera.camera.requests().empty());
+
+    onCamera.camera.setAnswer(FakeCamera::kParamCgi, kDeployment,
+        answer({"sourceType=32", "sourceType=31", "ActionID=2", "ActionType=1", "OK"}));
+    ASSERT_TRUE(onCamera.read());
+    EXPECT_EQ(onCamera.apply(onCamera.update()), kSetThreshold
+        + "&AlarmLinkageCount=1&AlarmLinkageBegin=1&ActionID=2&ActionType=1&AlarmLinkageEnd=1"
+        + kWholeWeekNumbered + kEnd);
 }
 
 TEST(ThermalAlarmLinkage, ActionIdsAndTypesPairInEitherOrder)

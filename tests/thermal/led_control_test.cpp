@@ -121,13 +121,31 @@ TEST(ThermalLedControl, CameraValuesAsHostValues)
         EXPECT_EQ(values, c.expected);
     }
 
-    // Mode 5 goes back as "open".
-    LedOnCamera onCamera;
-    onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam", {{"DisplayMode", "5"}});
-    ASSERT_TRUE(onCamera.read());
-    Values values;
-    onCamera.page.updateCurrentSetting(values);
-    EXPECT_EQ(onCamera.apply(values), kLedSet + "&DisplayMode=1&Brightness=0&LedControlEnd=1");
+}
+
+TEST(ThermalLedControl, DisplayModeWithoutAChoiceGoesBackAsTheCameraHoldsIt)
+{
+    const test::HostReply cases[] = {
+        {"sent back as shown", {}, true,
+            kLedSet + "&DisplayMode=5&Brightness=40&LedControlEnd=1"},
+        {"not sent at all", {}, false, kLedSet + "&DisplayMode=5&Brightness=40&LedControlEnd=1"},
+        {"the user picks another mode",
+            {{"LedControl.ledDisplayType", "LedControl.ledDisplayType.close"}}, true,
+            kLedSet + "&DisplayMode=2&Brightness=40&LedControlEnd=1"},
+        {"the user changes the brightness only", {{"LedControl.Brightness", "70"}}, true,
+            kLedSet + "&DisplayMode=5&Brightness=70&LedControlEnd=1"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        LedOnCamera onCamera;
+        onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam",
+            {{"ID", "0"}, {"DisplayMode", "5"}, {"Brightness", "40"}});
+        ASSERT_TRUE(onCamera.read());
+        const Values shown = onCamera.update();
+        EXPECT_EQ(shown.at("LedControl.ledDisplayType"), "LedControl.ledDisplayType.open");
+        EXPECT_EQ(onCamera.apply(c.valuesAfter(shown)), c.expected);
+    }
 }
 
 TEST(ThermalLedControl, CameraEntryBeyondSeventySelectsNothing)
