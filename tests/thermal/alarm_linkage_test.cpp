@@ -2,6 +2,7 @@
 // action ids with action types, the set command they send, the schedule both ways, and what a
 // refusing camera does to them.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -343,33 +344,63 @@ TEST(ThermalAlarmLinkage, CameraScheduleComesBackInTheNumberedForm)
     }
 }
 
+/** A schedule as the set command writes it: entries as (weekday, start, end), numbered. */
+std::string numberedSchedule(const std::vector<std::array<int, 3>>& entries)
+{
+    std::map<int, int> perWeekday;
+    std::vector<std::string> texts;
+    for (const auto& [weekDay, start, end]: entries)
+    {
+        const std::string k = std::to_string(++perWeekday[weekDay]);
+        texts.push_back("&weekDay=" + std::to_string(weekDay) + "&startTime" + k + "="
+            + std::to_string(start) + "&endTime" + k + "=" + std::to_string(end));
+    }
+    return "&weekDayCount=" + std::to_string(entries.size()) + "&weekDayBegin=1"
+        + test::cgiList(texts, "next_weekDayURL", "weekDayEnd");
+}
+
 TEST(ThermalAlarmLinkage, CameraEntryNumbersBeyondTheRecordWriteNothing)
 {
+    // Each record also links recording on channel 1: an entry stored past the schedule's end
+    // would show as a wrong action or a wrong entry in the command.
     struct Case
     {
         const char* name;
         std::vector<std::string> record;
         int count;
         int lastWeekDay; //< Of entry 70.
+        std::vector<std::array<int, 3>> entries; //< The first ones; the others all 0.
     };
     const Case cases[] = {
         {"entry 71 selects nothing", {"weekDayCount=1", "weekDayBegin=1", "weekDay=2",
-            "endTime=60", "weekDayBegin=71", "weekDay=6", "startTime=1", "endTime=2"}, 70, 0},
+            "endTime=60", "weekDayBegin=71", "weekDay=6", "startTime=1", "endTime=2"}, 70, 0,
+            {{2, 0, 60}}},
         {"a count above 70", {"weekDayCount=5000", "next_weekDayURL=70", "weekDay=3",
-            "endTime=60"}, 70, 3},
+            "endTime=60"}, 70, 3, {}},
         {"a negative entry number", {"weekDayCount=1", "weekDayBegin=-4", "weekDay=6",
-            "endTime=60", "weekDayBegin=1", "weekDay=1", "endTime=60"}, 1, 0},
+            "endTime=60", "weekDayBegin=1", "weekDay=1", "endTime=60"}, 1, 0, {{1, 0, 60}}},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines = {"sourceType=31"};
+        std::vector<std::string> lines = {"sourceType=31", "ActionID=1", "ActionType=4"};
         lines.insert(lines.end(), c.record.begin(), c.record.end());
         ThresholdOnCamera onCamera(answer(lines));
         ASSERT_TRUE(onCamera.read());
         const auto& linkage = onCamera.page.linkage();
         EXPECT_EQ(linkage.scheduleCount, c.count);
         EXPECT_EQ(linkage.schedules[69].weekDay, c.lastWeekDay);
+
+        std::vector<std::array<int, 3>> entries = c.entries;
+        entries.resize((size_t) c.count, {0, 0, 0});
+        if (c.lastWeekDay != 0)
+            entries.back() = {c.lastWeekDay, 0, 60};
+        const Values values = onCamera.update();
+        EXPECT_EQ(values.at("ThresholdAlarm.alarmRecord"),
+            R"(["ThresholdAlarm.alarmRecord","ThresholdAlarm.linkageChannel1"])");
+        EXPECT_EQ(onCamera.apply(values), kSetThreshold + "&AlarmLinkageCount=1"
+            "&AlarmLinkageBegin=1&ActionID=1&ActionType=4&AlarmLinkageEnd=1"
+            + numberedSchedule(entries) + kEnd);
     }
 }
 

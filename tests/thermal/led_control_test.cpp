@@ -152,13 +152,22 @@ TEST(ThermalLedControl, CameraEntryBeyondSeventySelectsNothing)
 {
     LedOnCamera onCamera;
     onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam",
-        {{"DisplayMode", "4"}, {"weekDayCount", "1"}, {"weekDayBegin", "71"}, {"weekDay", "5"},
-            {"startTime", "10"}, {"endTime", "20"}});
+        {{"DisplayMode", "4"}, {"Brightness", "30"}, {"weekDayCount", "1"},
+            {"weekDayBegin", "71"}, {"weekDay", "5"}, {"startTime", "10"}, {"endTime", "20"}});
     ASSERT_TRUE(onCamera.read());
     const auto& timer = onCamera.page.led().timer;
     EXPECT_EQ(timer.scheduleCount, 70);
     for (const auto& entry: timer.schedules)
         EXPECT_EQ(entry.weekDay + entry.startTime + entry.endTime, 0);
+
+    // Seventy entries the camera's count names, none of them the one past the end.
+    const std::string schedule = "&weekDayCount=70&weekDayBegin=1"
+        + test::cgiList(std::vector<std::string>(70, "&weekDay=0&startTime=0&endTime=0"),
+            "next_weekDayURL", "weekDayEnd");
+    const Values values = onCamera.update();
+    EXPECT_EQ(values.at("LedControl.Brightness"), "30");
+    EXPECT_EQ(onCamera.apply(values),
+        kLedSet + "&DisplayMode=4&Brightness=30" + schedule + "&LedControlEnd=1");
 }
 
 TEST(ThermalLedControl, RefusalsAndFailures)

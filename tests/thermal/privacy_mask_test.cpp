@@ -296,6 +296,77 @@ TEST(ThermalPrivacyMasks, CountsAboveEightAreTakenAsEight)
     EXPECT_EQ(page.page.region(0).pointCount, 8);
 }
 
+/** Regions as the set command writes them, each a list of points in camera units. */
+std::string regionsQuery(const std::vector<std::vector<std::pair<int, int>>>& regions)
+{
+    std::vector<std::string> regionTexts;
+    for (const auto& points: regions)
+    {
+        std::vector<std::string> pointTexts;
+        for (const auto& [x, y]: points)
+        {
+            pointTexts.push_back("&pointX=" + std::to_string(x) + ".000000&pointY="
+                + std::to_string(y) + ".000000");
+        }
+        regionTexts.push_back("&pointCount=" + std::to_string(points.size())
+            + (points.empty() ? "" : "&pointBegin=1")
+            + cgiList(pointTexts, "next_pointURL", "pointEnd"));
+    }
+    return "&regionCount=" + std::to_string(regions.size()) + "&regionBegin=1"
+        + cgiList(regionTexts, "next_regionURL", "regionEnd");
+}
+
+TEST(ThermalPrivacyMasks, PositionsBeyondTheRecordsShowNowhere)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::vector<std::pair<int, int>>> regions;
+    };
+    const Case cases[] = {
+        {"counts above eight, a point 9 and a region 9",
+            {"regionCount=12", "regionBegin=1", "pointCount=30", "pointBegin=1", "pointX=1",
+                "pointY=2", "next_pointURL=8", "pointX=7", "pointY=8", "next_pointURL=9",
+                "pointX=99", "pointY=99", "next_regionURL=9", "pointCount=5", "pointBegin=1",
+                "pointX=55", "pointY=56"},
+            {{{1, 2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 8}}, {}, {}, {}, {},
+                {}, {}, {}}},
+        {"region and point numbers 0 and 9 select nothing",
+            {"regionCount=1", "regionBegin=0", "pointCount=5", "pointX=50", "regionBegin=9",
+                "pointCount=6", "pointBegin=1", "pointX=60", "next_regionURL=1", "pointCount=2",
+                "pointBegin=0", "pointX=40", "pointBegin=1", "pointX=10", "pointY=20",
+                "next_pointURL=9", "pointX=30", "next_pointURL=2", "pointX=3", "pointY=4"},
+            {{{10, 20}, {3, 4}}}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        std::vector<std::string> lines = {"shieldEnable=1", "showShieldEnable=0"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        ASSERT_TRUE(page.readAnswer(kType, answerOf(lines)));
+        const Values values = page.update();
+        for (size_t i = 0; i < 8; ++i)
+        {
+            Json points = Json::array();
+            if (i < c.regions.size())
+            {
+                for (const auto& [x, y]: c.regions[i])
+                    points.push_back({x / 100.0, y / 100.0});
+            }
+            const Json figure =
+                Json::parse(values.at(K + ".polygon" + std::to_string(i + 1) + ".figure"));
+            if (points.empty())
+                EXPECT_TRUE(figure["figure"].is_null()) << i + 1;
+            else
+                EXPECT_EQ(figure["figure"]["points"], points) << i + 1;
+        }
+        EXPECT_EQ(page.apply(values),
+            kSetPrefix + "&shieldEnable=1&showShieldEnable=0" + regionsQuery(c.regions));
+    }
+}
+
 TEST(ThermalPrivacyMasks, RefusalsAndFailures)
 {
     Page page;

@@ -43,6 +43,24 @@ inline std::vector<std::string> takeAnsweredTargets(FakeCamera& camera)
 }
 
 /**
+ * A CGI list as the set commands write it: the items' texts, each but the last followed by
+ * "&" `nextKey` "=" and the number of the item after it, the last by "&" `endKey` "=" and
+ * the count.
+ */
+inline std::string cgiList(
+    const std::vector<std::string>& items, const std::string& nextKey, const std::string& endKey)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        text += items[i];
+        text += i + 1 < items.size() ? "&" + nextKey + "=" + std::to_string(i + 2)
+            : "&" + endKey + "=" + std::to_string(items.size());
+    }
+    return text;
+}
+
+/**
  * What a host sends back after it was shown a page's values: those values (or none at all)
  * with the user's changes, and the set command that must follow.
  */

@@ -180,8 +180,6 @@ int ThermalPageBuilder::postGetReqCommand(std::string& err)
         case ParamAnswer::read:
             return 0;
         case ParamAnswer::refused:
-            // The camera does not have this page: stop asking and offering it.
-            supported = false;
             break;
         case ParamAnswer::notDescribed:
             // As good as no answer: the page is read again before it is written.
@@ -233,6 +231,8 @@ ThermalPageBuilder::ParamAnswer ThermalPageBuilder::takeParamAnswer(const std::s
 {
     if (isCameraRefusal(answer))
     {
+        // The camera does not have this page: stop asking and offering it.
+        supported = false;
         noteQueryResult(Query::params, /*clientResult*/ 0);
         PAGE_PRINT << m_page.className << "::parseGetReqCommand urlResponse fail, urlResponse:"
             << answer;
