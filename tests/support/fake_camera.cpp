@@ -649,14 +649,84 @@ void FakeCamera::removeAnswer(const std::string& path, const std::string& type)
 void FakeCamera::setParams(const std::string& path, const std::string& type, ParamList params)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_markedGroups.erase({path, type});
     m_groups[{path, type}] = std::move(params);
 }
 
 ParamList FakeCamera::params(const std::string& path, const std::string& type) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (const auto marked = m_markedGroups.find({path, type}); marked != m_markedGroups.end())
+        return marked->second.all();
     const auto it = m_groups.find({path, type});
     return it == m_groups.end() ? ParamList{} : it->second;
+}
+
+void FakeCamera::setMarkedRecords(const std::string& path, const std::string& type,
+    const std::string& markerKey, ParamList header, std::vector<ParamList> records,
+    ParamList trailer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_groups.erase({path, type});
+    m_markedGroups[{path, type}] =
+        MarkedGroup{markerKey, std::move(header), std::move(records), std::move(trailer)};
+}
+
+ParamList FakeCamera::MarkedGroup::all() const
+{
+    ParamList list = header;
+    for (const auto& record: records)
+        list.insert(list.end(), record.begin(), record.end());
+    list.insert(list.end(), trailer.begin(), trailer.end());
+    return list;
+}
+
+void FakeCamera::MarkedGroup::update(const ParamList& update)
+{
+    std::set<std::string> outside;
+    for (const auto* list: {&header, &trailer})
+    {
+        for (const auto& [key, value]: *list)
+            outside.insert(key);
+    }
+    const auto begin = std::find_if(update.begin(), update.end(),
+        [this](const auto& item) { return item.first == marker; });
+    if (begin == update.end())
+        return;
+    const auto end = std::find_if(begin, update.end(),
+        [&outside](const auto& item) { return outside.count(item.first) != 0; });
+    const ParamList written(begin, end);
+    for (auto& record: records)
+    {
+        if (!record.empty() && record.front() == written.front())
+        {
+            updateGroup(record, written);
+            return;
+        }
+    }
+    records.push_back(written);
+}
+
+void FakeCamera::setRecordKeys(const std::string& path, const std::string& type,
+    const std::string& getKey, const std::string& setKey)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recordKeys[{path, type}] = RecordKeys{getKey, setKey};
+}
+
+void FakeCamera::setRecordParams(const std::string& path, const std::string& type,
+    const std::string& record, ParamList params)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records[{{path, type}, record}] = std::move(params);
+}
+
+ParamList FakeCamera::recordParams(
+    const std::string& path, const std::string& type, const std::string& record) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_records.find({{path, type}, record});
+    return it == m_records.end() ? ParamList{} : it->second;
 }
 
 std::string FakeCamera::param(
@@ -880,6 +950,14 @@ void FakeCamera::answerLocked(
             response.status = answer.status;
             response.set_content(answer.body, "text/plain");
         };
+    const auto lines =
+        [this](const ParamList& params)
+        {
+            std::string body;
+            for (const auto& [name, value]: params)
+                body += name + "=" + value + m_lineEnding;
+            return body;
+        };
 
     if (const auto it = m_answers.find(key); it != m_answers.end())
         return reply(it->second);
@@ -889,18 +967,8 @@ void FakeCamera::answerLocked(
         if (const auto it = m_setRefusals.find(key); it != m_setRefusals.end())
             return reply(it->second);
     }
-
-    const auto group = m_groups.find(key);
-    if (group == m_groups.end() || (action != "get" && action != "set"))
+    if (action != "get" && action != "set")
         return reply(m_defaultAnswer);
-
-    if (action == "get")
-    {
-        std::string body;
-        for (const auto& [name, value]: group->second)
-            body += name + "=" + value + m_lineEnding;
-        return reply(Answer{body, 200});
-    }
 
     ParamList update;
     for (const auto& item: queryParams)
@@ -908,7 +976,34 @@ void FakeCamera::answerLocked(
         if (item.first != "action" && item.first != "type" && item.first != "cameraID")
             update.push_back(item);
     }
-    updateGroup(group->second, update);
+
+    if (const auto marked = m_markedGroups.find(key); marked != m_markedGroups.end())
+    {
+        if (action == "get")
+            return reply(Answer{lines(marked->second.all()), 200});
+        marked->second.update(update);
+        return reply(Answer{"OK", 200});
+    }
+
+    ParamList* group = nullptr;
+    if (const auto keys = m_recordKeys.find(key); keys != m_recordKeys.end())
+    {
+        const std::string record =
+            firstValue(queryParams, action == "set" ? keys->second.set : keys->second.get);
+        if (const auto it = m_records.find({key, record}); it != m_records.end())
+            group = &it->second;
+    }
+    if (!group)
+    {
+        if (const auto it = m_groups.find(key); it != m_groups.end())
+            group = &it->second;
+    }
+    if (!group)
+        return reply(m_defaultAnswer);
+
+    if (action == "get")
+        return reply(Answer{lines(*group), 200});
+    updateGroup(*group, update);
     reply(Answer{"OK", 200});
 }
 

@@ -94,7 +94,8 @@ enum class RequestFilter
  * lines and a "set" updates the stored group and answers "OK" (or the refusal given by
  * refuseSet()); anything else gets the default answer (404).
  *
- * Groups are keyed by path and the type= value; cameraID= is not part of the key. A set
+ * Groups are keyed by path and the type= value; cameraID= is not part of the key; a group of
+ * numbered records (setRecordKeys) also by the record the query names. A set
  * replaces stored values key by key (the n-th value of a key in the query replaces the n-th
  * stored one, further ones are inserted after the value written before them, stored values
  * of a named key the query does not reach are dropped): scalar keys keep their place and a
@@ -143,10 +144,38 @@ public:
         const std::string& path, const std::string& type, const std::string& body,
         int status = 200);
     void removeAnswer(const std::string& path, const std::string& type);
-    /** Replaces the parameter group (path, type) that "get" answers and "set" updates. */
+    /**
+     * Replaces the parameter group (path, type) that "get" answers and "set" updates, records
+     * of a marked group included.
+     */
     void setParams(const std::string& path, const std::string& type, ParamList params);
     /** Current content of a group (empty when unknown). */
     ParamList params(const std::string& path, const std::string& type) const;
+    /**
+     * Makes (path, type) a group of numbered records, as a camera keeps its temperature alarm
+     * areas: a "get" answers the record that the query key `getKey` names and a "set" updates
+     * the one that `setKey` names (a camera may spell the two differently, "areaID" and
+     * "areaId"). A record that is not stored is answered from the group itself, if there is
+     * one, else with the default answer.
+     */
+    void setRecordKeys(const std::string& path, const std::string& type,
+        const std::string& getKey, const std::string& setKey);
+    /**
+     * Replaces the group (path, type) with records that each begin with a line of
+     * `markerKey`, as a camera keeps the alarm deployment of its alarm kinds: a "get" answers
+     * the header, every record and the trailer; a "set" names the record it writes by its
+     * marker line and updates that record alone (header and trailer keys in it are left
+     * out), or adds it when the group has no record of that marker value.
+     */
+    void setMarkedRecords(const std::string& path, const std::string& type,
+        const std::string& markerKey, ParamList header, std::vector<ParamList> records,
+        ParamList trailer);
+    /** Replaces one record of a group of records. */
+    void setRecordParams(const std::string& path, const std::string& type,
+        const std::string& record, ParamList params);
+    /** Current content of one record (empty when unknown). */
+    ParamList recordParams(
+        const std::string& path, const std::string& type, const std::string& record) const;
     /** First value of a key in a group; empty when absent. */
     std::string param(
         const std::string& path, const std::string& type, const std::string& key) const;
@@ -209,6 +238,12 @@ private:
     };
 
     using GroupKey = std::pair<std::string, std::string>; //< (path, type)
+    using RecordKey = std::pair<GroupKey, std::string>; //< (group, record number)
+    struct RecordKeys
+    {
+        std::string get;
+        std::string set;
+    };
     struct Answer
     {
         std::string body;
@@ -251,6 +286,19 @@ private:
 
     std::map<GroupKey, Answer> m_answers;
     std::map<GroupKey, ParamList> m_groups;
+    std::map<GroupKey, RecordKeys> m_recordKeys;
+    std::map<RecordKey, ParamList> m_records;
+    struct MarkedGroup
+    {
+        std::string marker;
+        ParamList header;
+        std::vector<ParamList> records;
+        ParamList trailer;
+
+        ParamList all() const;
+        void update(const ParamList& update);
+    };
+    std::map<GroupKey, MarkedGroup> m_markedGroups;
     std::map<GroupKey, Answer> m_setRefusals;
     std::map<GroupKey, std::chrono::milliseconds> m_delays;
     std::map<GroupKey, bool> m_drops;

@@ -51,17 +51,16 @@ ParamList simulatedThermalAbility()
     return {{"IsThermal", "true"}, {"alarmOutCount", "2"}, {"maxRegionNum", "20"}};
 }
 
-ParamList simulatedAlarmDeployment()
+std::vector<ParamList> simulatedAlarmDeploymentRecords()
 {
-    ParamList list = {{"temperAlarmDeploymentParamCount", "7"},
-        {"temperAlarmDeploymentParamStart", "1"}};
+    std::vector<ParamList> records;
     for (const auto& kind: simulatedAlarmKinds())
     {
-        list.emplace_back("sourceType", std::to_string(kind.sourceType));
+        ParamList record = {{"sourceType", std::to_string(kind.sourceType)}};
         if (kind.sourceType == 31)
         {
             // Output 1 and recording on linkage channel 2, on working days' office hours.
-            list.insert(list.end(), {{"AlarmLinkageCount", "2"}, {"AlarmLinkageBegin", "1"},
+            record.insert(record.end(), {{"AlarmLinkageCount", "2"}, {"AlarmLinkageBegin", "1"},
                 {"ActionID", "1"}, {"ActionType", "1"}, {"next_AlarmLinkageURL", "2"},
                 {"ActionType", "4"}, {"ActionID", "2"}, {"AlarmLinkageEnd", "2"},
                 {"weekDayCount", "2"}, {"weekDayBegin", "1"}, {"weekDay", "1"},
@@ -72,18 +71,38 @@ ParamList simulatedAlarmDeployment()
         else if (kind.sourceType == 49)
         {
             // The audible alarm, all week.
-            list.insert(list.end(), {{"AlarmLinkageCount", "1"}, {"AlarmLinkageBegin", "1"},
+            record.insert(record.end(), {{"AlarmLinkageCount", "1"}, {"AlarmLinkageBegin", "1"},
                 {"ActionID", "0"}, {"ActionType", "10"}, {"AlarmLinkageEnd", "1"},
                 {"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "7"},
                 {"startTime", "0"}, {"endTime", "86400"}, {"weekDayEnd", "1"}});
         }
         else
         {
-            list.insert(list.end(), {{"AlarmLinkageCount", "0"}, {"AlarmLinkageBegin", "1"},
+            record.insert(record.end(), {{"AlarmLinkageCount", "0"}, {"AlarmLinkageBegin", "1"},
                 {"AlarmLinkageEnd", "0"}, {"weekDayCount", "0"}});
         }
+        records.push_back(std::move(record));
     }
-    list.emplace_back("temperAlarmDeploymentParamEnd", "7");
+    return records;
+}
+
+ParamList simulatedAlarmDeploymentHeader()
+{
+    return {{"temperAlarmDeploymentParamCount", "7"}, {"temperAlarmDeploymentParamStart", "1"}};
+}
+
+ParamList simulatedAlarmDeploymentTrailer()
+{
+    return {{"temperAlarmDeploymentParamEnd", "7"}};
+}
+
+ParamList simulatedAlarmDeployment()
+{
+    ParamList list = simulatedAlarmDeploymentHeader();
+    for (const auto& record: simulatedAlarmDeploymentRecords())
+        list.insert(list.end(), record.begin(), record.end());
+    const ParamList trailer = simulatedAlarmDeploymentTrailer();
+    list.insert(list.end(), trailer.begin(), trailer.end());
     return list;
 }
 
@@ -97,7 +116,10 @@ ParamList simulatedLedControl()
 void playThermalCamera(FakeCamera& camera)
 {
     camera.setParams(FakeCamera::kParamCgi, "thermalAbility", simulatedThermalAbility());
-    camera.setParams(FakeCamera::kParamCgi, "alarmDeploymentParam", simulatedAlarmDeployment());
+    // A set command writes one kind's record and leaves the other kinds' as they are.
+    camera.setMarkedRecords(FakeCamera::kParamCgi, "alarmDeploymentParam", "sourceType",
+        simulatedAlarmDeploymentHeader(), simulatedAlarmDeploymentRecords(),
+        simulatedAlarmDeploymentTrailer());
     camera.setParams(FakeCamera::kParamCgi, "ledControlParam", simulatedLedControl());
     playThermalPages(camera);
 }
@@ -111,7 +133,7 @@ std::vector<std::string> thermalParameterTargets()
         get + "AIThermalVersionInfo"};
     targets.insert(targets.end(), simulatedAlarmKinds().size(),
         get + "alarmDeploymentParam&cameraID=1");
-    for (int area = 0; area < 20; ++area)
+    for (int area = 0; area < kSimulatedAlarmAreaCount; ++area)
         targets.push_back(get + "temperAlarmParam&cameraID=1&measureID=0&areaID=" + std::to_string(area));
     targets.push_back(get + "ledControlParam&cameraID=1");
     return targets;

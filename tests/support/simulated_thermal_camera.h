@@ -32,7 +32,14 @@ const SimulatedAlarmKind& simulatedAlarmKind(const std::string& key);
 /** The camera's answer to the thermal ability request. */
 ParamList simulatedThermalAbility();
 
-/** The alarm deployment records of all seven kinds, one after the other. */
+/** The alarm deployment records of all seven kinds, each from its "sourceType" line on. */
+std::vector<ParamList> simulatedAlarmDeploymentRecords();
+
+/** What stands before and after the records in the answer. */
+ParamList simulatedAlarmDeploymentHeader();
+ParamList simulatedAlarmDeploymentTrailer();
+
+/** The alarm deployment answer: the header, the seven records one after the other, the trailer. */
 ParamList simulatedAlarmDeployment();
 
 /** The LED group: open, brightness 50, no schedule. */

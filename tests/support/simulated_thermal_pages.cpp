@@ -75,7 +75,14 @@ void playThermalPages(FakeCamera& camera)
 {
     camera.setParams(
         FakeCamera::kParamCgi, "thermalImagerConfigureParam", simulatedTemperatureParameters());
-    camera.setParams(FakeCamera::kParamCgi, "temperAlarmParam", simulatedAlarmArea(1));
+    // Each area answers with its own id and values; the query names the area "areaID", the
+    // set command "areaId".
+    camera.setRecordKeys(FakeCamera::kParamCgi, "temperAlarmParam", "areaID", "areaId");
+    for (int area = 0; area < kSimulatedAlarmAreaCount; ++area)
+    {
+        camera.setRecordParams(FakeCamera::kParamCgi, "temperAlarmParam", std::to_string(area),
+            simulatedAlarmArea(area));
+    }
     camera.setParams(FakeCamera::kParamCgi, "shieldArea", simulatedPrivacyMasks());
     camera.setParams(
         FakeCamera::kParamCgi, "environmentTemperature", simulatedAmbientTemperature());

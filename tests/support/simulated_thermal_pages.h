@@ -11,10 +11,12 @@ namespace test {
 /** "thermalImagerConfigureParam": measurement on, manual dimming, the greater band on. */
 ParamList simulatedTemperatureParameters();
 
+/** The camera's temperature alarm areas, 0 to 19. */
+constexpr int kSimulatedAlarmAreaCount = 20;
+
 /**
- * "temperAlarmParam" of one area: area 0 a rectangle, an odd area a polygon of four points,
- * an even one a line. The camera answers the group whatever area is asked for, so the fake
- * camera holds one area at a time.
+ * "temperAlarmParam" of one area, as the camera answers a query for it: area 0 a rectangle,
+ * an odd area a polygon of four points, an even one a line.
  */
 ParamList simulatedAlarmArea(int areaId);
 
@@ -27,7 +29,7 @@ ParamList simulatedAmbientTemperature();
 /** "AIThermalVersionInfo": version and sequence number. */
 ParamList simulatedVersionInformation();
 
-/** Makes the camera answer the configuration pages (area 1 for the alarm areas). */
+/** Makes the camera answer the configuration pages, each alarm area with its own record. */
 void playThermalPages(FakeCamera& camera);
 
 } // namespace test

@@ -63,15 +63,16 @@ Json repeater(int count, const std::string& caption, const std::string& type,
 TEST(ThermalAlarmArea, AreaSevenSection)
 {
     ConfiguredPage<Area<7>> area;
-    ASSERT_TRUE(area.read()); //< The camera reports 20 regions.
+    // The camera reports 20 regions; the area offers the one line and one polygon it keeps.
+    ASSERT_TRUE(area.read());
     const std::string k = "AlarmConfiguration7";
     Json items = Json::array({
         described(comboBox("Area Type", k + ".areaType", ".point",
             {{".point", "Point"}, {".line", "Line"}, {".polygon", "Polygon"}}), kRegion),
-        repeater(20, "Line #", "LineFigure", k + ".line#.figure",
+        repeater(1, "Line #", "LineFigure", k + ".line#.figure",
             {{"description", kRegion}, {"minPoints", 2}, {"maxPoints", 2},
                 {"allowedDirections", "any"}}),
-        repeater(20, "Polygon #", "PolygonFigure", k + ".polygon#.figure",
+        repeater(1, "Polygon #", "PolygonFigure", k + ".polygon#.figure",
             {{"description", kRegion}, {"minPoints", 3}, {"maxPoints", 8}}),
         checkBox("Enable", k + ".enable"),
         textField("Name", k + ".Name", "Area7"),
@@ -111,7 +112,7 @@ TEST(ThermalAlarmArea, AreaZeroIsTheRectangleAreaWithoutFigures)
 
 const std::string kFixedStart = "&measureID=0&temperAlarmParamCount=1&temperAlarmParamStart=1";
 
-/** Host values of an area over its defaults, and the set command they give. */
+/** Host values of an area over what the camera holds for it, and the set command they give. */
 struct SetCase
 {
     const char* name;
@@ -130,6 +131,7 @@ void checkSetCases(const std::vector<SetCase>& cases)
     {
         SCOPED_TRACE(c.name);
         ConfiguredPage<Area<Id>> area;
+        ASSERT_TRUE(area.read());
         Values values;
         for (const auto& [suffix, value]: c.values)
             values[k + suffix] = value;
@@ -148,8 +150,14 @@ void checkSetCases(const std::vector<SetCase>& cases)
     }
 }
 
+/** The four-point polygon the simulated camera holds for an odd area, as the set sends it. */
+const std::string kCameraPolygonOfArea3 = "&QZPointCoordinateCount=4&QZPointCoordinateStart=1"
+    "&PointX=10.000000&PointY=10.000000&QZPointCoordinateNext=2&PointX=60.000000"
+    "&PointY=10.000000&QZPointCoordinateNext=3&PointX=60.000000&PointY=50.000000"
+    "&QZPointCoordinateNext=4&PointX=10.000000&PointY=50.000000&QZPointCoordinateEnd=1";
+
 const std::string kThresholdValues = "&areaFlag=true&areaName=Gate&areaShapeType=%1"
-    "&alarmType=1&warningValue=40.000000&alarmValue=45.500000&alarmMaxValue=0.000000"
+    "&alarmType=1&warningValue=40.000000&alarmValue=45.500000&alarmMaxValue=60.000000"
     "&timeDuration=7&emissivity=0.950000&targetSpace=15.000000&reflectTempEnable=1"
     "&reflectTempValue=21.000000&ignoreObjectMode=3&alarmFlag=1&maskEnable=0&groupId=4";
 
@@ -202,10 +210,9 @@ TEST(ThermalAlarmArea, SetCommands)
             with(threshold("AlarmConfiguration3.areaType.point"), ".Name", "Gate 1 & 2=x"),
             thresholdValues(1).replace(thresholdValues(1).find("Gate"), 4,
                 "Gate%201%20%26%202%3Dx") + "&temperAlarmParamEnd=1"},
-        {"polygon without its figure keeps its points",
+        {"polygon without its figure keeps the camera's points",
             threshold("AlarmConfiguration3.areaType.polygon"),
-            thresholdValues(4) + "&QZPointCoordinateCount=0&QZPointCoordinateStart=1"
-            "&QZPointCoordinateEnd=1&temperAlarmParamEnd=1"},
+            thresholdValues(4) + kCameraPolygonOfArea3 + "&temperAlarmParamEnd=1"},
         {"line that is not JSON stops the write",
             with(threshold("AlarmConfiguration3.areaType.line"), ".line1.figure", "{"), "", -1},
         {"line without exactly two points keeps its points",
@@ -214,27 +221,29 @@ TEST(ThermalAlarmArea, SetCommands)
             thresholdValues(2) + "&QZPointCoordinateCount=0&QZPointCoordinateStart=1"
             "&PointX=0.000000&PointY=0.000000&QZPointCoordinateNext=2"
             "&PointX=0.000000&PointY=0.000000&QZPointCoordinateEnd=2&temperAlarmParamEnd=1"},
-        {"nothing sent by the host keeps the zeroed record", {},
-            "&areaFlag=false&areaName=&areaShapeType=0&alarmType=0&warningValue=0.000000"
-            "&alarmValue=0.000000&alarmMaxValue=0.000000&timeDuration=0&emissivity=0.000000"
-            "&targetSpace=0.000000&reflectTempEnable=0&reflectTempValue=0.000000"
-            "&ignoreObjectMode=0&alarmFlag=0&maskEnable=0&groupId=0&temperAlarmParamEnd=1"},
+        {"nothing sent by the host writes the area as the camera holds it", {},
+            "&areaFlag=true&areaName=Area3&areaShapeType=4&alarmType=1&warningValue=48.000000"
+            "&alarmValue=50.000000&alarmMaxValue=60.000000&timeDuration=1&emissivity=0.950000"
+            "&targetSpace=15.000000&reflectTempEnable=0&reflectTempValue=50.000000"
+            "&ignoreObjectMode=1&alarmFlag=1&maskEnable=0&groupId=2" + kCameraPolygonOfArea3
+            + "&temperAlarmParamEnd=1"},
     });
     checkSetCases<0>({
         {"area 0", {{".enable", "false"}, {".Name", "Whole"},
             {".areaType", "AlarmConfiguration0.areaType.rectangle"},
             {".alarmType", "AlarmConfiguration0.alarmType.temperatureRise"},
             {".groupIDSetting", "AlarmConfiguration0.groupIDSetting.None"}},
-            "&areaFlag=false&areaName=Whole&areaShapeType=3&alarmType=3&warningValue=0.000000"
-            "&alarmValue=0.000000&alarmMaxValue=0.000000&timeDuration=0&emissivity=0.000000"
-            "&targetSpace=0.000000&reflectTempEnable=0&reflectTempValue=0.000000"
-            "&ignoreObjectMode=0&alarmFlag=0&maskEnable=0&groupId=0&temperAlarmParamEnd=1"},
+            "&areaFlag=false&areaName=Whole&areaShapeType=3&alarmType=3&warningValue=48.000000"
+            "&alarmValue=50.000000&alarmMaxValue=60.000000&timeDuration=1&emissivity=0.950000"
+            "&targetSpace=15.000000&reflectTempEnable=0&reflectTempValue=50.000000"
+            "&ignoreObjectMode=1&alarmFlag=1&maskEnable=0&groupId=0&temperAlarmParamEnd=1"},
     });
 }
 
 TEST(ThermalAlarmArea, FigureThatIsNotJsonIsReportedAfterEarlierErrors)
 {
     ConfiguredPage<Area<3>> area;
+    ASSERT_TRUE(area.read());
     Values values = {{"AlarmConfiguration3.areaType", "AlarmConfiguration3.areaType.polygon"},
         {"AlarmConfiguration3.polygon1.figure", ""}};
     std::string err = "earlier;";
@@ -248,6 +257,7 @@ TEST(ThermalAlarmArea, FigureThatIsNotJsonIsReportedAfterEarlierErrors)
 TEST(ThermalAlarmArea, NinePointPolygonKeepsThePreviousOne)
 {
     ConfiguredPage<Area<3>> area;
+    ASSERT_TRUE(area.read());
     const std::string type = "AlarmConfiguration3.areaType.polygon";
     area.apply({{"AlarmConfiguration3.areaType", type}, {"AlarmConfiguration3.polygon1.figure",
         R"({"figure": {"points": [[0.1, 0.1], [0.5, 0.1], [0.3, 0.4]]}})"}});
@@ -272,10 +282,6 @@ TEST(ThermalAlarmArea, CameraAnswerToHostValues)
 {
     const std::string empty = R"({"figure": null, "label": "", "showOnCamera": false})";
     const std::vector<ReadCase> cases = {
-        {"answer for another area changes nothing",
-            {"areaId=6", "areaFlag=true", "areaName=Other", "areaShapeType=4"},
-            {{".enable", "false"}, {".Name", ""}, {".areaType", ".areaType.polygon"}}},
-        {"answer without area id changes nothing", {"areaFlag=true"}, {{".enable", "false"}}},
         {"values and mappings",
             {"areaId=5", "areaFlag=1", "areaName=Boiler room", "areaShapeType=1",
                 "alarmType=7", "warningValue=48", "alarmValue=50.5", "alarmMaxValue=60",
@@ -330,16 +336,168 @@ TEST(ThermalAlarmArea, CameraAnswerToHostValues)
     }
 }
 
-TEST(ThermalAlarmArea, PointsBeyondThePolygonAreIgnored)
+TEST(ThermalAlarmArea, AnswerThatDoesNotDescribeTheAreaIsNoReading)
 {
-    ConfiguredPage<Area<5>> area;
-    std::vector<std::string> lines = {"areaId=5", "areaShapeType=4"};
-    for (int i = 0; i < 12; ++i)
-        lines.insert(lines.end(), {"PointX=1", "PointY=2", "QZPointCoordinateNext=2"});
-    ASSERT_TRUE(area.readAnswer(kType, answerOf(lines)));
-    EXPECT_EQ(area.page.region().pointCount, 8);
-    EXPECT_EQ(Json::parse(area.update().at("AlarmConfiguration5.polygon1.figure"))
-        ["figure"]["points"].size(), 8U);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"another area's answer", {"areaId=6", "areaFlag=true", "areaName=Other",
+            "areaShapeType=4", "PointX=10", "PointY=10"}},
+        {"no area id", {"areaFlag=true", "areaName=Kiln", "areaShapeType=2"}},
+        {"an area id that is not a number", {"areaId=five", "areaFlag=true"}},
+        {"the area's id only after another one", {"areaId=6", "areaId=5", "areaFlag=true"}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConfiguredPage<Area<5>> area;
+        const std::string body = answerOf(c.lines);
+        area.camera.setAnswer(FakeCamera::kParamCgi, kType, body);
+        std::string err = "earlier;";
+        EXPECT_EQ(area.page.postGetReqCommand(err), -1);
+        EXPECT_EQ(err, "earlier;GetAlarmConfigurationParam5:" + body);
+        EXPECT_FALSE(area.page.holdsCameraValues());
+        EXPECT_TRUE(area.page.isSupported());
+        area.camera.clearRequests();
+
+        // As good as no answer: such an area is never written with what the page holds.
+        Values values = {{"AlarmConfiguration5.enable", "true"}};
+        err.clear();
+        EXPECT_EQ(area.page.applyCurrentSetting(values, err), -1);
+        EXPECT_EQ(err, "Post Get Request Fail");
+        EXPECT_TRUE(area.camera.requests().empty());
+
+        // Its own record is read and written afterwards.
+        area.camera.removeAnswer(FakeCamera::kParamCgi, kType);
+        ASSERT_TRUE(area.read());
+        EXPECT_EQ(area.apply(area.update()).rfind(kSet + kType + "&cameraID=1" + kFixedStart
+            + "&areaId=5&areaFlag=true&areaName=Area5&areaShapeType=4&", 0), 0U);
+    }
+}
+
+TEST(ThermalAlarmArea, CameraCodesWithoutAnItemGoBackAsTheCameraHoldsThem)
+{
+    const std::string answer = answerOf({"areaId=5", "areaFlag=true", "areaName=Kiln",
+        "areaShapeType=9", "alarmType=7", "warningValue=40", "alarmValue=45.5",
+        "alarmMaxValue=60", "timeDuration=3", "emissivity=0.9", "targetSpace=12",
+        "reflectTempEnable=1", "reflectTempValue=20", "ignoreObjectMode=5", "alarmFlag=1",
+        "maskEnable=1", "groupId=3"});
+    const std::string k = "AlarmConfiguration5";
+    const std::string prefix = kSet + kType + "&cameraID=1" + kFixedStart + "&areaId=5"
+        "&areaFlag=true&areaName=Kiln";
+    const std::string middle = "&warningValue=40.000000&alarmValue=45.500000"
+        "&alarmMaxValue=60.000000&timeDuration=3&emissivity=0.900000&targetSpace=12.000000"
+        "&reflectTempEnable=1&reflectTempValue=20.000000";
+    const std::string end = "&alarmFlag=1&maskEnable=1&groupId=3&temperAlarmParamEnd=1";
+
+    const HostReply cases[] = {
+        {"sent back as shown", {}, true,
+            prefix + "&areaShapeType=9&alarmType=7" + middle + "&ignoreObjectMode=5" + end},
+        {"not sent at all", {}, false,
+            prefix + "&areaShapeType=9&alarmType=7" + middle + "&ignoreObjectMode=5" + end},
+        {"the user picks other items",
+            {{k + ".areaType", k + ".areaType.point"},
+                {k + ".alarmType", k + ".alarmType.threshold"},
+                {k + ".limitType", k + ".limitType.person"}},
+            true, prefix + "&areaShapeType=1&alarmType=1" + middle + "&ignoreObjectMode=1" + end},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConfiguredPage<Area<5>> area;
+        ASSERT_TRUE(area.readAnswer(kType, answer));
+        const Values shown = area.update();
+        // What the host's view can show of the codes.
+        EXPECT_EQ(shown.at(k + ".areaType"), k + ".areaType.polygon");
+        EXPECT_EQ(shown.at(k + ".alarmType"), k + ".alarmType.temperatureRise");
+        EXPECT_EQ(shown.at(k + ".limitType"), k + ".limitType.close");
+        EXPECT_EQ(area.apply(c.valuesAfter(shown)), c.expected);
+    }
+}
+
+TEST(ThermalAlarmArea, PointsBeyondTheFigureAreIgnored)
+{
+    // Each point its own coordinates, so that one stored in a wrong place would show.
+    const auto points =
+        [](int count)
+        {
+            std::vector<std::string> lines;
+            for (int i = 0; i < count; ++i)
+            {
+                if (i > 0)
+                    lines.push_back("QZPointCoordinateNext=" + std::to_string(i + 1));
+                lines.push_back("PointX=" + std::to_string(i + 1));
+                lines.push_back("PointY=" + std::to_string(i + 11));
+            }
+            return lines;
+        };
+    const auto sentPoints =
+        [](int count, bool line)
+        {
+            std::string text = "&QZPointCoordinateCount=" + std::to_string(count)
+                + "&QZPointCoordinateStart=1";
+            for (int i = 0; i < count; ++i)
+            {
+                if (i > 0)
+                    text += "&QZPointCoordinateNext=" + std::to_string(i + 1);
+                text += "&PointX=" + std::to_string(i + 1) + ".000000&PointY="
+                    + std::to_string(i + 11) + ".000000";
+            }
+            return text + "&QZPointCoordinateEnd=" + (line ? "2" : "1");
+        };
+    const auto shownPoints =
+        [](int count)
+        {
+            Json pairs = Json::array();
+            for (int i = 0; i < count; ++i)
+                pairs.push_back({(i + 1) / 100.0, (i + 11) / 100.0});
+            return pairs;
+        };
+
+    struct Case
+    {
+        const char* name;
+        int shape;
+        int answeredPoints;
+        int keptPoints;
+    };
+    const Case cases[] = {
+        {"a polygon of twelve points keeps eight", 4, 12, 8},
+        {"a polygon of nine points keeps eight", 4, 9, 8},
+        {"a line of three points keeps two", 2, 3, 2},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConfiguredPage<Area<5>> area;
+        // The simulated area's record with another shape and other points.
+        std::vector<std::string> lines;
+        for (const auto& [key, value]: simulatedAlarmArea(5))
+        {
+            if (key == "areaShapeType")
+                lines.push_back(key + "=" + std::to_string(c.shape));
+            else if (key.find("Point") == std::string::npos && key != "temperAlarmParamEnd")
+                lines.push_back(key + "=" + value);
+        }
+        const auto answered = points(c.answeredPoints);
+        lines.insert(lines.end(), answered.begin(), answered.end());
+        ASSERT_TRUE(area.readAnswer(kType, answerOf(lines)));
+
+        const bool line = c.shape == 2;
+        const Values values = area.update();
+        const std::string figureId =
+            std::string("AlarmConfiguration5") + (line ? ".line1.figure" : ".polygon1.figure");
+        EXPECT_EQ(Json::parse(values.at(figureId))["figure"]["points"], shownPoints(c.keptPoints));
+        EXPECT_EQ(area.apply(values), kSet + kType + "&cameraID=1" + kFixedStart
+            + "&areaId=5&areaFlag=true&areaName=Area5&areaShapeType=" + std::to_string(c.shape)
+            + "&alarmType=1&warningValue=48.000000&alarmValue=50.000000&alarmMaxValue=60.000000"
+            "&timeDuration=1&emissivity=0.950000&targetSpace=15.000000&reflectTempEnable=0"
+            "&reflectTempValue=50.000000&ignoreObjectMode=1&alarmFlag=1&maskEnable=0&groupId=2"
+            + sentPoints(c.keptPoints, line) + "&temperAlarmParamEnd=1");
+    }
 }
 
 TEST(ThermalAlarmArea, SimulatedCameraAreaRoundTrip)
@@ -385,6 +543,7 @@ TEST(ThermalAlarmArea, QueriesNameTheAreaAndARefusalHidesIt)
 TEST(ThermalAlarmArea, RefusedSetIsAppended)
 {
     ConfiguredPage<Area<0>> area;
+    ASSERT_TRUE(area.read());
     area.camera.refuseSet(FakeCamera::kParamCgi, kType, "Error,return=-1");
     Values values;
     std::string err = "earlier;";

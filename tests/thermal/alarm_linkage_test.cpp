@@ -2,6 +2,7 @@
 // action ids with action types, the set command they send, the schedule both ways, and what a
 // refusing camera does to them.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,8 @@ TEST(ThermalAlarmLinkage, EachBuilderReadsOnlyTheLinesOfItsOwnRecord)
         const char* name;
         std::unique_ptr<thermal::AlarmLinkageBuilder> builder;
         Flags expected;
+        /** Error text of an answer without the builder's record; empty: the record is there. */
+        std::string notDescribed = {};
     };
     Case cases[] = {
         {"threshold alarm (31)", std::make_unique<thermal::thresholdAlarmSettingsBuilder>(),
@@ -110,10 +113,12 @@ TEST(ThermalAlarmLinkage, EachBuilderReadsOnlyTheLinesOfItsOwnRecord)
             std::make_unique<thermal::temperatureDifferenceAlarmSettingsBuilder>(),
             {false, true, false, false, false, false, false, false, true, true, false, false,
                 false}},
+        // An answer without the builder's record is no reading of it.
         {"temperature rise warning (48): no record",
             std::make_unique<thermal::temperatureRiseWarningSettingsBuilder>(),
             {false, false, false, false, false, false, false, false, false, false, false, false,
-                false}},
+                false},
+            "GetTemperatureRiseWarningParam:" + body},
     };
     FakeCamera camera;
     camera.setAuthenticationEnabled(false);
@@ -123,12 +128,34 @@ TEST(ThermalAlarmLinkage, EachBuilderReadsOnlyTheLinesOfItsOwnRecord)
         SCOPED_TRACE(c.name);
         c.builder->setDeviceInfo(test::deviceParamOf(camera));
         std::string err;
-        EXPECT_EQ(c.builder->postGetReqCommand(err), 0);
-        EXPECT_EQ(err, "");
+        EXPECT_EQ(c.builder->postGetReqCommand(err), c.notDescribed.empty() ? 0 : -1);
+        EXPECT_EQ(err, c.notDescribed);
+        EXPECT_EQ(c.builder->holdsCameraValues(), c.notDescribed.empty());
         expectFlags(flagsOf(c.builder->linkage()), c.expected);
         // A record without a schedule has none.
         EXPECT_EQ(c.builder->linkage().scheduleCount, 0);
     }
+}
+
+TEST(ThermalAlarmLinkage, BuilderWithoutItsRecordIsNotWritten)
+{
+    // The camera holds the other kinds' records only; a record that comes later is written.
+    ThresholdOnCamera onCamera(answer({"sourceType=32", "ActionID=1", "ActionType=1",
+        "sourceType=33", "weekDayCount=0"}));
+    EXPECT_FALSE(onCamera.read());
+    EXPECT_FALSE(onCamera.page.holdsCameraValues());
+    Values values = {{"ThresholdAlarm.outputChannel", R"(["ThresholdAlarm.outputChannel1"])"}};
+    std::string err;
+    EXPECT_EQ(onCamera.page.applyCurrentSetting(values, err), -1);
+    EXPECT_EQ(err, "Post Get Request Fail");
+    EXPECT_TRUE(onCamera.camera.requests().empty());
+
+    onCamera.camera.setAnswer(FakeCamera::kParamCgi, kDeployment,
+        answer({"sourceType=32", "sourceType=31", "ActionID=2", "ActionType=1", "OK"}));
+    ASSERT_TRUE(onCamera.read());
+    EXPECT_EQ(onCamera.apply(onCamera.update()), kSetThreshold
+        + "&AlarmLinkageCount=1&AlarmLinkageBegin=1&ActionID=2&ActionType=1&AlarmLinkageEnd=1"
+        + kWholeWeekNumbered + kEnd);
 }
 
 TEST(ThermalAlarmLinkage, ActionIdsAndTypesPairInEitherOrder)
@@ -317,33 +344,63 @@ TEST(ThermalAlarmLinkage, CameraScheduleComesBackInTheNumberedForm)
     }
 }
 
+/** A schedule as the set command writes it: entries as (weekday, start, end), numbered. */
+std::string numberedSchedule(const std::vector<std::array<int, 3>>& entries)
+{
+    std::map<int, int> perWeekday;
+    std::vector<std::string> texts;
+    for (const auto& [weekDay, start, end]: entries)
+    {
+        const std::string k = std::to_string(++perWeekday[weekDay]);
+        texts.push_back("&weekDay=" + std::to_string(weekDay) + "&startTime" + k + "="
+            + std::to_string(start) + "&endTime" + k + "=" + std::to_string(end));
+    }
+    return "&weekDayCount=" + std::to_string(entries.size()) + "&weekDayBegin=1"
+        + test::cgiList(texts, "next_weekDayURL", "weekDayEnd");
+}
+
 TEST(ThermalAlarmLinkage, CameraEntryNumbersBeyondTheRecordWriteNothing)
 {
+    // Each record also links recording on channel 1: an entry stored past the schedule's end
+    // would show as a wrong action or a wrong entry in the command.
     struct Case
     {
         const char* name;
         std::vector<std::string> record;
         int count;
         int lastWeekDay; //< Of entry 70.
+        std::vector<std::array<int, 3>> entries; //< The first ones; the others all 0.
     };
     const Case cases[] = {
         {"entry 71 selects nothing", {"weekDayCount=1", "weekDayBegin=1", "weekDay=2",
-            "endTime=60", "weekDayBegin=71", "weekDay=6", "startTime=1", "endTime=2"}, 70, 0},
+            "endTime=60", "weekDayBegin=71", "weekDay=6", "startTime=1", "endTime=2"}, 70, 0,
+            {{2, 0, 60}}},
         {"a count above 70", {"weekDayCount=5000", "next_weekDayURL=70", "weekDay=3",
-            "endTime=60"}, 70, 3},
+            "endTime=60"}, 70, 3, {}},
         {"a negative entry number", {"weekDayCount=1", "weekDayBegin=-4", "weekDay=6",
-            "endTime=60", "weekDayBegin=1", "weekDay=1", "endTime=60"}, 1, 0},
+            "endTime=60", "weekDayBegin=1", "weekDay=1", "endTime=60"}, 1, 0, {{1, 0, 60}}},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines = {"sourceType=31"};
+        std::vector<std::string> lines = {"sourceType=31", "ActionID=1", "ActionType=4"};
         lines.insert(lines.end(), c.record.begin(), c.record.end());
         ThresholdOnCamera onCamera(answer(lines));
         ASSERT_TRUE(onCamera.read());
         const auto& linkage = onCamera.page.linkage();
         EXPECT_EQ(linkage.scheduleCount, c.count);
         EXPECT_EQ(linkage.schedules[69].weekDay, c.lastWeekDay);
+
+        std::vector<std::array<int, 3>> entries = c.entries;
+        entries.resize((size_t) c.count, {0, 0, 0});
+        if (c.lastWeekDay != 0)
+            entries.back() = {c.lastWeekDay, 0, 60};
+        const Values values = onCamera.update();
+        EXPECT_EQ(values.at("ThresholdAlarm.alarmRecord"),
+            R"(["ThresholdAlarm.alarmRecord","ThresholdAlarm.linkageChannel1"])");
+        EXPECT_EQ(onCamera.apply(values), kSetThreshold + "&AlarmLinkageCount=1"
+            "&AlarmLinkageBegin=1&ActionID=1&ActionType=4&AlarmLinkageEnd=1"
+            + numberedSchedule(entries) + kEnd);
     }
 }
 

@@ -117,6 +117,7 @@ TEST(ThermalAmbientTemperaturePage, ReadsAndSends)
 TEST(ThermalAmbientTemperaturePage, RefusedWriteAndRead)
 {
     Ambient page;
+    ASSERT_TRUE(page.read());
     page.camera.refuseSet(FakeCamera::kParamCgi, kAmbientType, "Error,return=500");
     Values values = {{"AmbientTemperature.environmentTemperature", "30"}};
     std::string err = "earlier;";

@@ -121,26 +121,53 @@ TEST(ThermalLedControl, CameraValuesAsHostValues)
         EXPECT_EQ(values, c.expected);
     }
 
-    // Mode 5 goes back as "open".
-    LedOnCamera onCamera;
-    onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam", {{"DisplayMode", "5"}});
-    ASSERT_TRUE(onCamera.read());
-    Values values;
-    onCamera.page.updateCurrentSetting(values);
-    EXPECT_EQ(onCamera.apply(values), kLedSet + "&DisplayMode=1&Brightness=0&LedControlEnd=1");
+}
+
+TEST(ThermalLedControl, DisplayModeWithoutAChoiceGoesBackAsTheCameraHoldsIt)
+{
+    const test::HostReply cases[] = {
+        {"sent back as shown", {}, true,
+            kLedSet + "&DisplayMode=5&Brightness=40&LedControlEnd=1"},
+        {"not sent at all", {}, false, kLedSet + "&DisplayMode=5&Brightness=40&LedControlEnd=1"},
+        {"the user picks another mode",
+            {{"LedControl.ledDisplayType", "LedControl.ledDisplayType.close"}}, true,
+            kLedSet + "&DisplayMode=2&Brightness=40&LedControlEnd=1"},
+        {"the user changes the brightness only", {{"LedControl.Brightness", "70"}}, true,
+            kLedSet + "&DisplayMode=5&Brightness=70&LedControlEnd=1"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        LedOnCamera onCamera;
+        onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam",
+            {{"ID", "0"}, {"DisplayMode", "5"}, {"Brightness", "40"}});
+        ASSERT_TRUE(onCamera.read());
+        const Values shown = onCamera.update();
+        EXPECT_EQ(shown.at("LedControl.ledDisplayType"), "LedControl.ledDisplayType.open");
+        EXPECT_EQ(onCamera.apply(c.valuesAfter(shown)), c.expected);
+    }
 }
 
 TEST(ThermalLedControl, CameraEntryBeyondSeventySelectsNothing)
 {
     LedOnCamera onCamera;
     onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam",
-        {{"DisplayMode", "4"}, {"weekDayCount", "1"}, {"weekDayBegin", "71"}, {"weekDay", "5"},
-            {"startTime", "10"}, {"endTime", "20"}});
+        {{"DisplayMode", "4"}, {"Brightness", "30"}, {"weekDayCount", "1"},
+            {"weekDayBegin", "71"}, {"weekDay", "5"}, {"startTime", "10"}, {"endTime", "20"}});
     ASSERT_TRUE(onCamera.read());
     const auto& timer = onCamera.page.led().timer;
     EXPECT_EQ(timer.scheduleCount, 70);
     for (const auto& entry: timer.schedules)
         EXPECT_EQ(entry.weekDay + entry.startTime + entry.endTime, 0);
+
+    // Seventy entries the camera's count names, none of them the one past the end.
+    const std::string schedule = "&weekDayCount=70&weekDayBegin=1"
+        + test::cgiList(std::vector<std::string>(70, "&weekDay=0&startTime=0&endTime=0"),
+            "next_weekDayURL", "weekDayEnd");
+    const Values values = onCamera.update();
+    EXPECT_EQ(values.at("LedControl.Brightness"), "30");
+    EXPECT_EQ(onCamera.apply(values),
+        kLedSet + "&DisplayMode=4&Brightness=30" + schedule + "&LedControlEnd=1");
 }
 
 TEST(ThermalLedControl, RefusalsAndFailures)

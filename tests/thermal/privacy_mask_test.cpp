@@ -86,15 +86,20 @@ TEST(ThermalPrivacyMasks, SetCommands)
             + "&next_regionURL=2&pointCount=3&pointBegin=1&pointX=25.000000&pointY=50.000000"
             "&next_pointURL=2&pointX=75.000000&pointY=50.000000&next_pointURL=3"
             "&pointX=50.000000&pointY=100.000000&pointEnd=3&regionEnd=2"},
-        {"nine points are skipped, later polygons still read",
+        // Nine points cannot be taken: the slot keeps the camera's mask.
+        {"nine points keep the slot's mask, later polygons still read",
             {{K + ".polygon1.figure", polygon(std::vector<std::pair<double, double>>(9,
                 {0.1, 0.1}))}, {K + ".polygon2.figure", kTriangle}},
-            "&shieldEnable=1&showShieldEnable=0&regionCount=1" + kTriangleQuery + "&regionEnd=1"},
-        // Missing polygon values are empty slots: the masks that are there are packed.
+            "&shieldEnable=1&showShieldEnable=0&regionCount=2" + kTriangleQuery
+            + "&next_regionURL=2" + kTriangleQuery.substr(kTriangleQuery.find("&pointCount"))
+            + "&regionEnd=2"},
+        // A polygon the host did not send keeps its mask; the masks that are there are packed.
         {"only polygon 5 sent", {{K + ".polygon5.figure", kTriangle}},
+            "&shieldEnable=1&showShieldEnable=0&regionCount=2" + kTriangleQuery
+            + "&next_regionURL=2" + kTriangleQuery.substr(kTriangleQuery.find("&pointCount"))
+            + "&regionEnd=2"},
+        {"nothing sent keeps the camera's mask", {},
             "&shieldEnable=1&showShieldEnable=0&regionCount=1" + kTriangleQuery + "&regionEnd=1"},
-        {"nothing sent removes nothing read before", {},
-            "&shieldEnable=1&showShieldEnable=0&areaParamAction=remove&regionCount=0"},
         // A mask that is not JSON stops the write instead of removing the masks after it.
         {"polygon that is not JSON", {{K + ".polygon1.figure", kTriangle},
             {K + ".polygon2.figure", "not json"}, {K + ".polygon3.figure", kTriangle}}, ""},
@@ -128,6 +133,72 @@ TEST(ThermalPrivacyMasks, SetCommands)
     }
 }
 
+TEST(ThermalPrivacyMasks, MasksTheUserDidNotClearStay)
+{
+    // The camera holds three masks but reports no "maxRegionNum": the model offers one slot.
+    const std::string square = polygon({{0.6, 0.6}, {0.8, 0.6}, {0.8, 0.8}, {0.6, 0.8}});
+    const std::string mask1 = "&pointCount=3&pointBegin=1&pointX=10.000000&pointY=10.000000"
+        "&next_pointURL=2&pointX=50.000000&pointY=10.000000&next_pointURL=3&pointX=30.000000"
+        "&pointY=40.000000&pointEnd=3";
+    const std::string mask2 = "&pointCount=3&pointBegin=1&pointX=70.000000&pointY=70.000000"
+        "&next_pointURL=2&pointX=90.000000&pointY=70.000000&next_pointURL=3&pointX=80.000000"
+        "&pointY=90.000000&pointEnd=3";
+    const std::string mask3 = "&pointCount=3&pointBegin=1&pointX=5.000000&pointY=80.000000"
+        "&next_pointURL=2&pointX=20.000000&pointY=80.000000&next_pointURL=3&pointX=10.000000"
+        "&pointY=95.000000&pointEnd=3";
+    const std::string squareQuery = "&pointCount=4&pointBegin=1&pointX=60.000000"
+        "&pointY=60.000000&next_pointURL=2&pointX=80.000000&pointY=60.000000&next_pointURL=3"
+        "&pointX=80.000000&pointY=80.000000&next_pointURL=4&pointX=60.000000&pointY=80.000000"
+        "&pointEnd=4";
+    const std::string switches = "&shieldEnable=1&showShieldEnable=0";
+
+    // Changes over the values the host was shown for the model's slot and the switches.
+    const HostReply cases[] = {
+        {"the model's slot sent back as shown", {}, true,
+            switches + "&regionCount=3&regionBegin=1" + mask1 + "&next_regionURL=2" + mask2
+            + "&next_regionURL=3" + mask3 + "&regionEnd=3"},
+        {"no polygon sent", {}, false,
+            switches + "&regionCount=3&regionBegin=1" + mask1 + "&next_regionURL=2" + mask2
+            + "&next_regionURL=3" + mask3 + "&regionEnd=3"},
+        {"the user clears the first mask", {{K + ".polygon1.figure", kEmpty}}, true,
+            switches + "&regionCount=2&regionBegin=1" + mask2 + "&next_regionURL=2" + mask3
+            + "&regionEnd=2"},
+        {"the user redraws the first mask", {{K + ".polygon1.figure", square}}, true,
+            switches + "&regionCount=3&regionBegin=1" + squareQuery + "&next_regionURL=2" + mask2
+            + "&next_regionURL=3" + mask3 + "&regionEnd=3"},
+        {"a host that sends every slot clears one", {{K + ".polygon2.figure", kEmpty}}, true,
+            switches + "&regionCount=2&regionBegin=1" + mask1 + "&next_regionURL=2" + mask3
+            + "&regionEnd=2"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        page.camera.setParams(FakeCamera::kParamCgi, "thermalAbility", {{"IsThermal", "true"}});
+        page.camera.setParams(FakeCamera::kParamCgi, kType, {{"shieldEnable", "1"},
+            {"showShieldEnable", "0"}, {"regionCount", "3"},
+            {"regionBegin", "1"}, {"pointCount", "3"}, {"pointBegin", "1"}, {"pointX", "10"},
+            {"pointY", "10"}, {"next_pointURL", "2"}, {"pointX", "50"}, {"pointY", "10"},
+            {"next_pointURL", "3"}, {"pointX", "30"}, {"pointY", "40"}, {"pointEnd", "3"},
+            {"next_regionURL", "2"}, {"pointCount", "3"}, {"pointBegin", "1"}, {"pointX", "70"},
+            {"pointY", "70"}, {"next_pointURL", "2"}, {"pointX", "90"}, {"pointY", "70"},
+            {"next_pointURL", "3"}, {"pointX", "80"}, {"pointY", "90"}, {"pointEnd", "3"},
+            {"next_regionURL", "3"}, {"pointCount", "3"}, {"pointBegin", "1"}, {"pointX", "5"},
+            {"pointY", "80"}, {"next_pointURL", "2"}, {"pointX", "20"}, {"pointY", "80"},
+            {"next_pointURL", "3"}, {"pointX", "10"}, {"pointY", "95"}, {"pointEnd", "3"},
+            {"regionEnd", "3"}});
+        ASSERT_TRUE(page.read());
+        EXPECT_EQ(sectionOf(page.page.getDefaultModel())["items"][0]["items"][2]["count"], 1);
+
+        // A host keeps the values of the settings its model offers.
+        const Values shown = page.update();
+        Values offered;
+        for (const char* id: {".shieldEnable", ".showShieldEnable", ".polygon1.figure"})
+            offered[K + id] = shown.at(K + id);
+        EXPECT_EQ(page.apply(c.valuesAfter(offered)), kSetPrefix + c.expected);
+    }
+}
+
 TEST(ThermalPrivacyMasks, BadPolygonLeavesTheMasksAsTheyWere)
 {
     Page page;
@@ -143,6 +214,7 @@ TEST(ThermalPrivacyMasks, BadPolygonLeavesTheMasksAsTheyWere)
 TEST(ThermalPrivacyMasks, PackedPolygonsShowWithTheirNewNumbers)
 {
     Page page;
+    ASSERT_TRUE(page.read());
     page.apply({{K + ".polygon1.figure", kTriangle}, {K + ".polygon2.figure", kEmpty},
         {K + ".polygon3.figure", R"({"figure": {"color": "", "points": [[0.25, 0.5]]},)"
             R"( "showOnCamera": false})"}});
@@ -224,9 +296,81 @@ TEST(ThermalPrivacyMasks, CountsAboveEightAreTakenAsEight)
     EXPECT_EQ(page.page.region(0).pointCount, 8);
 }
 
+/** Regions as the set command writes them, each a list of points in camera units. */
+std::string regionsQuery(const std::vector<std::vector<std::pair<int, int>>>& regions)
+{
+    std::vector<std::string> regionTexts;
+    for (const auto& points: regions)
+    {
+        std::vector<std::string> pointTexts;
+        for (const auto& [x, y]: points)
+        {
+            pointTexts.push_back("&pointX=" + std::to_string(x) + ".000000&pointY="
+                + std::to_string(y) + ".000000");
+        }
+        regionTexts.push_back("&pointCount=" + std::to_string(points.size())
+            + (points.empty() ? "" : "&pointBegin=1")
+            + cgiList(pointTexts, "next_pointURL", "pointEnd"));
+    }
+    return "&regionCount=" + std::to_string(regions.size()) + "&regionBegin=1"
+        + cgiList(regionTexts, "next_regionURL", "regionEnd");
+}
+
+TEST(ThermalPrivacyMasks, PositionsBeyondTheRecordsShowNowhere)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::vector<std::pair<int, int>>> regions;
+    };
+    const Case cases[] = {
+        {"counts above eight, a point 9 and a region 9",
+            {"regionCount=12", "regionBegin=1", "pointCount=30", "pointBegin=1", "pointX=1",
+                "pointY=2", "next_pointURL=8", "pointX=7", "pointY=8", "next_pointURL=9",
+                "pointX=99", "pointY=99", "next_regionURL=9", "pointCount=5", "pointBegin=1",
+                "pointX=55", "pointY=56"},
+            {{{1, 2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 8}}, {}, {}, {}, {},
+                {}, {}, {}}},
+        {"region and point numbers 0 and 9 select nothing",
+            {"regionCount=1", "regionBegin=0", "pointCount=5", "pointX=50", "regionBegin=9",
+                "pointCount=6", "pointBegin=1", "pointX=60", "next_regionURL=1", "pointCount=2",
+                "pointBegin=0", "pointX=40", "pointBegin=1", "pointX=10", "pointY=20",
+                "next_pointURL=9", "pointX=30", "next_pointURL=2", "pointX=3", "pointY=4"},
+            {{{10, 20}, {3, 4}}}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        std::vector<std::string> lines = {"shieldEnable=1", "showShieldEnable=0"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        ASSERT_TRUE(page.readAnswer(kType, answerOf(lines)));
+        const Values values = page.update();
+        for (size_t i = 0; i < 8; ++i)
+        {
+            Json points = Json::array();
+            if (i < c.regions.size())
+            {
+                for (const auto& [x, y]: c.regions[i])
+                    points.push_back({x / 100.0, y / 100.0});
+            }
+            const Json figure =
+                Json::parse(values.at(K + ".polygon" + std::to_string(i + 1) + ".figure"));
+            if (points.empty())
+                EXPECT_TRUE(figure["figure"].is_null()) << i + 1;
+            else
+                EXPECT_EQ(figure["figure"]["points"], points) << i + 1;
+        }
+        EXPECT_EQ(page.apply(values),
+            kSetPrefix + "&shieldEnable=1&showShieldEnable=0" + regionsQuery(c.regions));
+    }
+}
+
 TEST(ThermalPrivacyMasks, RefusalsAndFailures)
 {
     Page page;
+    ASSERT_TRUE(page.read());
     page.camera.setAnswer(FakeCamera::kParamCgi, "thermalAbility", "Error,return=500");
     std::string err = "earlier;";
     EXPECT_EQ(page.page.postGetAbilityReqCommand(err), -1);

@@ -2,6 +2,7 @@
 // "thermalImagerConfigureParam" answer, the host values both ways and the ordered set command
 // with its conditional groups.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -229,7 +230,8 @@ TEST(ThermalTemperatureParameterPage, SimulatedCameraRoundTrip)
         "&MaptoOpticalMode=1&PreventOverheatMode=2&DrcMode=2"
         "&DrcModeTemperatureMin=20.000000&DrcModeTemperatureMax=45.500000"
         "&LargeEnable=true&LargeTemperature=60.000000&LargeColor_R=255&LargeColor_G=0"
-        "&LargeColor_B=0&RangeEnable=false&SmallEnable=false&RawUploadInterval=2");
+        "&LargeColor_B=0&RangeEnable=false&SmallEnable=false&RawUploadInterval=2"
+        "&Transmissivity=95&AutoMasking=60");
 }
 
 /** Host values applied over the simulated camera's, and what the set command then holds. */
@@ -290,10 +292,12 @@ TEST(ThermalTemperatureParameterPage, HostValuesToSetCommand)
         {"numbers that do not read keep the field",
             {{K + ".areaAlarmInterval", "often"}, {K + ".correctionCoefficient", "x"}},
             {"&AlarmInterval=30&", "&Physicsinfo=0.500000&"}, {}},
-        {"read-only and unsent rows", {{K + ".transmissivity", "50"}, {K + ".autoMasking", "90"},
-            {K + ".cavityTemperature", "40"}, {K + ".temperatureRange", "x"}},
-            {}, {"Transmissivity", "AutoMasking", "CavityTemoperature", "&TemperatureMin",
-                "&TemperatureMax"}},
+        // Every editable field reaches the camera, after the others; read-only ones do not.
+        {"read-only rows unsent, transmissivity and anti-burn time sent",
+            {{K + ".transmissivity", "50"}, {K + ".autoMasking", "90"},
+                {K + ".cavityTemperature", "40"}, {K + ".temperatureRange", "x"}},
+            {"&RawUploadInterval=2&Transmissivity=50&AutoMasking=90"},
+            {"CavityTemoperature", "&TemperatureMin", "&TemperatureMax"}},
     };
     for (const auto& c: cases)
     {
@@ -312,19 +316,98 @@ TEST(ThermalTemperatureParameterPage, HostValuesToSetCommand)
     }
 }
 
-TEST(ThermalTemperatureParameterPage, CameraCodeWithoutItemIsSentBackUnchanged)
+/** The simulated camera's answer with some of its lines changed or left out. */
+std::string simulatedAnswerWith(const Values& changed, const std::vector<std::string>& without = {})
 {
+    std::vector<std::string> lines;
+    for (const auto& [key, value]: simulatedTemperatureParameters())
+    {
+        if (std::find(without.begin(), without.end(), key) != without.end())
+            continue;
+        const auto it = changed.find(key);
+        lines.push_back(key + "=" + (it == changed.end() ? value : it->second));
+    }
+    return answerOf(lines);
+}
+
+/** The simulated camera's values as the set command sends them, with codes put in. */
+std::string simulatedSetWith(const std::string& unit, const std::string& fontSize,
+    const std::string& overheat, const std::string& tail = "&Transmissivity=95&AutoMasking=60")
+{
+    return kSetPrefix + "&IsOpenTemperatureMeasure=true&TemperatureUnit=" + unit
+        + "&lengthUnit=0&Physicsinfo=0.500000&areaIdDisplayMode=1&tempConsumeMode=2"
+        "&DisplayMode=3&OSDFontBorderEnable=true&FontSizeMode=" + fontSize
+        + "&AreaFeatureTemprShowMode=5&IsDisplayAlarmArea=true&AlarmInterval=30&AlarmDelay=2"
+        "&MaptoOpticalMode=1&PreventOverheatMode=" + overheat + "&DrcMode=2"
+        "&DrcModeTemperatureMin=20.000000&DrcModeTemperatureMax=45.500000"
+        "&LargeEnable=true&LargeTemperature=60.000000&LargeColor_R=255&LargeColor_G=0"
+        "&LargeColor_B=0&RangeEnable=false&SmallEnable=false&RawUploadInterval=2" + tail;
+}
+
+TEST(ThermalTemperatureParameterPage, CameraCodeWithoutItemGoesBackUntilTheUserPicksAnother)
+{
+    const std::string answer = simulatedAnswerWith({{"TemperatureUnit", "7"},
+        {"FontSizeMode", "9"}, {"PreventOverheatMode", "0"}});
+    const HostReply cases[] = {
+        {"sent back as shown", {}, true, simulatedSetWith("7", "9", "0")},
+        {"not sent at all", {}, false, simulatedSetWith("7", "9", "0")},
+        {"the user picks other items",
+            {{K + ".temperatureUnits", K + ".temperatureUnits.fahrenheit"},
+                {K + ".fontSizeType", K + ".fontSizeType.small"},
+                {K + ".preventOverheatMode", "false"}},
+            true, simulatedSetWith("1", "1", "1")},
+        {"a switch turned off and on again", {{K + ".preventOverheatMode", "false"}}, true,
+            simulatedSetWith("7", "9", "1")},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(page.readAnswer(kType, answer));
+        const Values shown = page.update();
+        EXPECT_EQ(shown.at(K + ".temperatureUnits"), K + ".temperatureUnits.celsius");
+        EXPECT_EQ(shown.at(K + ".fontSizeType"), K + ".fontSizeType.mid");
+        EXPECT_EQ(shown.at(K + ".preventOverheatMode"), "true");
+        EXPECT_EQ(page.apply(c.valuesAfter(shown)), c.expected);
+    }
+
+    // Off and on again: the camera now holds 1, and "true" is 2.
     Page page;
-    ASSERT_TRUE(page.readAnswer(kType, answerOf({"TemperatureUnit=7"})));
+    ASSERT_TRUE(page.readAnswer(kType, answer));
     Values values = page.update();
-    EXPECT_EQ(values.at(K + ".temperatureUnits"), K + ".temperatureUnits.celsius");
-    values.erase(K + ".temperatureUnits");
-    EXPECT_NE(page.apply(values).find("&TemperatureUnit=7&"), std::string::npos);
+    values[K + ".preventOverheatMode"] = "false";
+    page.apply(values);
+    values[K + ".preventOverheatMode"] = "true";
+    EXPECT_EQ(page.apply(values), simulatedSetWith("7", "9", "2"));
+}
+
+TEST(ThermalTemperatureParameterPage, TransmissivityAndAntiBurnTimeGoOnlyOnceKnown)
+{
+    // A camera that reports neither: the page's own starting values are never sent.
+    const std::string answer = simulatedAnswerWith({}, {"Transmissivity", "AutoMasking"});
+    const HostReply cases[] = {
+        {"neither set", {}, true, simulatedSetWith("0", "2", "2", "")},
+        {"transmissivity set", {{K + ".transmissivity", "40"}}, true,
+            simulatedSetWith("0", "2", "2", "&Transmissivity=40")},
+        {"both set", {{K + ".transmissivity", "40"}, {K + ".autoMasking", "120"}}, true,
+            simulatedSetWith("0", "2", "2", "&Transmissivity=40&AutoMasking=120")},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(page.readAnswer(kType, answer));
+        EXPECT_EQ(page.apply(c.valuesAfter(page.update())), c.expected);
+        // What was sent is what the page shows from now on.
+        for (const auto& [id, value]: c.changes)
+            EXPECT_EQ(page.update().at(id), value);
+    }
 }
 
 TEST(ThermalTemperatureParameterPage, CavityTemperatureFromTheHostDropsItsFraction)
 {
     Page page;
+    ASSERT_TRUE(page.read());
     page.apply({{K + ".cavityTemperature", "36.9"}});
     EXPECT_EQ(page.update().at(K + ".cavityTemperature"), "36");
 }

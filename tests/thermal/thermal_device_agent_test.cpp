@@ -11,6 +11,7 @@
 
 #include <support/log_capture.h>
 #include <support/settings_turns.h>
+#include <support/simulated_thermal_pages.h>
 
 #include "thermal_agent_fixture.h"
 
@@ -31,6 +32,43 @@ std::vector<std::string> parameterTargets()
 }
 
 using ThermalDeviceAgent = test::ThermalAgentTest;
+
+/** The set command that writes the simulated camera's area back as the camera holds it. */
+std::string simulatedAreaSet(int area)
+{
+    const int shape = area == 0 ? 3 : area % 2 == 1 ? 4 : 2;
+    std::string points;
+    if (shape == 4)
+    {
+        points = "&QZPointCoordinateCount=4&QZPointCoordinateStart=1&PointX=10.000000"
+            "&PointY=10.000000&QZPointCoordinateNext=2&PointX=60.000000&PointY=10.000000"
+            "&QZPointCoordinateNext=3&PointX=60.000000&PointY=50.000000"
+            "&QZPointCoordinateNext=4&PointX=10.000000&PointY=50.000000&QZPointCoordinateEnd=1";
+    }
+    else if (shape == 2)
+    {
+        points = "&QZPointCoordinateCount=2&QZPointCoordinateStart=1&PointX=20.000000"
+            "&PointY=30.000000&QZPointCoordinateNext=2&PointX=80.000000&PointY=70.000000"
+            "&QZPointCoordinateEnd=2";
+    }
+    const std::string id = std::to_string(area);
+    return test::kSet + "temperAlarmParam&cameraID=1&measureID=0&temperAlarmParamCount=1"
+        "&temperAlarmParamStart=1&areaId=" + id + "&areaFlag=true&areaName=Area" + id
+        + "&areaShapeType=" + std::to_string(shape) + "&alarmType=1&warningValue=48.000000"
+        "&alarmValue=50.000000&alarmMaxValue=60.000000&timeDuration=1&emissivity=0.950000"
+        "&targetSpace=15.000000&reflectTempEnable=0&reflectTempValue=50.000000"
+        "&ignoreObjectMode=1&alarmFlag=1&maskEnable=0&groupId=2" + points
+        + "&temperAlarmParamEnd=1";
+}
+
+/** The group's lines as the camera answers them. */
+std::string answerText(const test::ParamList& params)
+{
+    std::string text;
+    for (const auto& [key, value]: params)
+        text += key + "=" + value + "\n";
+    return text;
+}
 
 TEST_F(ThermalDeviceAgent, CreationAsksEveryAbilityThenEveryParameterGroup)
 {
@@ -81,10 +119,11 @@ TEST_F(ThermalDeviceAgent, FirstSettingsBringTheCameraValuesLaterOnesWriteEveryP
             + std::to_string(test::simulatedAlarmKinds()[i].sourceType) + "&"),
             std::string::npos);
     }
+    // Each area goes back with its own id and the values the camera holds for it.
     for (int area = 0; area < kAlarmAreaCount; ++area)
     {
-        EXPECT_EQ(allSets[3 + kLinkageCount + area].rfind(
-            test::kSet + "temperAlarmParam&cameraID=1&", 0), 0u);
+        SCOPED_TRACE(area);
+        EXPECT_EQ(allSets[3 + kLinkageCount + area], simulatedAreaSet(area));
     }
     // The camera's own schedule goes back, not seven whole days.
     EXPECT_NE(sets[0].find("&AlarmLinkageCount=2&AlarmLinkageBegin=1&ActionID=1&ActionType=1"
@@ -95,6 +134,59 @@ TEST_F(ThermalDeviceAgent, FirstSettingsBringTheCameraValuesLaterOnesWriteEveryP
     EXPECT_EQ(allSets.back(), test::kSet + "ledControlParam&cameraID=1&LedControlCount=1"
         "&LedControlBegin=1&ID=0&DisplayMode=3&Brightness=50&FlickerInterval=100"
         "&LedControlEnd=1");
+}
+
+TEST_F(ThermalDeviceAgent, AreasTheCameraDoesNotDescribeAreNeitherShownNorWritten)
+{
+    // Area 0 is answered with area 5's record, area 4 with its own record without its id.
+    test::ParamList withoutId;
+    for (const auto& line: test::simulatedAlarmArea(4))
+    {
+        if (line.first != "areaId")
+            withoutId.push_back(line);
+    }
+    camera.setRecordParams(FakeCamera::kParamCgi, "temperAlarmParam", "0",
+        test::simulatedAlarmArea(5));
+    camera.setRecordParams(FakeCamera::kParamCgi, "temperAlarmParam", "4", withoutId);
+    const std::string get = test::kGet + "temperAlarmParam&cameraID=1&measureID=0&areaID=";
+
+    const auto agent = attach();
+    auto hostOwn = test::openGates();
+    hostOwn["AlarmConfiguration0.Name"] = "Hall";
+    hostOwn["AlarmConfiguration4.Name"] = "Yard";
+    const auto first = agent->setSettings(hostOwn);
+    ASSERT_TRUE(first.hasResponse);
+    // The host keeps its own values for them; the others show the camera's.
+    EXPECT_EQ(first.values.at("AlarmConfiguration0.Name"), "Hall");
+    EXPECT_EQ(first.values.at("AlarmConfiguration4.Name"), "Yard");
+    EXPECT_EQ(first.values.count("AlarmConfiguration4.line1.figure"), 0u);
+    EXPECT_EQ(first.values.at("AlarmConfiguration5.Name"), "Area5");
+    camera.clearRequests();
+
+    const auto second = agent->setSettings(first.values);
+    const auto targets = test::takeAnsweredTargets(camera);
+    std::vector<std::string> areaRequests;
+    for (const auto& target: targets)
+    {
+        if (target.find("type=temperAlarmParam&") != std::string::npos)
+            areaRequests.push_back(target);
+    }
+    // Both are asked again before the write, and neither is written; the others are.
+    std::vector<std::string> expected = {get + "0"};
+    for (int area = 1; area < kAlarmAreaCount; ++area)
+    {
+        if (area == 4)
+            expected.push_back(get + "4");
+        else
+            expected.push_back(simulatedAreaSet(area));
+    }
+    EXPECT_EQ(areaRequests, expected);
+    EXPECT_EQ(second.errors, (test::StringMap{
+        {"thermal.AlarmConfiguration0",
+            "GetAlarmConfigurationParam0:" + answerText(test::simulatedAlarmArea(5))},
+        {"thermal.AlarmConfiguration4", "GetAlarmConfigurationParam4:" + answerText(withoutId)}}));
+    EXPECT_EQ(second.values.at("AlarmConfiguration0.Name"), "Hall");
+    EXPECT_EQ(second.values.at("AlarmConfiguration4.Name"), "Yard");
 }
 
 TEST_F(ThermalDeviceAgent, FailedWritesReachTheHostPerSection)
@@ -187,15 +279,15 @@ TEST_F(ThermalDeviceAgent, ManifestListsEveryRaisedEventTypeWithItsAttributes)
     const auto manifest = nlohmann::ordered_json::parse(agent->manifest());
     EXPECT_EQ(manifest["capabilities"], "disableStreamSelection");
 
-    const std::vector<std::string> five = {"MaxTemperatureCoordinateX",
-        "MaxTemperatureCoordinateY", "MaxTemperature", "MinTemperature", "TemperatureThreshold"};
-    std::vector<std::string> six = five;
-    six.push_back("WarningValue");
+    // The decoder passes on every attribute item whatever the type: each type declares all.
+    const std::vector<std::string> all = {"MaxTemperatureCoordinateX",
+        "MaxTemperatureCoordinateY", "MaxTemperature", "MinTemperature", "TemperatureThreshold",
+        "WarningValue"};
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"thermal.temperature_diff_warn", five}, {"thermal.temperature_diff", five},
-        {"thermal.threshold_warn", six}, {"thermal.threshold", six},
-        {"thermal.section", five}, {"thermal.temperature_rise_warn", five},
-        {"thermal.temperature_rise", five}};
+        {"thermal.temperature_diff_warn", all}, {"thermal.temperature_diff", all},
+        {"thermal.threshold_warn", all}, {"thermal.threshold", all},
+        {"thermal.section", all}, {"thermal.temperature_rise_warn", all},
+        {"thermal.temperature_rise", all}};
     std::vector<std::pair<std::string, std::vector<std::string>>> actual;
     for (const auto& type: manifest["supportedTypes"])
         actual.emplace_back(type["eventTypeId"], type["attributes"]);

@@ -112,13 +112,6 @@ struct ConfiguredPage: PageOnCamera<Page>
         this->camera.removeAnswer(FakeCamera::kParamCgi, type);
         return ok;
     }
-
-    Values update()
-    {
-        Values values;
-        this->page.updateCurrentSetting(values);
-        return values;
-    }
 };
 
 } // namespace test::thermal_pages

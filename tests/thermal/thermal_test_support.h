@@ -42,6 +42,45 @@ inline std::vector<std::string> takeAnsweredTargets(FakeCamera& camera)
     return targets;
 }
 
+/**
+ * A CGI list as the set commands write it: the items' texts, each but the last followed by
+ * "&" `nextKey` "=" and the number of the item after it, the last by "&" `endKey` "=" and
+ * the count.
+ */
+inline std::string cgiList(
+    const std::vector<std::string>& items, const std::string& nextKey, const std::string& endKey)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        text += items[i];
+        text += i + 1 < items.size() ? "&" + nextKey + "=" + std::to_string(i + 2)
+            : "&" + endKey + "=" + std::to_string(items.size());
+    }
+    return text;
+}
+
+/**
+ * What a host sends back after it was shown a page's values: those values (or none at all)
+ * with the user's changes, and the set command that must follow.
+ */
+struct HostReply
+{
+    const char* name;
+    std::map<std::string, std::string> changes;
+    bool sendShown = true;
+    std::string expected;
+
+    std::map<std::string, std::string> valuesAfter(std::map<std::string, std::string> shown) const
+    {
+        if (!sendShown)
+            shown.clear();
+        for (const auto& [id, value]: changes)
+            shown[id] = value;
+        return shown;
+    }
+};
+
 /** A page connected to a thermal camera that does not ask for authentication. */
 template<typename Page>
 struct PageOnCamera
@@ -63,6 +102,14 @@ struct PageOnCamera
         const bool ok = page.postGetAbilityReqCommand(err) == 0 && page.postGetReqCommand(err) == 0;
         camera.clearRequests();
         return ok && err.empty();
+    }
+
+    /** The page's values as the host is given them. */
+    Values update()
+    {
+        Values values;
+        page.updateCurrentSetting(values);
+        return values;
     }
 
     /** Applies the values and gives back the one set command sent. */

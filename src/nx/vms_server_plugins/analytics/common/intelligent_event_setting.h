@@ -123,12 +123,16 @@ public:
 protected:
     enum class Query { ability, params };
 
-    /** Records how a query ended; `clientResult` is the camera client's result (0: answered). */
-    void noteQueryResult(Query query, int clientResult)
+    /**
+     * Records how a query ended; `clientResult` is the camera client's result (0: answered).
+     * An answer that does not describe what was asked (another record than the one asked
+     * for) leaves the query as unanswered as before, though the camera is reachable.
+     */
+    void noteQueryResult(Query query, int clientResult, bool describesWhatWasAsked = true)
     {
         const bool answered = clientResult == 0;
         m_lastQueryUnanswered = !answered;
-        if (answered)
+        if (answered && describesWhatWasAsked)
             (query == Query::ability ? m_abilityAnswered : m_paramsAnswered) = true;
     }
 

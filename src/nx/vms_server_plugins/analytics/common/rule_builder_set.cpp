@@ -118,7 +118,8 @@ bool RuleBuilderSet::readAgain(
     }
     builder.postGetReqCommand(err);
     unreachable = builder.lastQueryUnanswered();
-    return !unreachable;
+    // An answer about something else than what was asked is no reading either.
+    return !unreachable && builder.holdsCameraValues();
 }
 
 void RuleBuilderSet::takeCameraValues(intelligentEventSetting& builder, Values& values) const

@@ -88,7 +88,10 @@ private:
     template<typename Query>
     bool queryPass(Query query, int& result) const;
 
-    /** A builder without camera values read again; false when the camera did not answer. */
+    /**
+     * A builder without camera values read again; false when the camera did not answer, or
+     * answered about something else than what was asked.
+     */
     bool readAgain(intelligentEventSetting& builder, std::string& err, bool& unreachable) const;
 
     /** The camera's values of a builder just read, but for those the host has changed. */

@@ -22,6 +22,8 @@ constexpr int kPointShape = 1;
 constexpr int kLineShape = 2;
 constexpr int kRectangleShape = 3;
 constexpr int kPolygonShape = 4;
+/** Figure slots an area reads and writes: one line, one polygon. */
+constexpr int kFigureSlots = 1;
 /** Coordinates the camera takes are below 100. */
 constexpr float kCoordinateLimit = 100.0F;
 constexpr double kHighestCoordinate = 99.99;
@@ -166,12 +168,15 @@ int alarmConfigurationSettingsBuilder::shape() const
 
 std::string alarmConfigurationSettingsBuilder::figureItems() const
 {
+    // The area has one line and one polygon: a slot beyond the first would lose what is
+    // drawn in it. The camera may still offer none.
+    const int slots = std::clamp(maxRegionNum, 0, kFigureSlots);
     const std::string description = R"(, "description": )" + jsonText(kRegionDescription);
-    return figureRepeater(maxRegionNum, "Line #", "LineFigure",
+    return figureRepeater(slots, "Line #", "LineFigure",
             settingId(kLineIntelligentSetting) + "#" + kFigureSetting,
             description + R"(, "minPoints": 2, "maxPoints": 2, "allowedDirections": "any")")
         + ",\n"
-        + figureRepeater(maxRegionNum, "Polygon #", "PolygonFigure",
+        + figureRepeater(slots, "Polygon #", "PolygonFigure",
             settingId(kPolygonIntelligentSetting) + "#" + kFigureSetting,
             description + R"(, "minPoints": 3, "maxPoints": 8)");
 }
@@ -183,9 +188,10 @@ void alarmConfigurationSettingsBuilder::readAbilityLine(
         readLeadingInt(text, maxRegionNum);
 }
 
-void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
+bool alarmConfigurationSettingsBuilder::describesRecord(std::string_view answer) const
 {
-    // The camera may answer for another area: only an answer for this one is read.
+    // The camera may answer for another area, or for none: only an answer for this one is
+    // read.
     int answeredId = -1;
     forEachAnswerLine(answer,
         [&answeredId](const std::string& key, std::string_view text)
@@ -196,13 +202,15 @@ void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
                 answeredId = -1;
             return false;
         });
-    if (answeredId != mConfigSerialNumber)
-    {
-        PLUGIN_LOG_WITH_PREFIX(m_page.logPrefix) << "areaId= " << answeredId
-            << "not equle mConfigSerialNumber=: " << mConfigSerialNumber << " skip parse";
-        return;
-    }
+    if (answeredId == mConfigSerialNumber)
+        return true;
+    PLUGIN_LOG_WITH_PREFIX(m_page.logPrefix) << "areaId= " << answeredId
+        << "not equle mConfigSerialNumber=: " << mConfigSerialNumber << " skip parse";
+    return false;
+}
 
+void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
+{
     int point = 0;
     forEachAnswerLine(answer,
         [this, &point](const std::string& key, std::string_view text)
@@ -267,12 +275,13 @@ int alarmConfigurationSettingsBuilder::takeHostFigures(
         return 0;
     const std::string id = settingId(shape() == kLineShape
         ? kLineIntelligentSetting : kPolygonIntelligentSetting) + "1" + kFigureSetting;
-    const auto it = values.find(id);
-    if (it == values.end())
-        return 0; //< An empty slot: the figure stays as it is.
+    // Not sent, or sent back as shown: the figure stays as the camera holds it.
+    const std::string* text = changedHostValue(values, id);
+    if (!text)
+        return 0;
 
     Json valueJson;
-    if (!parseFigureValue(it->second, valueJson, err))
+    if (!parseFigureValue(*text, valueJson, err))
         return -1;
     const Json& figure = valueJson[kFigureJsonSetting];
     if (figure.is_null())

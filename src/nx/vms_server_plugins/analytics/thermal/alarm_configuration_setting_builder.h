@@ -27,6 +27,8 @@ public:
 protected:
     std::string figureItems() const override;
     void readAbilityLine(const std::string& key, std::string_view value) override;
+    /** The answer's first "areaId" names this area. */
+    bool describesRecord(std::string_view answer) const override;
     void readParamAnswer(std::string_view answer) override;
     void giveHostValues(SettingValues& values) const override;
     int takeHostFigures(const SettingValues& values, std::string& err) override;

@@ -210,6 +210,20 @@ void AlarmLinkageBuilder::readAbilityLine(const std::string& key, std::string_vi
 //-------------------------------------------------------------------------------------------------
 // The camera's answer: the records of every alarm kind, each from its "sourceType" line on.
 
+bool AlarmLinkageBuilder::describesRecord(std::string_view answer) const
+{
+    bool found = false;
+    forEachAnswerLine(answer,
+        [this, &found](const std::string& key, std::string_view value)
+        {
+            int sourceType = 0;
+            found = key == kSourceType && readLeadingInt(value, sourceType)
+                && sourceType == m_sourceType;
+            return !found;
+        });
+    return found;
+}
+
 void AlarmLinkageBuilder::readParamAnswer(std::string_view answer)
 {
     AnswerState state(param);

@@ -55,6 +55,8 @@ protected:
 
     std::string sectionItems() const override;
     void readAbilityLine(const std::string& key, std::string_view value) override;
+    /** The answer holds the record of this alarm kind. */
+    bool describesRecord(std::string_view answer) const override;
     void readParamAnswer(std::string_view answer) override;
     void takeHostValues(const SettingValues& values) override;
     void giveHostValues(SettingValues& values) const override;

@@ -57,21 +57,16 @@ const std::string* const kAttributeItems[] = {
     &kXmlNodeValueWarnValue,
 };
 
-struct EventTypeSupport
-{
-    const std::string& typeId;
-    bool withWarningValue;
-};
-
-// Every type the decoder raises; the section warning has no topic.
-const EventTypeSupport kSupportedTypes[] = {
-    {kTheralDiffWarnEventType, false},
-    {kTheralDiffEventType, false},
-    {kTheralThresholdWarnEventType, true},
-    {kTheralThresholdEventType, true},
-    {kTheralSectionEventType, false},
-    {kTheralRiseWarnEventType, false},
-    {kTheralRiseEventType, false},
+// Every type the decoder raises; the section warning has no topic. Each may carry every
+// attribute item: the decoder passes on whatever the camera sends, whatever the type.
+const std::string* const kSupportedTypes[] = {
+    &kTheralDiffWarnEventType,
+    &kTheralDiffEventType,
+    &kTheralThresholdWarnEventType,
+    &kTheralThresholdEventType,
+    &kTheralSectionEventType,
+    &kTheralRiseWarnEventType,
+    &kTheralRiseEventType,
 };
 
 const char* text(const char* value)
@@ -128,21 +123,19 @@ nx::sdk::Result<const nx::sdk::ISettingsResponse*> DeviceAgent::settingsReceived
 std::string DeviceAgent::manifestString() const
 {
     using nx::kit::utils::toString;
-    std::string types;
-    for (const auto& type: kSupportedTypes)
+    std::string attributes;
+    for (const std::string* name: kAttributeItems)
     {
-        std::string attributes;
-        for (const std::string* name: kAttributeItems)
-        {
-            if (*name == kXmlNodeValueWarnValue && !type.withWarningValue)
-                continue;
-            if (!attributes.empty())
-                attributes += ", ";
-            attributes += toString(*name);
-        }
+        if (!attributes.empty())
+            attributes += ", ";
+        attributes += toString(*name);
+    }
+    std::string types;
+    for (const std::string* typeId: kSupportedTypes)
+    {
         if (!types.empty())
             types += ",\n";
-        types += "        {\"eventTypeId\": " + toString(type.typeId) + ", \"attributes\": ["
+        types += "        {\"eventTypeId\": " + toString(*typeId) + ", \"attributes\": ["
             + attributes + "]}";
     }
     return ruleDeviceAgentManifest(types);

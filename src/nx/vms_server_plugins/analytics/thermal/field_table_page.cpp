@@ -234,30 +234,37 @@ void FieldTablePage::readCameraValue(
     {
         case FieldType::flag:
             if (row.cameraFlag != CameraFlag::twoWhenOn)
+            {
                 value.flag = toBool(std::string(text));
-            else if (int code = 0; readLeadingInt(text, code))
-                value.flag = code != 1;
+                value.known = true;
+            }
+            else if (readLeadingInt(text, value.number))
+            {
+                value.flag = value.number != 1;
+                value.known = true;
+            }
             return;
         case FieldType::integer:
-            readLeadingInt(text, value.number);
+            value.known = readLeadingInt(text, value.number) || value.known;
             return;
         case FieldType::decimal:
-            readLeadingFloat(text, value.decimal);
+            value.known = readLeadingFloat(text, value.decimal) || value.known;
             return;
         case FieldType::text:
             value.text = std::string(text);
+            value.known = true;
             return;
     }
 }
 
 void FieldTablePage::takeHostValues(const SettingValues& values)
 {
-    // A value the host did not send keeps the field as it is; nothing is added to the map.
+    // A value the host did not send, or sent back as it was shown, keeps the field as it is
+    // (a camera code without an item of its own included); nothing is added to the map.
     for (size_t i = 0; i < m_table.rows.size(); ++i)
     {
-        const auto it = values.find(settingId(m_table.rows[i].suffix));
-        if (it != values.end())
-            takeHostValue(m_table.rows[i], it->second, m_values[i]);
+        if (const std::string* text = changedHostValue(values, settingId(m_table.rows[i].suffix)))
+            takeHostValue(m_table.rows[i], *text, m_values[i]);
     }
 }
 
@@ -272,35 +279,45 @@ void FieldTablePage::takeHostValue(
             if (text == id + choice.suffix)
             {
                 value.number = choice.code;
+                value.known = true;
                 return;
             }
         }
         const size_t dot = text.rfind('.');
         if (row.numbered && dot != std::string::npos && dot + 1 < text.size())
-            readLeadingInt(std::string_view(text).substr(dot + 1), value.number);
+        {
+            value.known =
+                readLeadingInt(std::string_view(text).substr(dot + 1), value.number) || value.known;
+        }
         return;
     }
     switch (row.type)
     {
         case FieldType::flag:
             value.flag = toBool(text);
+            value.number = value.flag ? 2 : 1;
+            value.known = true;
             return;
         case FieldType::integer:
-            readLeadingInt(text, value.number);
+            value.known = readLeadingInt(text, value.number) || value.known;
             return;
         case FieldType::decimal:
             if (int whole = 0; row.hostWholeNumber)
             {
                 if (readLeadingInt(text, whole))
+                {
                     value.decimal = (float) whole;
+                    value.known = true;
+                }
             }
             else
             {
-                readLeadingFloat(text, value.decimal);
+                value.known = readLeadingFloat(text, value.decimal) || value.known;
             }
             return;
         case FieldType::text:
             value.text = text;
+            value.known = true;
             return;
     }
 }
@@ -361,6 +378,8 @@ std::string FieldTablePage::tableQueryParams() const
             continue;
         const FieldRow& row = m_table.rows[index];
         const FieldValue& field = m_values[index];
+        if (sent.onlyWhenKnown && !field.known)
+            continue;
         query += '&';
         query += row.cameraKey;
         query += '=';
@@ -368,7 +387,7 @@ std::string FieldTablePage::tableQueryParams() const
         {
             case FieldType::flag:
                 if (row.cameraFlag == CameraFlag::twoWhenOn)
-                    query += field.flag ? "2" : "1";
+                    query += std::to_string(field.number);
                 else
                     query += row.cameraFlag == CameraFlag::digits
                         ? flagDigit(field.flag) : flagWord(field.flag);

@@ -34,7 +34,8 @@ enum class CameraFlag
 {
     words,    //< "true" or "false".
     digits,   //< "1" or "0".
-    twoWhenOn, //< 2 when on, 1 when off; read back as on for any number but 1.
+    /** 2 when on, 1 when off; read back as on for any number but 1, which goes back as it came. */
+    twoWhenOn,
 };
 
 /** One item of a combo box and the camera code it stands for. */
@@ -89,7 +90,13 @@ struct FieldRow
     FieldRow& describedAs(std::string text) { description = std::move(text); return *this; }
     FieldRow& validatedBy(const Validation& kind) { validation = &kind; return *this; }
     FieldRow& withHostDigits() { hostFlagDigits = true; return *this; }
-    FieldRow& sentAs(CameraFlag coding) { cameraFlag = coding; return *this; }
+    FieldRow& sentAs(CameraFlag coding)
+    {
+        cameraFlag = coding;
+        if (coding == CameraFlag::twoWhenOn)
+            initialNumber = 1; //< Off, as the switch starts.
+        return *this;
+    }
     FieldRow& withFallback(std::string item) { fallback = std::move(item); return *this; }
     FieldRow& asNumbered() { numbered = true; return *this; }
     FieldRow& readWhole() { hostWholeNumber = true; return *this; }
@@ -130,11 +137,15 @@ struct SentField
     {
     }
 
+    /** Sent only once the camera has reported the field or the user has set it. */
+    SentField& whenKnown() { onlyWhenKnown = true; return *this; }
+
     std::string suffix;
     /** Row whose value decides; empty: always sent. */
     std::string conditionSuffix;
     /** The deciding value (a switch counts 1 when on). */
     int conditionCode = 1;
+    bool onlyWhenKnown = false;
 };
 
 struct FieldTable
@@ -150,9 +161,12 @@ struct FieldTable
 struct FieldValue
 {
     bool flag = false;
+    /** Also the camera's own code of a switch sent as 2 or 1, which may be another on code. */
     int number = 0;
     float decimal = 0.0F;
     std::string text;
+    /** The camera has reported the field, or the user has set it. */
+    bool known = false;
 };
 
 class FieldTablePage: public ThermalPageBuilder

@@ -45,12 +45,6 @@ PageDescription ledPage()
     return page;
 }
 
-const std::string* hostValue(const SettingValues& values, const std::string& id)
-{
-    const auto it = values.find(id);
-    return it == values.end() ? nullptr : &it->second;
-}
-
 } // namespace
 
 ledControlSettingsBuilder::ledControlSettingsBuilder(): ThermalPageBuilder(ledPage())
@@ -126,13 +120,20 @@ std::string ledControlSettingsBuilder::getLedDisplayType() const
 
 void ledControlSettingsBuilder::takeHostValues(const SettingValues& values)
 {
-    if (const std::string* id = hostValue(values, settingId(kLedControlIdSetting)))
+    // What the host did not send, or sent back as it was shown, stays as the camera holds it:
+    // a display mode without a choice of its own goes back as it came.
+    const auto changed =
+        [this, &values](const std::string& suffix)
+        {
+            return changedHostValue(values, settingId(suffix));
+        };
+    if (const std::string* id = changed(kLedControlIdSetting))
     {
         const size_t dot = id->rfind('.');
         if (dot != std::string::npos && dot + 1 < id->size())
             readLeadingInt(std::string_view(*id).substr(dot + 1), param.ledId);
     }
-    if (const std::string* mode = hostValue(values, settingId(kLedDisplayTypeSetting)))
+    if (const std::string* mode = changed(kLedDisplayTypeSetting))
     {
         for (const auto& known: kDisplayModes)
         {
@@ -140,10 +141,10 @@ void ledControlSettingsBuilder::takeHostValues(const SettingValues& values)
                 param.displayMode = known.code;
         }
     }
-    // A text that is not a number (or none at all) keeps the value held before.
-    if (const std::string* interval = hostValue(values, settingId(kFlickerIntervalSetting)))
+    // A text that is not a number keeps the value held before.
+    if (const std::string* interval = changed(kFlickerIntervalSetting))
         readLeadingInt(*interval, param.flickerInterval);
-    if (const std::string* brightness = hostValue(values, settingId(kBrightnessSetting)))
+    if (const std::string* brightness = changed(kBrightnessSetting))
         readLeadingInt(*brightness, param.brightness);
 
     fillWholeWeekIfEmpty(param.timer.scheduleCount, param.timer.schedules);

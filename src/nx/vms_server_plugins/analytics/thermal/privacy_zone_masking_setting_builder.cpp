@@ -165,23 +165,32 @@ void privacyZoneMaskingSettingsBuilder::giveHostValues(SettingValues& values) co
 int privacyZoneMaskingSettingsBuilder::takeHostFigures(
     const SettingValues& values, std::string& err)
 {
-    // Drawn polygons are packed at the front in setting order. A polygon the host did not
-    // send is an empty slot; one that is not JSON stops the write, so that no mask the user
-    // has is removed by mistake, and the masks stay as they were.
+    // Each slot holds the mask read from the camera (or last written) until the user changes
+    // it: a polygon the host did not send, or sent back as shown, keeps the slot's mask, so
+    // that masks beyond the slots the model offers stay too; only an empty figure removes
+    // one. A polygon that cannot be taken (more than eight points) keeps the slot's mask as
+    // well. The masks are then packed at the front in slot order. A polygon that is not JSON
+    // stops the write, and the masks stay as they were.
     regionConfig regions[kMaxRegionCount];
-    std::copy(std::begin(m_regions), std::end(m_regions), std::begin(regions));
     int filled = 0;
-    for (int i = 1; i <= kMaxRegionCount; ++i)
+    for (int slot = 0; slot < kMaxRegionCount; ++slot)
     {
-        const auto it = values.find(
-            settingId(kPolygonIntelligentSetting) + std::to_string(i) + kFigureSetting);
-        if (it == values.end())
+        const regionConfig* held = slot < m_regionCount ? &m_regions[slot] : nullptr;
+        const std::string* text = changedHostValue(values,
+            settingId(kPolygonIntelligentSetting) + std::to_string(slot + 1) + kFigureSetting);
+        if (!text)
+        {
+            if (held)
+                regions[filled++] = *held;
             continue;
-        const int result = getReginPoint(it->second, regions[filled], err);
-        if (result < 0)
-            return result;
-        if (result > 0)
-            ++filled;
+        }
+        regionConfig region = held ? *held : regionConfig();
+        if (getReginPoint(*text, region, err) < 0)
+            return -1;
+        // No points: the user emptied the slot. A polygon that could not be taken has left
+        // the region as it was.
+        if (region.pointCount > 0)
+            regions[filled++] = region;
     }
     std::copy(std::begin(regions), std::end(regions), std::begin(m_regions));
     m_regionCount = filled;

@@ -167,6 +167,10 @@ FieldTable table()
         }
     }
     table.setCommand.push_back({".rawUploadInterval"});
+    // Editable on the page, so sent as well, after the others: only once the camera has
+    // reported them or the user has set them, never as the page's own starting values.
+    table.setCommand.push_back(SentField(".transmissivity").whenKnown());
+    table.setCommand.push_back(SentField(".autoMasking").whenKnown());
     return table;
 }
 

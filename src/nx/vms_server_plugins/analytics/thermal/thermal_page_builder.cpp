@@ -79,14 +79,37 @@ int ThermalPageBuilder::applyCurrentSetting(SettingValues& values, std::string& 
 {
     if (!supported)
         return 0;
+    // Construction defaults never go to the camera: a page is written only over values the
+    // camera gave it.
+    if (m_page.hasSetCommand && !holdsCameraValues())
+    {
+        err += kPostGetRequestFail;
+        return -1;
+    }
     for (const auto& [key, value]: values)
         PAGE_PRINT << "applyCurrentSetting Key: " << key << ", Value: " << value;
+    m_shown.clear();
+    giveHostValues(m_shown);
     takeHostValues(values);
-    if (const int taken = takeHostFigures(values, err); taken < 0)
+    const int taken = takeHostFigures(values, err);
+    m_shown.clear();
+    if (taken < 0)
         return taken;
     if (!m_page.hasSetCommand)
         return 0;
     return postSetReqCommand(err);
+}
+
+const std::string* ThermalPageBuilder::changedHostValue(
+    const SettingValues& values, const std::string& id) const
+{
+    const auto value = values.find(id);
+    if (value == values.end())
+        return nullptr;
+    const auto shown = m_shown.find(id);
+    if (shown != m_shown.end() && shown->second == value->second)
+        return nullptr;
+    return &value->second;
 }
 
 int ThermalPageBuilder::updateCurrentSetting(SettingValues& values)
@@ -146,20 +169,24 @@ int ThermalPageBuilder::postGetReqCommand(std::string& err)
         return 0;
     std::string answer;
     const int sent = sendToCamera(createGetReqCommand(), answer);
-    noteQueryResult(Query::params, sent);
     if (sent != 0)
     {
+        noteQueryResult(Query::params, sent);
         err += kPostGetRequestFail;
         return -1;
     }
-    const int result = parseGetReqCommand(answer);
-    if (result != 0)
+    switch (takeParamAnswer(answer))
     {
-        // The camera does not have this page: stop asking and offering it.
-        supported = false;
-        err += m_page.paramLabel + answer;
+        case ParamAnswer::read:
+            return 0;
+        case ParamAnswer::refused:
+            break;
+        case ParamAnswer::notDescribed:
+            // As good as no answer: the page is read again before it is written.
+            break;
     }
-    return result;
+    err += m_page.paramLabel + answer;
+    return -1;
 }
 
 int ThermalPageBuilder::postSetReqCommand(std::string& err)
@@ -197,14 +224,31 @@ int ThermalPageBuilder::parseGetAbilityReqCommand(const std::string& answer)
 
 int ThermalPageBuilder::parseGetReqCommand(const std::string& answer)
 {
+    return takeParamAnswer(answer) == ParamAnswer::refused ? -1 : 0;
+}
+
+ThermalPageBuilder::ParamAnswer ThermalPageBuilder::takeParamAnswer(const std::string& answer)
+{
     if (isCameraRefusal(answer))
     {
+        // The camera does not have this page: stop asking and offering it.
+        supported = false;
+        noteQueryResult(Query::params, /*clientResult*/ 0);
         PAGE_PRINT << m_page.className << "::parseGetReqCommand urlResponse fail, urlResponse:"
             << answer;
-        return -1;
+        return ParamAnswer::refused;
     }
+    const bool described = describesRecord(answer);
+    noteQueryResult(Query::params, /*clientResult*/ 0, described);
+    if (!described)
+        return ParamAnswer::notDescribed;
     readParamAnswer(answer);
-    return 0;
+    return ParamAnswer::read;
+}
+
+bool ThermalPageBuilder::describesRecord(std::string_view /*answer*/) const
+{
+    return true;
 }
 
 int ThermalPageBuilder::parseSetReqCommand(const std::string& answer) const

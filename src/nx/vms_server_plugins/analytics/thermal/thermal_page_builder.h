@@ -76,6 +76,10 @@ public:
     std::string createSetReqCommand() const;
 
     int parseGetAbilityReqCommand(const std::string& answer);
+    /**
+     * Reads a parameter answer: -1 for a refusal, else 0. An answer that does not describe
+     * the page's own record is not read, and the page still holds no camera values for it.
+     */
     int parseGetReqCommand(const std::string& answer);
     int parseSetReqCommand(const std::string& answer) const;
     int postSetReqCommand(std::string& err);
@@ -85,6 +89,12 @@ protected:
 
     /** The items of the page's section, without the brackets. */
     virtual std::string sectionItems() const = 0;
+    /**
+     * Whether a parameter answer that is not a refusal describes what the page asked for; a
+     * page that asks for one numbered record of a group checks that the answer names it. The
+     * default: every answer does.
+     */
+    virtual bool describesRecord(std::string_view answer) const;
     /** One line of the ability answer; the default reads nothing. */
     virtual void readAbilityLine(const std::string& key, std::string_view value);
     /** A parameter answer that is not a refusal; the default hands each line to readParamLine. */
@@ -105,12 +115,27 @@ protected:
     /** Setting id: the page key followed by a suffix. */
     std::string settingId(const std::string& suffix) const { return m_page.key + suffix; }
 
+    /**
+     * While the host's values are taken: the host's value of `id` when it differs from what
+     * the page showed for its state (the user's change); null when the host sent none or
+     * sent back what it was shown, so that what the camera holds stays as it is, codes the
+     * host's view cannot show included.
+     */
+    const std::string* changedHostValue(const SettingValues& values, const std::string& id) const;
+
     const PageDescription m_page;
     std::atomic<bool> supported{true};
     DeviceParam deviceParam;
 
 private:
+    enum class ParamAnswer { read, refused, notDescribed };
+
     int sendToCamera(const std::string& path, std::string& answer) const;
+    /** A parameter answer the camera gave: read, or recorded as no reading. */
+    ParamAnswer takeParamAnswer(const std::string& answer);
+
+    /** What the page showed for its state when the host's values began to be taken. */
+    SettingValues m_shown;
 };
 
 //-------------------------------------------------------------------------------------------------
