@@ -131,12 +131,15 @@ TEST(Debug, OneLinePerStatementWithTheFilePrefix)
     NX_PRINT << "value:" << 42;
     EXPECT_EQ(capture.text(), "[kit_test] value:42\n");
 
+#if defined(NDEBUG)
+    // Only where a failed assertion goes on: without NDEBUG the SDK ends the process on purpose.
     const bool ok = NX_KIT_ASSERT(1 + 1 == 3, "arithmetic");
     EXPECT_FALSE(ok); //< It reports and goes on.
     const std::string text = capture.text();
     EXPECT_EQ(text.rfind("[kit_test] value:42\n[kit_test] ", 0), 0u) << text;
     EXPECT_NE(text.find("1 + 1 == 3"), std::string::npos) << text;
     EXPECT_NE(text.find("arithmetic"), std::string::npos) << text;
+#endif
 }
 
 TEST(Utils, ToStringQuotesAndEscapes)
