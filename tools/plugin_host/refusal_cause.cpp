@@ -13,6 +13,8 @@
 
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -615,6 +617,45 @@ std::string given(const std::string& body, const std::string& key)
     return text;
 }
 
+/**
+ * Holds SIGPIPE back on this thread while it lives, and drops one raised meanwhile: TLS writes
+ * to a camera that reset the connection raise it, and it would end the tool without a word.
+ */
+class SigpipeHeldBack
+{
+public:
+    SigpipeHeldBack()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    }
+
+    ~SigpipeHeldBack()
+    {
+        // One that was pending before is not ours to drop.
+        if (!m_wasPending)
+        {
+            const timespec now{};
+            while (sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE)
+            {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
+};
+
 //-------------------------------------------------------------------------------------------------
 // Each plugin's acceptance, asked again.
 
@@ -754,6 +795,7 @@ std::string explainRefusal(const std::string& pluginName, const std::string& url
     camera.timeoutS = plugin->timeoutS;
     readCertificateSettings(camera);
 
+    const SigpipeHeldBack sigpipeHeldBack;
     switch (plugin->plugin)
     {
         case Plugin::intelligent: return explainIntelligent(camera);
