@@ -55,6 +55,15 @@ std::string randomHex(size_t byteCount)
     return toHex(bytes.data(), bytes.size());
 }
 
+std::string base64(const std::string& text)
+{
+    std::string result(4 * ((text.size() + 2) / 3) + 1, '\0');
+    const int size = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(result.data()),
+        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    result.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    return result;
+}
+
 bool equalsIgnoringCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size()
@@ -603,6 +612,9 @@ std::string FakeCamera::challengeLocked() const
             realm += '\\';
         realm += c;
     }
+    if (m_challenge.scheme != "Digest")
+        return m_challenge.scheme + " realm=\"" + realm + "\"";
+
     std::vector<std::string> fields;
     fields.push_back("realm=\"" + realm + "\"");
     fields.push_back("nonce=\"" + m_nonce + "\"");
@@ -903,6 +915,10 @@ bool FakeCamera::playRawHostility(const httplib::Request& request, bool https, s
 bool FakeCamera::isAuthorized(const httplib::Request& request) const
 {
     const std::string header = request.get_header_value("Authorization");
+    if (m_challenge.scheme == "Basic")
+        return header == "Basic " + base64(m_login + ":" + m_password);
+    if (m_challenge.scheme != "Digest")
+        return false;
     if (header.size() < 7 || !equalsIgnoringCase(header.substr(0, 7), "Digest "))
         return false;
 

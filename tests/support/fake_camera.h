@@ -64,6 +64,11 @@ struct ChallengeOptions
     AlgorithmStyle algorithm = AlgorithmStyle::quoted;
     /** false: answer 401 without any WWW-Authenticate header. */
     bool sendChallenge = true;
+    /**
+     * "Digest", or another scheme the camera asks for instead (a camera set to "Basic" sends
+     * `Basic realm="..."` and takes only Basic credentials).
+     */
+    std::string scheme = "Digest";
 };
 
 /** Ways a camera can misbehave on every request, whatever was asked. */

@@ -1,0 +1,836 @@
+#include "refusal_cause.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <netdb.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+#include <openssl/x509.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/camera_transport.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+
+namespace plugin_host {
+
+namespace {
+
+namespace analytics = nx::vms_server_plugins::analytics;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kHttpScheme = "http://";
+constexpr std::string_view kHttpsScheme = "https://";
+constexpr std::string_view kChannelMarker = "?channel=";
+constexpr std::string_view kCameraRefusal = "Error,return=";
+const std::string kUrlForm = "http://HOST[:PORT]/[?channel=N]";
+const std::string kVerifyVariable = "VELTRIX_VERIFY_CAMERA_CERTIFICATE";
+const std::string kCaFileVariable = "VELTRIX_CAMERA_CA_FILE";
+
+/** Timers may fire a little before their time; a stall is told by the time-out all the same. */
+constexpr auto kTimerSlack = std::chrono::milliseconds(50);
+
+//-------------------------------------------------------------------------------------------------
+// The plugins as they accept a camera.
+
+enum class Plugin { intelligent, fireAndSmoke, thermal, objectDetection, licencePlate, lamps };
+
+struct PluginEntry
+{
+    const char* name;
+    Plugin plugin;
+    /** The time-out of the plugin's acceptance requests (seconds): a slower camera is refused. */
+    int timeoutS;
+};
+
+const PluginEntry kPlugins[] = {
+    {"intelligent", Plugin::intelligent, 2},
+    {"advanced_intelligent", Plugin::fireAndSmoke, 2},
+    {"thermal", Plugin::thermal, 1},
+    {"object_detection", Plugin::objectDetection, 2},
+    {"lpr", Plugin::licencePlate, 1},
+    {"event", Plugin::lamps, 1},
+};
+
+const PluginEntry* findPlugin(const std::string& name)
+{
+    for (const auto& entry: kPlugins)
+    {
+        if (name == entry.name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+//-------------------------------------------------------------------------------------------------
+// Text.
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+/** Outside text fit for one line: printable ASCII only, cut after `limit` characters. */
+std::string shown(std::string_view text, size_t limit = 40)
+{
+    std::string result;
+    for (const char c: text.substr(0, limit))
+        result += (c >= 0x20 && c < 0x7F) ? c : '?';
+    if (text.size() > limit)
+        result += "...";
+    return result;
+}
+
+std::string inQuotes(std::string_view text, size_t limit = 40)
+{
+    return "\"" + shown(text, limit) + "\"";
+}
+
+char lowerCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (lowerCase(a[i]) != lowerCase(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool breaksHeaderLine(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+//-------------------------------------------------------------------------------------------------
+// The URL, checked by the rules the plugins read it with, in their order.
+
+std::string brokenUrlRule(const std::string& url)
+{
+    const std::string_view text(url);
+    // Parts of a URL that may hold a password are never quoted.
+    const bool mayHoldUserInfo = contains(text, "@");
+
+    if (const size_t marker = text.find(kChannelMarker); marker != std::string_view::npos)
+    {
+        std::string_view channelText = text.substr(marker + kChannelMarker.size());
+        int channel = 0;
+        if (!analytics::readLeadingInt(analytics::skipLeadingBlanks(channelText), channel))
+        {
+            channelText = channelText.substr(0, channelText.find_first_of("&#"));
+            return "URL refused: \"?channel=\" must be followed by a whole number"
+                + (mayHoldUserInfo ? std::string() : ", not " + inQuotes(channelText))
+                + "; write e.g. ?channel=1.";
+        }
+    }
+
+    std::string_view rest;
+    if (startsWith(text, kHttpScheme))
+        rest = text.substr(kHttpScheme.size());
+    else if (startsWith(text, kHttpsScheme))
+        rest = text.substr(kHttpsScheme.size());
+    else
+        return "URL refused: it must begin with \"http://\" or \"https://\", in lower case; "
+            "write it as " + kUrlForm + ".";
+
+    // An "@" here is user information, whichever authority rule it breaks first.
+    if (contains(rest, "@"))
+    {
+        return "URL refused: a user name or password before the host is not understood; "
+            "remove it from the URL and give --login and --password.";
+    }
+
+    const size_t end = rest.find_first_of("/?#");
+    if (end == std::string_view::npos || rest[end] != '/')
+    {
+        const UrlFix fix = addMissingPath(url);
+        return "URL refused: no \"/\" after the host and port; write it as "
+            + (fix.note.empty() ? kUrlForm : analytics::urlWithoutUserInfo(fix.url)) + ".";
+    }
+
+    const std::string_view authority = rest.substr(0, end);
+    const size_t colon = authority.find(':');
+    const std::string_view host = authority.substr(0, colon);
+    const bool unusableHost = host.empty()
+        || std::any_of(host.begin(), host.end(),
+            [](char c)
+            {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte <= 0x20 || byte == 0x7F;
+            });
+    if (unusableHost)
+    {
+        return "URL refused: the host is empty or holds a blank or control character; "
+            "write it as " + kUrlForm + ".";
+    }
+
+    if (colon != std::string_view::npos)
+    {
+        const std::string_view portText = authority.substr(colon + 1);
+        int port = 0;
+        if (!analytics::readLeadingInt(analytics::skipLeadingBlanks(portText), port)
+            || port < 1 || port > 65535)
+        {
+            return "URL refused: the port " + inQuotes(portText)
+                + " is not a number from 1 to 65535; write it as http://HOST:PORT/.";
+        }
+    }
+    return "URL refused: the plugins cannot read it; write it as " + kUrlForm + ".";
+}
+
+struct Camera
+{
+    std::string host;
+    int port = 0;
+    bool https = false;
+    int channel = 0;
+    std::string login;
+    std::string password;
+    bool verifyCertificate = false;
+    /** The trusted authorities when verifying; empty: the system's trust store. */
+    std::string caFile;
+    int timeoutS = 0;
+
+    std::string where() const { return host + ":" + std::to_string(port); }
+};
+
+/** The URL's problem for the plugin, or empty with the camera's place filled in. */
+std::string readUrl(const std::string& url, Plugin plugin, Camera& camera)
+{
+    if (!analytics::parseDeviceUrl(
+        url.c_str(), camera.host, camera.port, camera.https, camera.channel))
+    {
+        return brokenUrlRule(url);
+    }
+    if (plugin == Plugin::fireAndSmoke && camera.channel == 0)
+    {
+        return "URL refused: \"?channel=0\" names no camera channel, and the fire and smoke "
+            "plugin refuses it unasked; give ?channel=1 or higher.";
+    }
+    return {};
+}
+
+//-------------------------------------------------------------------------------------------------
+// Asking the camera.
+
+/** Certificate settings as the library reads them from the environment. */
+void readCertificateSettings(Camera& camera)
+{
+    const char* verify = std::getenv(kVerifyVariable.c_str());
+    camera.verifyCertificate = verify != nullptr && analytics::toBool(verify);
+    const char* caFile = std::getenv(kCaFileVariable.c_str());
+    // The library reads the file only when it verifies.
+    if (camera.verifyCertificate && caFile != nullptr)
+        camera.caFile = caFile;
+}
+
+struct Request
+{
+    /** The parameter group asked for, as the camera names it. */
+    std::string name;
+    std::string target;
+};
+
+/** One GET as the client library ended it. */
+struct Attempt
+{
+    bool received = false;
+    int status = 0;
+    std::string body;
+    std::vector<std::string> challenges;
+
+    httplib::Error error = httplib::Error::Success;
+    /** No byte came from the camera for the whole time-out. */
+    bool stalled = false;
+    bool tooLarge = false;
+    long verifyResult = 0;
+};
+
+Attempt send(const Camera& camera, bool https, bool verifyCertificate, const std::string& target,
+    bool withDigest)
+{
+    std::unique_ptr<httplib::ClientImpl> client;
+    httplib::SSLClient* sslClient = nullptr;
+    if (https)
+    {
+        auto ssl = std::make_unique<httplib::SSLClient>(camera.host, camera.port);
+        ssl->enable_server_certificate_verification(verifyCertificate);
+        if (verifyCertificate && !camera.caFile.empty())
+            ssl->set_ca_cert_path(camera.caFile);
+        sslClient = ssl.get();
+        client = std::move(ssl);
+    }
+    else
+    {
+        client = std::make_unique<httplib::ClientImpl>(camera.host, camera.port);
+    }
+    // As the library sends it: one time-out for the connection and every read and write.
+    client->set_connection_timeout(camera.timeoutS, 0);
+    client->set_read_timeout(camera.timeoutS, 0);
+    client->set_write_timeout(camera.timeoutS, 0);
+    client->set_keep_alive(false);
+    client->set_url_encode(false);
+    if (withDigest)
+        client->set_digest_auth(camera.login, camera.password);
+
+    Attempt attempt;
+    std::string body;
+    auto lastProgress = Clock::now();
+    const httplib::Result result = client->Get(target, httplib::Headers(),
+        [&](const httplib::Response&)
+        {
+            // The body of a challenge answered on the way is not the answer.
+            lastProgress = Clock::now();
+            body.clear();
+            return true;
+        },
+        [&](const char* data, size_t size)
+        {
+            lastProgress = Clock::now();
+            if (size > analytics::camera_transport::kMaxAnswerBytes - body.size())
+            {
+                attempt.tooLarge = true;
+                return false;
+            }
+            body.append(data, size);
+            return true;
+        });
+
+    if (!result)
+    {
+        attempt.error = result.error();
+        attempt.stalled =
+            Clock::now() - lastProgress + kTimerSlack >= std::chrono::seconds(camera.timeoutS);
+        if (sslClient)
+            attempt.verifyResult = sslClient->get_openssl_verify_result();
+        return attempt;
+    }
+    attempt.received = true;
+    attempt.status = result->status;
+    attempt.body = std::move(body);
+    const size_t count = result->get_header_value_count("WWW-Authenticate");
+    for (size_t i = 0; i < count; ++i)
+        attempt.challenges.push_back(result->get_header_value("WWW-Authenticate", i));
+    return attempt;
+}
+
+/** 0 when a TCP connection to the address opens within the time-out, else the error. */
+int connectError(const addrinfo& address, int timeoutS)
+{
+    const int fd = ::socket(address.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0)
+    {
+        error = errno;
+        if (error == EINPROGRESS)
+        {
+            pollfd entry{};
+            entry.fd = fd;
+            entry.events = POLLOUT;
+            const int ready = ::poll(&entry, 1, timeoutS * 1000);
+            socklen_t size = sizeof(error);
+            if (ready == 0)
+                error = ETIMEDOUT;
+            else if (ready < 0)
+                error = errno;
+            else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                error = errno;
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
+/** Why the client library could not connect: asked again of the system, which tells. */
+std::string connectProblem(const Camera& camera)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* addresses = nullptr;
+    const int resolved = ::getaddrinfo(
+        camera.host.c_str(), std::to_string(camera.port).c_str(), &hints, &addresses);
+    if (resolved != 0)
+    {
+        return "The host " + inQuotes(camera.host) + " cannot be resolved ("
+            + ::gai_strerror(resolved) + "); check the host name in the URL.";
+    }
+    int error = 0;
+    for (const addrinfo* address = addresses; address; address = address->ai_next)
+    {
+        error = connectError(*address, camera.timeoutS);
+        if (error == 0)
+            break;
+    }
+    ::freeaddrinfo(addresses);
+
+    const std::string where = camera.where();
+    switch (error)
+    {
+        case 0:
+            return "The connection to " + where + " failed once, then opened; retry the check.";
+        case ECONNREFUSED:
+            return "Nothing listens on " + where + " (connection refused); check the host and "
+                "port in the URL, and that the camera is on.";
+        case ETIMEDOUT:
+            return where + " did not take the connection within "
+                + std::to_string(camera.timeoutS) + " s; check the host and port in the URL, "
+                "and any firewall on the way.";
+        case EHOSTUNREACH:
+        case ENETUNREACH:
+            return where + " cannot be reached (" + std::strerror(error)
+                + "); check the network path to the camera.";
+        default:
+            return "Cannot connect to " + where + " (" + std::strerror(error)
+                + "); check the host and port in the URL.";
+    }
+}
+
+/** The certificate check is on, and the authorities it trusts cannot be loaded. */
+std::string caFileProblem(const Camera& camera)
+{
+    const std::string lead = "No TLS connection: the certificate check is on";
+    if (camera.caFile.empty())
+    {
+        return lead + " and the system's trust store cannot be loaded; name the cameras' CA "
+            "file in " + kCaFileVariable + ".";
+    }
+    const std::string file = "the CA file " + inQuotes(camera.caFile, 120) + " ("
+        + kCaFileVariable + ")";
+    std::error_code error;
+    if (!std::filesystem::exists(camera.caFile, error))
+        return lead + " but " + file + " does not exist; fix the path, or unset the variable.";
+    return lead + " but " + file + " holds no readable PEM certificate; fix the file, or unset "
+        "the variable.";
+}
+
+std::string certificateProblem(const Camera& camera, long verifyResult)
+{
+    const std::string lead = "TLS handshake failed: the certificate check is on and ";
+    const std::string next = "unset " + kVerifyVariable + ".";
+    if (verifyResult == X509_V_OK)
+    {
+        return lead + "the camera's certificate does not name the host "
+            + inQuotes(camera.host) + "; put the name it names in the URL, or " + next;
+    }
+    const std::string trust = camera.caFile.empty()
+        ? std::string("the system's trust store")
+        : "the CA file " + inQuotes(camera.caFile, 120);
+    return lead + trust + " does not trust the camera's certificate ("
+        + X509_verify_cert_error_string(verifyResult) + "); put its CA in " + kCaFileVariable
+        + ", or " + next;
+}
+
+/** Why no answer came, from what the client library saw and what the port does. */
+std::string failureProblem(const Camera& camera, const Request& request, const Attempt& attempt)
+{
+    const std::string where = camera.where();
+    const std::string timeout = std::to_string(camera.timeoutS) + " s";
+    switch (attempt.error)
+    {
+        case httplib::Error::Connection:
+        case httplib::Error::ConnectionTimeout:
+        case httplib::Error::BindIPAddress:
+            return connectProblem(camera);
+        case httplib::Error::SSLLoadingCerts:
+            return caFileProblem(camera);
+        case httplib::Error::SSLServerVerification:
+            return certificateProblem(camera, attempt.verifyResult);
+        case httplib::Error::SSLConnection:
+            // The same request without TLS tells a plain HTTP port.
+            if (send(camera, /*https*/ false, false, request.target, false).received)
+            {
+                return where + " answers plain HTTP, not TLS, but the URL says https://; write "
+                    "the URL with http://, or give the camera's HTTPS port.";
+            }
+            if (attempt.stalled)
+            {
+                return where + " did not finish the TLS handshake within " + timeout
+                    + "; check that the port serves HTTPS.";
+            }
+            return "The TLS handshake with " + where + " failed: the connection was closed or "
+                "reset during it; check that the port serves HTTPS.";
+        case httplib::Error::Canceled:
+            if (attempt.tooLarge)
+            {
+                return "The camera's answer to the " + request.name + " request is larger than "
+                    "1 MiB, more than the plugin reads; check that " + where
+                    + " is the camera's web port.";
+            }
+            break;
+        case httplib::Error::Read:
+        case httplib::Error::Write:
+            if (attempt.stalled)
+            {
+                return where + " did not answer the " + request.name + " request within the "
+                    "plugin's " + timeout + " time-out; check that it is the camera's web port "
+                    "and that the camera is not overloaded.";
+            }
+            // A TLS port drops a plain request at once; a TLS handshake tells it.
+            if (!camera.https
+                && send(camera, /*https*/ true, /*verify*/ false, request.target, false).received)
+            {
+                return where + " speaks HTTPS, but the URL says http://; write the URL with "
+                    "https://.";
+            }
+            return where + " dropped or reset the connection without answering the "
+                + request.name + " request; check that it is the camera's web port, then retry.";
+        default:
+            break;
+    }
+    return "The " + request.name + " request to " + where + " failed ("
+        + httplib::to_string(attempt.error) + "); retry the check, then check the URL.";
+}
+
+bool isDigestChallenge(const std::string& value)
+{
+    // Several challenges may share one header value: "Basic realm=x, Digest realm=y".
+    for (size_t start = 0; start < value.size(); ++start)
+    {
+        const bool wordStart = start == 0 || value[start - 1] == ' ' || value[start - 1] == ',';
+        if (wordStart && equalsIgnoringCase(value.substr(start, 7), "digest "))
+            return true;
+    }
+    return equalsIgnoringCase(value, "digest");
+}
+
+/** The answer to one request as the plugin would get it; `problem` says why there is none. */
+struct Reading
+{
+    std::string problem;
+    std::string body;
+};
+
+Reading ask(const Camera& camera, const Request& request)
+{
+    const std::string where = camera.where();
+    Attempt attempt =
+        send(camera, camera.https, camera.verifyCertificate, request.target, /*withDigest*/ false);
+    if (!attempt.received)
+        return {failureProblem(camera, request, attempt), {}};
+
+    if (attempt.status == 401)
+    {
+        if (attempt.challenges.empty())
+        {
+            return {"The camera answered HTTP 401 without a challenge, so no login can be sent; "
+                "turn on Digest authentication on the camera.", {}};
+        }
+        bool digest = false;
+        for (const auto& challenge: attempt.challenges)
+            digest = digest || isDigestChallenge(challenge);
+        if (!digest)
+        {
+            const std::string& first = attempt.challenges.front();
+            const std::string scheme = first.substr(0, first.find(' '));
+            return {"The camera asks for " + inQuotes(scheme) + " authentication only, and the "
+                "plugins answer Digest only; turn on Digest authentication on the camera.", {}};
+        }
+        attempt = send(
+            camera, camera.https, camera.verifyCertificate, request.target, /*withDigest*/ true);
+        if (!attempt.received)
+            return {failureProblem(camera, request, attempt), {}};
+        if (attempt.status == 401)
+        {
+            return {"The camera refused the login " + inQuotes(camera.login)
+                + " (HTTP 401 after the Digest answer); check --login and --password.", {}};
+        }
+    }
+
+    if (attempt.status != 200)
+    {
+        return {"The camera answered the " + request.name + " request with HTTP "
+            + std::to_string(attempt.status) + ", not 200; check that " + where
+            + " is the camera's web port, else the camera lacks this function.", {}};
+    }
+    return {{}, std::move(attempt.body)};
+}
+
+bool isRefusal(const std::string& body)
+{
+    return contains(body, kCameraRefusal);
+}
+
+std::string refusalProblem(const Request& request, const std::string& body)
+{
+    const size_t start = body.find(kCameraRefusal);
+    const std::string_view refusal =
+        std::string_view(body).substr(start, body.find_first_of("\r\n", start) - start);
+    return "The camera refused the " + request.name + " request: it answered "
+        + inQuotes(refusal) + "; the camera lacks this function, or the login lacks the right to "
+        "it.";
+}
+
+/**
+ * What the answer holds for `key`: "KEY=VALUE" for each of its lines (the key's letter case
+ * as the camera wrote it), or "no KEY".
+ */
+std::string given(const std::string& body, const std::string& key)
+{
+    std::vector<std::string> found;
+    size_t start = 0;
+    while (start < body.size() && found.size() < 3)
+    {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos)
+            end = body.size();
+        std::string_view line = std::string_view(body).substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const size_t equals = line.find('=');
+        if (equals != std::string_view::npos && equalsIgnoringCase(line.substr(0, equals), key))
+            found.push_back(shown(line.substr(0, equals)) + "=" + shown(line.substr(equals + 1)));
+        start = end + 1;
+    }
+    if (found.empty())
+        return "no " + key;
+    std::string text;
+    for (const auto& item: found)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+/**
+ * Holds SIGPIPE back on this thread while it lives, and drops one raised meanwhile: TLS writes
+ * to a camera that reset the connection raise it, and it would end the tool without a word.
+ */
+class SigpipeHeldBack
+{
+public:
+    SigpipeHeldBack()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    }
+
+    ~SigpipeHeldBack()
+    {
+        // One that was pending before is not ours to drop.
+        if (!m_wasPending)
+        {
+            const timespec now{};
+            while (sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE)
+            {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
+};
+
+//-------------------------------------------------------------------------------------------------
+// Each plugin's acceptance, asked again.
+
+std::string explainIntelligent(const Camera& camera)
+{
+    const Request request{"deviceInfo", "/cgi-bin/param.cgi?action=get&type=deviceInfo"};
+    const Reading reading = ask(camera, request);
+    if (!reading.problem.empty())
+        return reading.problem;
+    if (isRefusal(reading.body))
+        return refusalProblem(request, reading.body);
+    return {};
+}
+
+std::string explainFireAndSmoke(const Camera& camera)
+{
+    const Request request{"getSupportIntelligences",
+        "/cgi-bin/param.cgi?action=get&type=getSupportIntelligences&cameraID="
+            + std::to_string(camera.channel)};
+    const Reading reading = ask(camera, request);
+    if (!reading.problem.empty())
+        return reading.problem;
+    if (isRefusal(reading.body))
+        return refusalProblem(request, reading.body);
+    for (const char* analysis:
+        {"intelligenceAnalyse=28", "intelligenceAnalyse=29", "intelligenceAnalyse=30"})
+    {
+        if (contains(reading.body, analysis))
+            return {};
+    }
+    return "No fire and smoke analysis: getSupportIntelligences gave "
+        + given(reading.body, "intelligenceAnalyse") + ", the plugin needs intelligenceAnalyse="
+        "28, 29 or 30; use a camera or firmware that has it.";
+}
+
+std::string explainThermal(const Camera& camera)
+{
+    const Request request{"thermalAbility",
+        "/cgi-bin/param.cgi?action=get&type=thermalAbility&cameraID="
+            + std::to_string(camera.channel)};
+    const Reading reading = ask(camera, request);
+    if (!reading.problem.empty())
+        return reading.problem;
+    // The thermal plugin looks for its key alone, even in a refusal.
+    if (contains(reading.body, "IsThermal=true"))
+        return {};
+    if (isRefusal(reading.body))
+        return refusalProblem(request, reading.body);
+    return "Not a thermal camera: thermalAbility gave "
+        + given(reading.body, "IsThermal") + ", the plugin needs IsThermal=true; use the "
+        "thermal plugin on thermal cameras only.";
+}
+
+std::string explainObjectDetection(const Camera& camera)
+{
+    const Request request{"AIMultiObjectDetectAbility",
+        "/cgi-bin/param.cgi?action=get&type=AIMultiObjectDetectAbility&cameraID="
+            + std::to_string(camera.channel)};
+    const Reading reading = ask(camera, request);
+    if (!reading.problem.empty())
+        return reading.problem;
+    if (isRefusal(reading.body))
+        return refusalProblem(request, reading.body);
+    const char* const keys[] = {"faceEnable", "fullBodyEnable", "vehicleEnable"};
+    std::string values;
+    for (const char* key: keys)
+    {
+        if (contains(reading.body, std::string(key) + "=1"))
+            return {};
+        values += (values.empty() ? "" : ", ") + given(reading.body, key);
+    }
+    return "No object detection on: AIMultiObjectDetectAbility gave " + values
+        + ", the plugin needs one of them =1; turn on face, body or vehicle detection on the "
+        "camera.";
+}
+
+std::string explainLicencePlate(const Camera& camera)
+{
+    const Request request{"LprLinkParam", "/cgi-bin/param.cgi?action=get&type=LprLinkParam"};
+    const Reading reading = ask(camera, request);
+    if (!reading.problem.empty())
+        return reading.problem;
+    if (isRefusal(reading.body))
+        return refusalProblem(request, reading.body);
+    if (contains(reading.body, "WhiteListOpen=1"))
+        return {};
+    return "Plate white list off: LprLinkParam gave "
+        + given(reading.body, "WhiteListOpen") + ", the plugin needs WhiteListOpen=1; turn the "
+        "white list on in the camera's plate settings.";
+}
+
+std::string explainLamps(const Camera& camera)
+{
+    const Request whiteLed{"WhiteLedManualControl",
+        "/cgi-bin/param.cgi?action=get&type=WhiteLedManualControl&cameraID="
+            + std::to_string(camera.channel)};
+    const Reading white = ask(camera, whiteLed);
+    if (!white.problem.empty())
+        return white.problem;
+    if (isRefusal(white.body))
+        return refusalProblem(whiteLed, white.body);
+    if (contains(white.body, "WhiteLedManualMode"))
+        return {};
+
+    const Request redBlue{"RedBlueLamp", "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp"};
+    const Reading lamps = ask(camera, redBlue);
+    if (!lamps.problem.empty())
+        return lamps.problem;
+    if (isRefusal(lamps.body))
+        return refusalProblem(redBlue, lamps.body);
+    if (contains(lamps.body, "RedBlueLampMode"))
+        return {};
+    return "No switchable lamp: WhiteLedManualControl gave no WhiteLedManualMode "
+        "and RedBlueLamp no RedBlueLampMode, the plugin needs one of them; use the lamp "
+        "control plugin on cameras with lamps.";
+}
+
+} // namespace
+
+std::string explainRefusal(const std::string& pluginName, const std::string& url,
+    const std::string& login, const std::string& password)
+{
+    const PluginEntry* const plugin = findPlugin(pluginName);
+    if (!plugin)
+        return {};
+
+    Camera camera;
+    if (const std::string problem = readUrl(url, plugin->plugin, camera); !problem.empty())
+        return problem;
+    if (breaksHeaderLine(login))
+    {
+        return "The login holds a line break, which no request can carry, so the plugin sends "
+            "nothing; check --login.";
+    }
+    camera.login = login;
+    camera.password = password;
+    camera.timeoutS = plugin->timeoutS;
+    readCertificateSettings(camera);
+
+    const SigpipeHeldBack sigpipeHeldBack;
+    switch (plugin->plugin)
+    {
+        case Plugin::intelligent: return explainIntelligent(camera);
+        case Plugin::fireAndSmoke: return explainFireAndSmoke(camera);
+        case Plugin::thermal: return explainThermal(camera);
+        case Plugin::objectDetection: return explainObjectDetection(camera);
+        case Plugin::licencePlate: return explainLicencePlate(camera);
+        case Plugin::lamps: return explainLamps(camera);
+    }
+    return {};
+}
+
+UrlFix addMissingPath(const std::string& url)
+{
+    const std::string_view text(url);
+    size_t schemeSize = 0;
+    if (startsWith(text, kHttpScheme))
+        schemeSize = kHttpScheme.size();
+    else if (startsWith(text, kHttpsScheme))
+        schemeSize = kHttpsScheme.size();
+    else
+        return {url, {}};
+
+    const size_t end = text.find_first_of("/?#", schemeSize);
+    if (end == schemeSize || (end != std::string_view::npos && text[end] == '/'))
+        return {url, {}};
+
+    UrlFix fix;
+    fix.url = end == std::string_view::npos
+        ? url + "/"
+        : url.substr(0, end) + "/" + url.substr(end);
+    fix.note = "Note: the URL has no \"/\" after the host; checking "
+        + analytics::urlWithoutUserInfo(fix.url) + " instead. The plugins refuse the URL "
+        "without it: give the camera this URL in the server too.";
+    return fix;
+}
+
+} // namespace plugin_host

@@ -1,0 +1,36 @@
+// Why a plugin refused a camera: the tool asks the camera again as the plugin asks it, with a
+// client of its own, and tells what the camera did. The library only answers "not compatible".
+#pragma once
+
+#include <string>
+
+namespace plugin_host {
+
+/**
+ * Why plugin `pluginName` (intelligent, advanced_intelligent, thermal, object_detection, lpr,
+ * event) refused the camera: one short line saying what the camera did and what to do next.
+ * Empty when nothing explains it (the camera now answers as the plugin wants, or the plugin
+ * name is none of these). The URL rules come first; then the plugin's own ability requests go
+ * to the camera, with the plugin's time-out and the certificate settings the library reads
+ * from the environment. The password is sent to the camera only, never put in the line.
+ */
+std::string explainRefusal(const std::string& pluginName, const std::string& url,
+    const std::string& login, const std::string& password);
+
+/** The URL with "/" added after the authority when it has no path, and the note to print. */
+struct UrlFix
+{
+    std::string url;
+    /** Empty when nothing was added. */
+    std::string note;
+};
+
+/**
+ * The plugins refuse "http://HOST[:PORT]" without the "/" after it (also before "?channel=").
+ * This adds it, so that the check can go on, and says so: the server would still refuse the
+ * URL as it was written. URLs that do not begin with "http://" or "https://", or have no host
+ * text, are left as they are.
+ */
+UrlFix addMissingPath(const std::string& url);
+
+} // namespace plugin_host
