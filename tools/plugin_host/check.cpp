@@ -84,7 +84,7 @@ bool reportRead(const ReadStatus& read, const std::string& unit)
     }
     out() << unreadLine(read, unit) << ".\nTheir values above are the plugin's defaults, "
         "marked (default), not the camera's; the plugin reads them again before it writes. "
-        "Run check again, or with --verbose to see the library's account.\n";
+        "Run it again, or with --verbose to see the library's account.\n";
     return false;
 }
 
