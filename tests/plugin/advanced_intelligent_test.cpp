@@ -159,10 +159,8 @@ TEST_F(AdvancedIntelligentPlugin, PluginHostCommands)
     refusing.setAnswer(FakeCamera::kParamCgi, "getSupportIntelligences", "Error,return=-1");
     const auto refusingDevice = test::simulatedDevice(refusing);
     const auto device = test::simulatedDevice(camera);
-    const auto startedLine =
-        R"({"kind":"event","timestampUs":1000000,"durationUs":0,"events":[{"typeId":)"
-        R"("advancedIntelligent.flameSmoke","caption":"SmokeFlame:STARTED","description":"",)"
-        R"("isActive":true,"attributes":[]}]})";
+    const std::string startedEvent =
+        "event advancedIntelligent.flameSmoke \"SmokeFlame:STARTED\", active";
 
     struct Case
     {
@@ -174,7 +172,7 @@ TEST_F(AdvancedIntelligentPlugin, PluginHostCommands)
     const Case cases[] = {
         {"demo", "demo --plugin advanced_intelligent", 0,
             {"isCompatible: true", "action=set&type=smallFireParam",
-                "&topX=96&topY=120&width=192&height=120", startedLine}},
+                "&topX=96&topY=120&width=192&height=120", startedEvent}},
         {"check of an answering camera",
             "check --plugin advanced_intelligent --url " + device.url + " --login "
                 + device.login + " --password " + device.password,

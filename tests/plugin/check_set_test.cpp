@@ -1,6 +1,7 @@
-// plugin-host check with --set: after the camera's values, a second delivery with the given
-// changes; the requests the camera received and the errors are printed, and the exit status
-// tells whether the camera took them.
+// plugin-host check with --set: each change is checked against the settings the agent holds
+// and refused, with nothing written, when it does not fit; otherwise, after the camera's values,
+// a second delivery with the given changes; the requests the camera received and the errors are
+// printed, and the exit status tells whether the camera took them.
 
 #include <string>
 #include <vector>
@@ -96,12 +97,153 @@ TEST(PluginHostCheckSet, CameraThatDoesNotAnswerFailsTheCheck)
         std::string::npos) << result.output;
 }
 
+/** One --set the settings refuse, and what the refusal says is allowed. */
+struct Refusal
+{
+    std::string name;
+    std::string set;
+    std::string message;
+};
+
+/** The requests of the camera that wrote something. */
+std::vector<std::string> writes(const FakeCamera& camera)
+{
+    std::vector<std::string> found;
+    for (const auto& target: camera.requestTargets())
+    {
+        if (target.find("action=set") != std::string::npos)
+            found.push_back(target);
+    }
+    return found;
+}
+
+TEST(PluginHostCheckSet, ChangesThatDoNotFitAreRefusedAndNothingIsWritten)
+{
+    const std::string polygonForm = "takes a figure of 3 to 8 points, x and y from 0 to 1, as "
+        R"({"figure": {"color": "#RRGGBB", "points": [[x, y], ...]}, "label": "", )"
+        R"("showOnCamera": true}, or {"figure": null} for none)";
+    const std::vector<std::pair<const Case*, std::vector<Refusal>>> table{
+        {&cases()[0], {
+            {"a word for a check box", "Intrusion.enable=maybe",
+                "--set Intrusion.enable=maybe: Intrusion.enable (check box) takes true or false"},
+            {"an id the agent does not hold", "Intrusion.volume=3",
+                "--set Intrusion.volume=3: the camera's settings have no 'Intrusion.volume'; "
+                "plugin-host settings --plugin intelligent lists them (with --url, this "
+                "camera's)"},
+            {"a text for a number", "Intrusion.sensitivity=high",
+                "Intrusion.sensitivity (spin box) takes a whole number from 1 to 5"},
+            {"above the spin box", "Intrusion.sensitivity=99",
+                "--set Intrusion.sensitivity=99: Intrusion.sensitivity (spin box) takes a whole "
+                "number from 1 to 5"},
+            {"below the spin box", "Intrusion.sensitivity=-3",
+                "--set Intrusion.sensitivity=-3: Intrusion.sensitivity (spin box)"},
+            {"a fraction for a whole number", "Intrusion.alarmInterval=2.5",
+                "Intrusion.alarmInterval (spin box) takes a whole number from 1 to 1800"},
+            {"a caption for a choice", "Intrusion.limitType=Car",
+                "Intrusion.limitType (combo box) takes one of Intrusion.limitType.close (Close), "
+                "Intrusion.limitType.personcar (Person Or Car), Intrusion.limitType.person "
+                "(Person), Intrusion.limitType.car (Car)"},
+            {"a bare id for a check-box group", "Intrusion.outputChannel=Intrusion.outputChannel1",
+                "Intrusion.outputChannel (check-box group) takes a JSON list of any of "
+                "Intrusion.outputChannel1 (1), Intrusion.outputChannel2 (2), as "
+                "[\"Intrusion.outputChannel1\"]"},
+            {"an unknown member of a check-box group",
+                R"(Intrusion.outputChannel=["Intrusion.outputChannel3"])",
+                "Intrusion.outputChannel (check-box group) takes a JSON list"},
+            {"a polygon of two points",
+                R"(Intrusion.polygon1.figure={"figure":{"points":[[0,0],[1,1]]}})",
+                "Intrusion.polygon1.figure (polygon figure) " + polygonForm},
+            {"a point outside the picture",
+                R"(Intrusion.polygon1.figure={"figure":{"points":[[0,0],[1,0],[1.5,1]]}})",
+                "Intrusion.polygon1.figure (polygon figure) takes a figure"},
+        }},
+        {&cases()[1], {
+            {"a box of three points",
+                R"(FireSpot.box1.figure={"figure":{"points":[[0,0],[0.5,0.5],[1,1]]}})",
+                "FireSpot.box1.figure (box figure) takes a figure of 2 points"},
+            {"above the fire spot spin box", "FireSpot.sensitivity=101",
+                "FireSpot.sensitivity (spin box) takes a whole number from 1 to 100"},
+        }},
+        {&cases()[2], {
+            {"a text the field's pattern refuses", "LedControl.Brightness=150",
+                "LedControl.Brightness (text field) takes text matching ^(100|[1-9]?[0-9])$"},
+            {"a word for a check box", "PrivacyZoneMasking.showShieldEnable=yes",
+                "PrivacyZoneMasking.showShieldEnable (check box) takes true or false"},
+            {"a choice of another field", "LedControl.ledDisplayType=AlarmConfiguration1.areaType.line",
+                "LedControl.ledDisplayType (combo box) takes one of LedControl.ledDisplayType.open"},
+        }},
+    };
+    for (const auto& [c, refusals]: table)
+    {
+        SCOPED_TRACE(c->name);
+        FakeCamera camera;
+        c->playCamera(camera);
+        const auto before = camera.params(FakeCamera::kParamCgi, c->setType);
+        // Every refusal is told at once, and a change that fits goes with them: nothing at
+        // all is written.
+        Case withRefusals = *c;
+        for (const auto& refusal: refusals)
+            withRefusals.sets += " --set '" + refusal.set + "'";
+        const auto result = test::runCommand(checkCommand(withRefusals, camera) + " 2>&1");
+        EXPECT_EQ(result.status, 2) << result.output;
+        for (const auto& refusal: refusals)
+        {
+            SCOPED_TRACE(refusal.name);
+            EXPECT_NE(result.output.find(refusal.message), std::string::npos) << result.output;
+        }
+        EXPECT_NE(result.output.find("Nothing was written to the camera."), std::string::npos);
+        EXPECT_EQ(result.output.find("Second settings delivery"), std::string::npos);
+        EXPECT_EQ(writes(camera), std::vector<std::string>{});
+        EXPECT_EQ(camera.params(FakeCamera::kParamCgi, c->setType), before);
+    }
+}
+
+TEST(PluginHostCheckSet, ValuesAtTheEdgesOfWhatIsAllowedAreWritten)
+{
+    const Case& c = cases().front();
+    struct Edge
+    {
+        std::string sets;
+        std::vector<std::string> written;
+    };
+    const Edge edges[] = {
+        {"--set Intrusion.sensitivity=5 --set Intrusion.alarmInterval=1",
+            {"&alarmInterval=1&sensitivity=5&"}},
+        {"--set Intrusion.outputChannel=[] --set Intrusion.limitType=Intrusion.limitType.car",
+            {"&targetTypeEnable=1&targetType=2&alarmOut=0&alarmOut2=0&"}},
+        {R"(--set 'Intrusion.polygon1.figure={"figure":null,"label":"","showOnCamera":false}')",
+            {"&regionCount=0"}},
+        {"--set Intrusion.enable=false", {"&enableFlag=0&"}},
+    };
+    for (const auto& edge: edges)
+    {
+        SCOPED_TRACE(edge.sets);
+        FakeCamera camera;
+        c.playCamera(camera);
+        Case withEdge = c;
+        withEdge.sets = edge.sets;
+        const auto result = test::runCommand(checkCommand(withEdge, camera));
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("The camera took the settings."), std::string::npos);
+        std::string setLine;
+        for (const auto& target: writes(camera))
+        {
+            if (target.find("type=" + c.setType + "&") != std::string::npos)
+                setLine = target;
+        }
+        for (const auto& part: edge.written)
+            EXPECT_NE(setLine.find(part), std::string::npos) << part << " in " << setLine;
+    }
+}
+
 TEST(PluginHostCheckSet, SetWithoutEqualsSignIsAUsageError)
 {
     const auto result = test::runCommand(std::string(PLUGIN_HOST_PATH)
         + " check --plugin intelligent --url http://127.0.0.1:1/ --login a --password b"
           " --set Intrusion.sensitivity 2>&1");
     EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("--set needs ID=VALUE, not 'Intrusion.sensitivity'"),
+        std::string::npos) << result.output;
     EXPECT_NE(result.output.find("[--set ID=VALUE]..."), std::string::npos) << result.output;
 }
 

@@ -142,7 +142,8 @@ TEST_F(ThermalPlugin, PluginHostCommands)
         {"demo", "demo --plugin thermal", 0, {"isCompatible: true",
             "action=set&type=alarmDeploymentParam", "&ActionID=0&ActionType=10",
             "&DisplayMode=3&Brightness=50&FlickerInterval=100",
-            "\"caption\":\"Threshould Alarm:STARTED\"", "\"name\":\"MaxTemperature\"",
+            "event thermal.threshold \"Threshould Alarm:STARTED\", active",
+            "MaxTemperature = 38.5",
             "The camera took every page."}},
         {"check of a thermal camera",
             "check --plugin thermal --url " + device.url + " --login " + device.login

@@ -797,6 +797,15 @@ void FakeCamera::setDrop(const std::string& path, const std::string& type, bool 
         m_drops.erase({path, type});
 }
 
+void FakeCamera::setDropSets(const std::string& path, const std::string& type, bool drop)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (drop)
+        m_droppedSets.insert({path, type});
+    else
+        m_droppedSets.erase({path, type});
+}
+
 std::vector<RecordedRequest> FakeCamera::requests() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -1051,7 +1060,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         if (m_hostility == Hostility::newNonceEveryRequest)
             rotateNonceLocked();
 
-        drop = m_drops.count(key) != 0;
+        drop = m_drops.count(key) != 0
+            || (m_droppedSets.count(key) != 0 && firstValue(parseQuery(query), "action") == "set");
         if (!drop)
             drop = takeFault(m_nextDrop, hasAuthorization);
         if (!drop)

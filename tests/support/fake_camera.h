@@ -208,6 +208,8 @@ public:
     void dropNext(int count, RequestFilter filter = RequestFilter::any);
     /** Every request of (path, type) is dropped while `drop` is true. */
     void setDrop(const std::string& path, const std::string& type, bool drop);
+    /** Every "set" of (path, type) is dropped while `drop` is true; a "get" is answered. */
+    void setDropSets(const std::string& path, const std::string& type, bool drop);
     /**
      * Answers of (path, type) are held back: the status line and headers go out, then a line
      * feed every moment (which no client times out on, and key=value readers skip) until
@@ -307,6 +309,7 @@ private:
     std::map<GroupKey, Answer> m_setRefusals;
     std::map<GroupKey, std::chrono::milliseconds> m_delays;
     std::map<GroupKey, bool> m_drops;
+    std::set<GroupKey> m_droppedSets;
     std::string m_lineEnding = "\n";
     Answer m_defaultAnswer{"", 404};
     Fault m_nextDelay;

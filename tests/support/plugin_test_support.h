@@ -4,9 +4,14 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +42,68 @@ inline CommandResult runCommand(const std::string& command)
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+/** A command's exit status and its standard output and error, apart. */
+struct SplitResult
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+/** A directory of its own, removed with what it holds. */
+class TemporaryDirectory
+{
+public:
+    TemporaryDirectory()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plugin-test-XXXXXX");
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TemporaryDirectory()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    /** Writes the file `name` in the directory; returns its path. */
+    std::string write(const std::string& name, const std::string& content) const
+    {
+        const std::string file = m_path + "/" + name;
+        std::ofstream(file, std::ios::binary) << content;
+        return file;
+    }
+
+private:
+    std::string m_path;
+};
+
+inline std::string readWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+/** Runs the shell command with its standard error kept apart in `directory`. */
+inline SplitResult runSplit(const std::string& command, const TemporaryDirectory& directory)
+{
+    const std::string errFile = directory.path() + "/stderr";
+    const CommandResult result = runCommand("{ " + command + " ; } 2>'" + errFile + "'");
+    SplitResult split;
+    split.status = result.status;
+    split.out = result.output;
+    split.err = readWholeFile(errFile);
+    std::remove(errFile.c_str());
+    return split;
 }
 
 /** The path of a recorded file in the test data folder `folder`. */

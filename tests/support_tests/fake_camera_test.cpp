@@ -388,6 +388,33 @@ TEST(FakeCamera, DelaysAndDropsOnDemand)
     }
 }
 
+TEST(FakeCamera, DroppedWritesLeaveReadingsAnswered)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
+    camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", true);
+    const std::string getTarget = "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp";
+    const std::string setTarget =
+        "/cgi-bin/sensor.cgi?action=set&type=RedBlueLamp&RedBlueLampMode=1";
+
+    const auto reading = get(camera, getTarget);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ("RedBlueLampMode=0\n", reading->body);
+    EXPECT_FALSE(get(camera, setTarget));
+    EXPECT_EQ("0", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
+    const auto requests = camera.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].status, 200);
+    EXPECT_EQ(requests[1].status, 0);
+
+    camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", false);
+    const auto written = get(camera, setTarget);
+    ASSERT_TRUE(written);
+    EXPECT_EQ("OK", written->body);
+    EXPECT_EQ("1", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
+}
+
 TEST(FakeCamera, HeldAnswersGoOutOnceReleased)
 {
     FakeCamera camera;

@@ -3,43 +3,31 @@
 #include <string>
 #include <vector>
 
-// The commands of plugin-host; each returns the process exit status.
+// The commands of plugin-host. Each takes the arguments after its name and whether the
+// library's log is shown live (--verbose); each returns the process exit status. A command
+// line it cannot run throws UsageError (arguments.h).
 namespace plugin_host {
 
-/** The library attached to the simulated camera, step by step. */
-int runDemo(const std::vector<std::string>& args);
+/** Exit status of a command line plugin-host cannot run, or a value it will not send. */
+constexpr int kUsageStatus = 2;
 
-/** Attaches the intelligent analysis plugin to a real camera: --url, --login, --password. */
-int runCheck(const std::vector<std::string>& args);
-
-/** Pushes each file as one metadata packet to the intelligent analysis plugin. */
-int runFeedIntelligent(const std::vector<std::string>& files);
-
-/** The same for "object_detection" or "lpr", with a video frame before each file. */
-int runFeedObjects(const std::string& plugin, const std::vector<std::string>& files);
-
-/** Presses a lamp button on a camera: --url, --login, --password, BUTTON. */
-int runPress(const std::vector<std::string>& args);
-
-/** The fire and smoke plugin against the simulated fire camera, step by step. */
-int runDemoAdvancedIntelligent(const std::vector<std::string>& args);
-
-/** Attaches the fire and smoke plugin to a real camera: --url, --login, --password. */
-int runCheckAdvancedIntelligent(const std::vector<std::string>& args);
-
-/** Pushes each file as one metadata packet to the fire and smoke plugin. */
-int runFeedAdvancedIntelligent(const std::vector<std::string>& files);
-
-/** The thermal plugin against the simulated thermal camera, step by step. */
-int runDemoThermal(const std::vector<std::string>& args);
-
-/** Attaches the thermal plugin to a real camera: --url, --login, --password. */
-int runCheckThermal(const std::vector<std::string>& args);
-
-/** Pushes each file as one metadata packet to the thermal plugin. */
-int runFeedThermal(const std::vector<std::string>& files);
+int runDemo(const std::vector<std::string>& args, bool verbose);
+int runList(const std::vector<std::string>& args, bool verbose);
+int runSettings(const std::vector<std::string>& args, bool verbose);
+int runCheck(const std::vector<std::string>& args, bool verbose);
+int runFeed(const std::vector<std::string>& args, bool verbose);
+int runPress(const std::vector<std::string>& args, bool verbose);
 
 /** The library the tools load unless told otherwise. */
 std::string defaultLibraryPath();
+
+/** The plugins with settings kept in step with a camera: what demo, settings and check take. */
+const std::vector<std::string>& rulePlugins();
+
+/** The plugin's index in the library; -1 for an unknown name. */
+int pluginIndex(const std::string& name);
+
+/** What the plugin's agent reads and writes one by one: "rule" or "page". */
+std::string settingsUnit(const std::string& plugin);
 
 } // namespace plugin_host

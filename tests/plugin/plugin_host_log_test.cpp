@@ -1,0 +1,152 @@
+// plugin-host's own account and the library's log apart: for every command the library's log
+// and its Digest challenges go to a file whose path is told once, at the end; --verbose leaves
+// them on the terminal. The camera's password, from the command line, a file or the
+// environment, is never printed nor logged.
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <support/fake_camera.h>
+#include <support/plugin_test_support.h>
+#include <support/simulated_camera.h>
+
+namespace {
+
+using test::FakeCamera;
+
+const std::string kPluginHost = PLUGIN_HOST_PATH;
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+bool hasLineStartingWith(const std::string& text, const std::string& head)
+{
+    return text.rfind(head, 0) == 0 || text.find("\n" + head) != std::string::npos;
+}
+
+TEST(PluginHostLog, EveryCommandLogsToAFileToldOnceAtTheEnd)
+{
+    FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    const auto device = test::simulatedDevice(camera);
+    const std::string cameraArguments = " --url " + device.url + " --login " + device.login
+        + " --password " + device.password;
+    const std::string feedFile = test::dataFile("intelligent_analysis", "intrusion_started.xml");
+
+    struct Case
+    {
+        std::string command;
+        std::string arguments;
+        bool withChallenge; //< The camera asked for Digest authentication.
+    };
+    const std::vector<Case> cases{
+        {"demo", "", true},
+        {"demo", "--plugin thermal", true},
+        {"list", "", false},
+        {"settings", "--plugin thermal", false},
+        {"check", "--plugin intelligent" + cameraArguments, true},
+        {"check", "--plugin intelligent --set Intrusion.sensitivity=4" + cameraArguments, true},
+        {"feed", "--plugin intelligent " + feedFile, false},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.command + " " + c.arguments);
+        test::TemporaryDirectory directory;
+        const auto result = test::runSplit("TMPDIR='" + directory.path() + "' " + kPluginHost
+            + " " + c.command + " " + c.arguments, directory);
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::smatch match;
+        const std::regex lastLine("The library's log: (" + directory.path() + "/plugin-host-"
+            + c.command + "-[0-9]+\\.log)\n$");
+        ASSERT_TRUE(std::regex_search(result.err, match, lastLine)) << result.err;
+        EXPECT_EQ(count(result.out + result.err, "The library's log"), 1u);
+        const std::string log = test::readWholeFile(match[1]);
+        EXPECT_TRUE(hasLineStartingWith(log, "[")) << "no library line in the log";
+        EXPECT_EQ(hasLineStartingWith(log, "WWW-Authenticate: Digest"), c.withChallenge);
+        for (const std::string& shown: {result.out, result.err})
+        {
+            EXPECT_FALSE(hasLineStartingWith(shown, "WWW-Authenticate"));
+            EXPECT_FALSE(std::regex_search(shown, std::regex("(^|\n)\\[[a-z_]+\\] ")));
+        }
+        EXPECT_EQ(log.find(camera.password()), std::string::npos);
+        EXPECT_EQ((result.out + result.err).find(camera.password()), std::string::npos);
+    }
+}
+
+TEST(PluginHostLog, VerboseShowsTheLibrarysLogLive)
+{
+    test::TemporaryDirectory directory;
+    const auto result = test::runSplit("TMPDIR='" + directory.path() + "' " + kPluginHost
+        + " demo --plugin advanced_intelligent --verbose", directory);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(std::regex_search(result.err, std::regex("(^|\n)\\[[a-z_]+\\] ")));
+    EXPECT_TRUE(hasLineStartingWith(result.out, "WWW-Authenticate: Digest"));
+    EXPECT_NE(result.out.find("Summary: camera accepted;"), std::string::npos);
+    EXPECT_EQ(result.err.find("The library's log"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+}
+
+TEST(PluginHostPassword, FromTheCommandLineAFileOrTheEnvironment)
+{
+    FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    camera.setPassword("S3cret-Pw");
+    const auto device = test::simulatedDevice(camera);
+    test::TemporaryDirectory directory;
+    const std::string file = directory.write("password", "S3cret-Pw\n");
+    const std::string crlfFile = directory.write("password-crlf", "S3cret-Pw\r\nsecond line\n");
+    const std::string wrongFile = directory.write("wrong", "Other-Pw\n");
+
+    struct Case
+    {
+        std::string name;
+        std::string environment;
+        std::string arguments;
+        int status;
+        std::string told;
+    };
+    const std::vector<Case> cases{
+        {"on the command line", "", "--password S3cret-Pw", 0, "isCompatible: true"},
+        {"in a file", "", "--password-file '" + file + "'", 0, "isCompatible: true"},
+        {"in a file with CRLF line ends", "", "--password-file '" + crlfFile + "'", 0,
+            "isCompatible: true"},
+        {"in the environment", "VELTRIX_CAMERA_PASSWORD=S3cret-Pw", "", 0,
+            "isCompatible: true"},
+        {"the command line before the environment", "VELTRIX_CAMERA_PASSWORD=Other-Pw",
+            "--password S3cret-Pw", 0, "isCompatible: true"},
+        {"a file before the environment", "VELTRIX_CAMERA_PASSWORD=Other-Pw",
+            "--password-file '" + file + "'", 0, "isCompatible: true"},
+        {"a wrong one in a file", "", "--password-file '" + wrongFile + "'", 1,
+            "isCompatible: false"},
+        {"an empty file", "", "--password-file /dev/null", 2,
+            "plugin-host: the password file '/dev/null' holds no password on its first line"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto result = test::runSplit("env -u VELTRIX_CAMERA_PASSWORD " + c.environment
+            + " TMPDIR='" + directory.path() + "' " + kPluginHost + " check --plugin intelligent"
+            " --url " + device.url + " --login " + device.login + " " + c.arguments, directory);
+        EXPECT_EQ(result.status, c.status) << result.out << result.err;
+        EXPECT_NE((result.out + result.err).find(c.told), std::string::npos);
+        EXPECT_EQ((result.out + result.err).find("S3cret-Pw"), std::string::npos);
+        for (const auto& entry: std::filesystem::directory_iterator(directory.path()))
+        {
+            if (entry.path().extension() == ".log")
+            {
+                EXPECT_EQ(test::readWholeFile(entry.path()).find("S3cret-Pw"), std::string::npos)
+                    << entry.path();
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// plugin-host's command lines: a wrong one is refused on standard error with what is wrong,
+// the usage of its command and status 2, before anything is loaded; --help goes to standard
+// output with status 0 and shows every command the README shows, as the README shows it.
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <support/plugin_test_support.h>
+
+namespace {
+
+const std::string kPluginHost = PLUGIN_HOST_PATH;
+
+/** Every run of blanks and line ends as one space. */
+std::string collapsed(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("[ \\t\\n]+"), " ");
+}
+
+TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
+{
+    struct Case
+    {
+        std::string arguments;
+        std::string message;
+        std::string usage; //< The usage line shown with it; empty for none.
+    };
+    const std::string checkUsage = "Usage: plugin-host check --plugin "
+        "intelligent|advanced_intelligent|thermal --url URL --login L [--password P | "
+        "--password-file FILE] [--set ID=VALUE]...";
+    const std::string demoUsage =
+        "Usage: plugin-host demo [--plugin intelligent|advanced_intelligent|thermal]";
+    const std::string feedUsage = "Usage: plugin-host feed --plugin "
+        "intelligent|object_detection|lpr|advanced_intelligent|thermal FILE...";
+    const std::string pressUsage = "Usage: plugin-host press --url URL --login L "
+        "[--password P | --password-file FILE] BUTTON";
+    const std::vector<Case> cases{
+        {"", "plugin-host: missing command; choose demo, list, settings, check, feed or press",
+            ""},
+        {"lpr", "plugin-host: unknown command 'lpr'; choose demo, list, settings, check, feed "
+            "or press", ""},
+        {"demo --plugin lpr", "plugin-host: unknown plugin 'lpr' for demo; choose intelligent, "
+            "advanced_intelligent or thermal", demoUsage},
+        {"demo --plugin bogus", "plugin-host: unknown plugin 'bogus' for demo; choose "
+            "intelligent, advanced_intelligent or thermal", demoUsage},
+        {"demo --plugin", "plugin-host: --plugin needs a value", demoUsage},
+        {"demo thermal", "plugin-host: unexpected argument 'thermal' for demo", demoUsage},
+        {"demo --plugni thermal", "plugin-host: unknown option '--plugni' for demo", demoUsage},
+        {"check --plugin intelligent --login admin", "plugin-host: missing --url", checkUsage},
+        {"check --url http://127.0.0.1:1/", "plugin-host: missing --plugin for check; choose "
+            "intelligent, advanced_intelligent or thermal", checkUsage},
+        {"check --plugin lpr --url http://127.0.0.1:1/", "plugin-host: unknown plugin 'lpr' "
+            "for check; choose intelligent, advanced_intelligent or thermal", checkUsage},
+        {"check --plugin thermal --url http://127.0.0.1:1/ --set =3", "plugin-host: --set "
+            "needs ID=VALUE, not '=3'", checkUsage},
+        {"check --plugin thermal --url http://127.0.0.1:1/ --password a --password-file b",
+            "plugin-host: give --password or --password-file, not both", checkUsage},
+        {"check --plugin thermal --url http://127.0.0.1:1/ --password-file /nonexistent/pw",
+            "plugin-host: cannot read the password file '/nonexistent/pw': No such file or "
+            "directory", checkUsage},
+        {"settings --plugin object_detection", "plugin-host: unknown plugin 'object_detection' "
+            "for settings; choose intelligent, advanced_intelligent or thermal",
+            "Usage: plugin-host settings --plugin intelligent|advanced_intelligent|thermal "
+            "[--url URL --login L [--password P | --password-file FILE]]"},
+        {"settings --plugin thermal --login admin", "plugin-host: missing --url",
+            "Usage: plugin-host settings"},
+        {"feed --plugin thermal", "plugin-host: missing FILE for feed", feedUsage},
+        {"feed a.xml", "plugin-host: missing --plugin for feed; choose intelligent, "
+            "object_detection, lpr, advanced_intelligent or thermal", feedUsage},
+        {"feed --plugin lamp_control a.xml", "plugin-host: unknown plugin 'lamp_control' for "
+            "feed; choose intelligent, object_detection, lpr, advanced_intelligent or thermal",
+            feedUsage},
+        {"press --url http://127.0.0.1:1/", "plugin-host: missing BUTTON for press; choose "
+            "event.white.start, event.white.stop, event.redblue.start or event.redblue.stop",
+            pressUsage},
+        {"press --url http://127.0.0.1:1/ event.white.on", "plugin-host: unknown button "
+            "'event.white.on'; choose event.white.start, event.white.stop, event.redblue.start "
+            "or event.redblue.stop", pressUsage},
+        {"press event.white.start", "plugin-host: missing --url", pressUsage},
+        {"list a.so b.so", "plugin-host: unexpected argument 'b.so' for list",
+            "Usage: plugin-host list [LIBRARY]"},
+    };
+    test::TemporaryDirectory directory;
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const auto result = test::runSplit(
+            "TMPDIR='" + directory.path() + "' " + kPluginHost + " " + c.arguments, directory);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind(c.message + "\n", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(c.usage), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("See plugin-host --help."), std::string::npos);
+        // Refused before the library was loaded: it wrote no log.
+        EXPECT_EQ(result.err.find("The library's log"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+}
+
+TEST(PluginHostUsage, HelpGoesToStandardOutputWithEveryCommandTheReadmeShows)
+{
+    test::TemporaryDirectory directory;
+    const std::string readme = test::readWholeFile(std::string(TEST_DATA_DIR) + "/../../README.md");
+    const size_t section = readme.find("## plugin-host");
+    ASSERT_NE(section, std::string::npos);
+    const std::string text = readme.substr(section, readme.find("\n## ", section + 1) - section);
+
+    // The README's synopses: lines "    build/tools/plugin-host ...", continued after "\".
+    std::vector<std::string> synopses;
+    std::istringstream lines(text);
+    std::string line;
+    bool continued = false;
+    while (std::getline(lines, line))
+    {
+        const std::string head = "    build/tools/plugin-host ";
+        if (line.rfind(head, 0) == 0)
+        {
+            synopses.push_back("plugin-host " + line.substr(head.size()));
+        }
+        else if (continued)
+        {
+            synopses.back() += " " + line;
+        }
+        continued = !line.empty() && line.back() == '\\';
+        if (continued)
+            synopses.back().pop_back();
+    }
+    ASSERT_EQ(synopses.size(), 6u) << text;
+
+    for (const char* arguments: {"--help", "-h", "demo --help", "check --plugin lpr --help"})
+    {
+        SCOPED_TRACE(arguments);
+        const auto help = test::runSplit(kPluginHost + " " + arguments, directory);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        const std::string helpText = collapsed(help.out);
+        for (const auto& synopsis: synopses)
+            EXPECT_NE(helpText.find(collapsed(synopsis)), std::string::npos) << synopsis;
+        EXPECT_NE(helpText.find("VELTRIX_CAMERA_PASSWORD"), std::string::npos);
+        EXPECT_NE(helpText.find("--verbose"), std::string::npos);
+    }
+}
+
+} // namespace

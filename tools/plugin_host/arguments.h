@@ -1,0 +1,92 @@
+// Reading plugin-host's command lines: options with values, flags, plain arguments, and the
+// camera's password from the command line, a file or the environment.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <support/test_host.h>
+
+namespace plugin_host {
+
+/** The environment variable that may hold the camera's password. */
+constexpr const char* kPasswordVariable = "VELTRIX_CAMERA_PASSWORD";
+
+/** A command line plugin-host cannot run; what() names what is wrong. */
+class UsageError: public std::runtime_error
+{
+public:
+    /** `command` is the command whose usage line goes with the message; empty for none. */
+    UsageError(const std::string& message, std::string command = {}):
+        std::runtime_error(message), m_command(std::move(command))
+    {
+    }
+
+    const std::string& command() const { return m_command; }
+
+private:
+    std::string m_command;
+};
+
+/** The arguments of one command, taken one by one. */
+class ArgumentReader
+{
+public:
+    ArgumentReader(std::string command, std::vector<std::string> args);
+
+    bool done() const { return m_next >= m_args.size(); }
+
+    /**
+     * Whether the next argument is the option `name` ("--url URL" or "--url=URL"); if so it is
+     * taken with its value. A missing value is a usage error.
+     */
+    bool option(const char* name, std::string& value);
+
+    /** Whether the next argument is the flag `name`; if so it is taken. */
+    bool flag(const char* name);
+
+    /** Takes the next argument as a plain one: an unknown option is a usage error. */
+    std::string plain();
+
+    /** The usage error for the next argument, which no reading took. */
+    [[noreturn]] void unexpected() const;
+
+    const std::string& command() const { return m_command; }
+
+private:
+    std::string m_command;
+    std::vector<std::string> m_args;
+    size_t m_next = 0;
+};
+
+/** How a command reaches a camera. */
+struct CameraArguments
+{
+    std::string url;
+    std::string login;
+    std::string password;
+    bool passwordGiven = false;
+    std::string passwordFile;
+
+    /** Takes --url, --login, --password or --password-file; false for another argument. */
+    bool read(ArgumentReader& reader);
+
+    /**
+     * Checks that a URL was given and settles the password: --password, else the first line
+     * of --password-file, else the environment variable, else none. Usage errors name what is
+     * wrong; the password itself is never in them.
+     */
+    void finish(const std::string& command);
+
+    test::DeviceSpec device() const;
+};
+
+/** The names, "a, b or c". */
+std::string choiceList(const std::vector<std::string>& names);
+
+/** Throws the usage error "unknown plugin 'NAME' for COMMAND; choose ..." unless listed. */
+void requirePlugin(const std::string& command, const std::string& plugin,
+    const std::vector<std::string>& plugins);
+
+} // namespace plugin_host

@@ -1,0 +1,252 @@
+// plugin-host check and settings: a rule plugin attached to a real camera (or anything that
+// plays one), its settings values page by page, and changes checked against the settings
+// model before anything is written.
+
+#include <string>
+#include <vector>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+
+#include "arguments.h"
+#include "camera_relay.h"
+#include "commands.h"
+#include "console.h"
+#include "demo.h"
+#include "host_session.h"
+#include "settings_model.h"
+#include "settings_view.h"
+
+namespace plugin_host {
+
+namespace {
+
+/** One --set, in the order given. */
+struct Change
+{
+    std::string id;
+    std::string value;
+};
+
+/** The plugin attached to the camera and its first settings delivery. */
+struct Attached
+{
+    Session session;
+    std::shared_ptr<test::HostDeviceAgent> agent;
+    test::SettingsAnswer first;
+    SettingsModel model;
+    ReadStatus read;
+};
+
+/** Prints the camera's line; false, with the reason told, when the camera is not attached. */
+bool attach(const std::string& plugin, const std::string& cameraUrl,
+    const test::DeviceSpec& device, Attached& attached)
+{
+    if (!openSession(pluginIndex(plugin), attached.session))
+        return false;
+    using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
+    out() << "Camera " << urlWithoutUserInfo(cameraUrl) << " as " << device.vendor << " "
+        << device.model << ", login \"" << device.login << "\"\n";
+    if (!attached.session.engine->isCompatible(device))
+    {
+        reportRefusal(device);
+        return false;
+    }
+    out() << "isCompatible: true\n";
+    attached.agent = obtainAgent(*attached.session.engine, device, err());
+    if (!attached.agent)
+        return false;
+
+    // The host holds only the plugin's own switches: what comes back for a page is the
+    // camera's, and a page that was not read comes back without values.
+    const SettingsModel engineModel =
+        SettingsModel::ofEngineManifest(attached.session.engine->manifest());
+    attached.first = attached.agent->setSettings(engineModel.ownSwitchDefaults());
+    if (!attached.first.hasResponse)
+    {
+        out() << "No settings answer"
+            << (attached.first.error.empty() ? "" : ": " + attached.first.error) << "\n";
+        return false;
+    }
+    attached.model = attached.first.model.empty() ? engineModel
+        : SettingsModel::parse(attached.first.model);
+    attached.read = readStatus(attached.model, attached.first.values);
+    return true;
+}
+
+/** Prints whether every page was read; true when it was. */
+bool reportRead(const ReadStatus& read, const std::string& unit)
+{
+    if (read.unread.empty())
+    {
+        out() << "Read from the camera: " << read.pages << " of " << counted(read.pages, unit)
+            << ".\n";
+        return true;
+    }
+    out() << unreadLine(read, unit) << ".\nTheir values above are the plugin's defaults, "
+        "marked (default), not the camera's; the plugin reads them again before it writes. "
+        "Run it again, or with --verbose to see the library's account.\n";
+    return false;
+}
+
+/** Why each change cannot be sent; empty when every change fits the model. */
+std::vector<std::string> refusals(const std::vector<Change>& changes,
+    const SettingsModel& model, const std::string& plugin)
+{
+    std::vector<std::string> reasons;
+    for (const auto& change: changes)
+    {
+        const std::string head = "--set " + change.id + "=" + change.value + ": ";
+        const SettingItem* setting = model.find(change.id);
+        if (!setting)
+        {
+            reasons.push_back(head + "the camera's settings have no '" + change.id
+                + "'; plugin-host settings --plugin " + plugin
+                + " lists them (with --url, this camera's)");
+        }
+        else if (!fits(*setting, change.value))
+        {
+            reasons.push_back(head + change.id + " (" + typeName(*setting) + ") takes "
+                + allowedValues(*setting, /*detailed*/ true));
+        }
+    }
+    return reasons;
+}
+
+/** The second delivery: the first one's values with the changes; true when it had no error. */
+bool deliverChanges(Attached& attached, const std::vector<Change>& changes,
+    CameraRelay& relay, const std::string& unit)
+{
+    test::StringMap values = attached.first.values;
+    out() << "Second settings delivery, with:\n";
+    for (const auto& change: changes)
+    {
+        values[change.id] = change.value;
+        out() << "  " << change.id << " = " << change.value << "\n";
+    }
+    const test::SettingsAnswer second = attached.agent->setSettings(values);
+    out() << "Requests the camera received:\n";
+    printFolded(relay.takeRequests(), "  ");
+    if (!second.ok)
+        out() << "Error: " << second.error << "\n";
+    printSettingErrors(second.errors, "");
+    const bool succeeded = second.ok && second.errors.empty();
+    if (succeeded)
+    {
+        out() << "The camera took the settings.\n";
+    }
+    else
+    {
+        out() << "The camera did not take the settings. " << second.errors.size() << " of "
+            << counted(attached.read.pages, unit) << " not written.\n";
+    }
+    return succeeded;
+}
+
+} // namespace
+
+int runCheck(const std::vector<std::string>& args, bool verbose)
+{
+    std::string plugin;
+    CameraArguments camera;
+    std::vector<Change> changes;
+    ArgumentReader reader("check", args);
+    while (!reader.done())
+    {
+        std::string value;
+        if (reader.option("--plugin", plugin) || camera.read(reader))
+            continue;
+        if (reader.option("--set", value))
+        {
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0)
+                throw UsageError("--set needs ID=VALUE, not '" + value + "'", "check");
+            changes.push_back({value.substr(0, equals), value.substr(equals + 1)});
+            continue;
+        }
+        reader.unexpected();
+    }
+    requirePlugin("check", plugin, rulePlugins());
+    camera.finish("check");
+
+    const LibraryLog log("check", verbose);
+    test::DeviceSpec device = camera.device();
+    // With changes, a relay shows what the camera received; the camera is told as given.
+    CameraRelay relay;
+    if (!changes.empty())
+    {
+        if (!relay.start(camera.url))
+        {
+            err() << "Cannot relay to the camera of --url; give it as http://HOST[:PORT]/ or "
+                "https://HOST[:PORT]/\n";
+            return 1;
+        }
+        device.url = relay.relayedUrl();
+    }
+
+    const std::string unit = settingsUnit(plugin);
+    Attached attached;
+    if (!attach(plugin, camera.url, device, attached))
+        return 1;
+    out() << "Device agent manifest:\n" << attached.agent->manifest();
+    out() << "Settings values:\n";
+    ValueStyle style;
+    style.withOthers = true;
+    printValuesByPage(attached.model, attached.first.values, style);
+    printSettingErrors(attached.first.errors, "");
+    const bool read = reportRead(attached.read, unit);
+    if (changes.empty())
+        return read ? 0 : 1;
+
+    const auto reasons = refusals(changes, attached.model, plugin);
+    if (!reasons.empty())
+    {
+        for (const auto& reason: reasons)
+            err() << reason << "\n";
+        err() << "Nothing was written to the camera.\n";
+        return kUsageStatus;
+    }
+    const bool taken = deliverChanges(attached, changes, relay, unit);
+    return read && taken ? 0 : 1;
+}
+
+int runSettings(const std::vector<std::string>& args, bool verbose)
+{
+    std::string plugin;
+    CameraArguments camera;
+    ArgumentReader reader("settings", args);
+    while (!reader.done())
+    {
+        if (!reader.option("--plugin", plugin) && !camera.read(reader))
+            reader.unexpected();
+    }
+    requirePlugin("settings", plugin, rulePlugins());
+    const bool readsCamera = !camera.url.empty() || !camera.login.empty() || camera.passwordGiven
+        || !camera.passwordFile.empty();
+    if (readsCamera)
+        camera.finish("settings");
+
+    const LibraryLog log("settings", verbose);
+    ValueStyle style;
+    style.withAllowed = true;
+    if (!readsCamera)
+    {
+        Session session;
+        if (!openSession(pluginIndex(plugin), session))
+            return 1;
+        const SettingsModel model = SettingsModel::ofEngineManifest(session.engine->manifest());
+        out() << "Settings of the " << plugin << " plugin with their defaults; with --url URL "
+            "--login L, a camera's values.\n";
+        style.fromCamera = false;
+        printValuesByPage(model, {}, style);
+        return 0;
+    }
+
+    Attached attached;
+    if (!attach(plugin, camera.url, camera.device(), attached))
+        return 1;
+    out() << "Settings of the " << plugin << " plugin for this camera:\n";
+    printValuesByPage(attached.model, attached.first.values, style);
+    return reportRead(attached.read, settingsUnit(plugin)) ? 0 : 1;
+}
+
+} // namespace plugin_host

@@ -1,0 +1,45 @@
+// Where plugin-host writes. The library writes its log to standard error and its Digest
+// challenges to standard output; while a command runs, both go to a log file, so the tool's
+// own account is written to duplicates of the original standard output and error.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace plugin_host {
+
+/** Keeps duplicates of standard output and error for the tool's own streams; call first. */
+void initConsole();
+
+/** The tool's standard output, line by line. */
+std::ostream& out();
+
+/** The tool's standard error; writing to it first flushes out(). */
+std::ostream& err();
+
+/** Flushes out() and err(). */
+void flushConsole();
+
+/**
+ * While it lives, the library's standard output and error go to a file
+ * "$TMPDIR/plugin-host-COMMAND-PID.log" (/tmp without TMPDIR), unless `live`. At its end the
+ * path is told once on err(), or the file removed when nothing was written to it.
+ */
+class LibraryLog
+{
+public:
+    LibraryLog(const std::string& command, bool live);
+    ~LibraryLog();
+
+    LibraryLog(const LibraryLog&) = delete;
+    LibraryLog& operator=(const LibraryLog&) = delete;
+
+    /** Empty when the library writes to the terminal. */
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    bool m_redirected = false;
+};
+
+} // namespace plugin_host
