@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+#include "console.h"
+#include "refusal_cause.h"
+
 namespace plugin_host {
 
 ArgumentReader::ArgumentReader(std::string command, std::vector<std::string> args):
@@ -117,6 +120,11 @@ void CameraArguments::finish(const std::string& command)
 {
     if (url.empty())
         throw UsageError("missing --url", command);
+    // The library refuses a URL without its "/"; the check goes on with it added, and says so.
+    const UrlFix fix = addMissingPath(url);
+    if (!fix.note.empty())
+        out() << fix.note << "\n";
+    url = fix.url;
     if (passwordGiven && !passwordFile.empty())
         throw UsageError("give --password or --password-file, not both", command);
     if (!passwordFile.empty())

@@ -48,7 +48,7 @@ bool attach(const std::string& plugin, const std::string& cameraUrl,
         << device.model << ", login \"" << device.login << "\"\n";
     if (!attached.session.engine->isCompatible(device))
     {
-        reportRefusal(device);
+        reportRefusal(plugin, cameraUrl, device);
         return false;
     }
     out() << "isCompatible: true\n";

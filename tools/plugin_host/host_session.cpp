@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "console.h"
+#include "refusal_cause.h"
 
 namespace plugin_host {
 
@@ -41,9 +42,22 @@ std::shared_ptr<test::HostDeviceAgent> obtainAgent(test::HostEngine& engine,
     return agent;
 }
 
-void reportRefusal(const test::DeviceSpec& /*device*/)
+void reportRefusal(
+    const std::string& plugin, const std::string& cameraUrl, const test::DeviceSpec& device)
 {
     out() << "isCompatible: false\n";
+    // The tool's names of the plugins are the library's, but for the lamps.
+    const std::string cause = explainRefusal(plugin == "lamp_control" ? "event" : plugin,
+        cameraUrl, device.login, device.password);
+    if (cause.empty())
+    {
+        out() << "  Asked again, the camera answers as the plugin needs: it may have been busy;"
+            " run the command again (--verbose shows the library's log).\n";
+    }
+    else
+    {
+        out() << "  " << cause << "\n";
+    }
 }
 
 void printStep(int number, const std::string& title)

@@ -32,7 +32,12 @@ std::shared_ptr<test::HostDeviceAgent> obtainAgent(test::HostEngine& engine,
     const test::DeviceSpec& device, std::ostream& errors, const std::string& indent = "");
 
 /** Tells that the plugin does not serve the camera. */
-void reportRefusal(const test::DeviceSpec& device);
+/**
+ * Says that plugin `plugin` refused the camera and why, from what the camera does when asked
+ * again as the plugin asks it (`cameraUrl` is the camera's own URL, not a relay's).
+ */
+void reportRefusal(
+    const std::string& plugin, const std::string& cameraUrl, const test::DeviceSpec& device);
 
 /** "\nNUMBER. TITLE" on a line of its own: one step of a demo. */
 void printStep(int number, const std::string& title);

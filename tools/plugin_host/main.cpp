@@ -1,5 +1,6 @@
 // plugin-host: loads the plugin library as the video management server does and drives it.
 
+#include <csignal>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -223,6 +224,8 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // As a server does: a camera that drops a connection must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
     plugin_host::initConsole();
     // What the host finds wrong with the library's references is the user's to see.
     test::setHostCheckHandler(

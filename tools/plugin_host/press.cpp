@@ -127,7 +127,7 @@ int runPress(const std::vector<std::string>& args, bool verbose)
     const test::DeviceSpec device = camera.device();
     if (!session.engine->isCompatible(device))
     {
-        reportRefusal(device);
+        reportRefusal("lamp_control", camera.url, device);
         return 1;
     }
     const auto agent = obtainAgent(*session.engine, device, err());
