@@ -2,8 +2,11 @@
 // back: each input is one answer; a builder reads it, shows the host its values, and the host
 // sends those values back unchanged. The write must then send what the camera held: the set
 // command is the one the camera's values alone make, and each number, code and switch in it is
-// the one the answer carried (numbers to the six decimals the command writes). A builder that
-// holds nothing of the camera's (an answer about another area or alarm kind, a refusal) sends
+// the one the answer carried (numbers to the six decimals the command writes); a field, figure
+// or mask list the answer did not report is not written at all; an action of the alarm linkage
+// that the page cannot show goes back as the camera gave it, and a schedule holds only the
+// entries the answer described. A builder that holds nothing of the camera's (an answer about
+// another area or alarm kind, a refusal, an answer without any of the page's fields) sends
 // nothing for its record.
 
 #include <algorithm>
@@ -201,9 +204,12 @@ bool sameValue(const KeyCheck& check, const std::string& held, const std::string
     return false;
 }
 
-/** Each checked key that the set command carries holds the value the camera answered. */
+/**
+ * Each checked key that the set command carries holds the value the camera answered; with
+ * `onlyHeld`, it carries none that the answer did not report.
+ */
 void checkKeys(const std::string& answer, const std::string& query,
-    const std::vector<KeyCheck>& checks)
+    const std::vector<KeyCheck>& checks, bool onlyHeld = true)
 {
     const Params lines = answerLines(answer);
     const Params sent = queryParams(query);
@@ -211,7 +217,18 @@ void checkKeys(const std::string& answer, const std::string& query,
     {
         std::string held;
         const std::string* written = firstValue(sent, check.key);
-        if (written && heldValue(lines, check, held) && !sameValue(check, held, *written))
+        if (!written)
+            continue;
+        if (!heldValue(lines, check, held))
+        {
+            if (onlyHeld)
+            {
+                fuzz::fail("a value written that the camera never held",
+                    check.key + (" in " + query));
+            }
+            continue;
+        }
+        if (!sameValue(check, held, *written))
         {
             fuzz::fail("a value written other than the camera held it",
                 std::string(check.key) + "=" + held + " went as " + *written + " in " + query);
@@ -245,6 +262,19 @@ std::string expectedWrite(std::string held, bool numberedSchedule)
     return held;
 }
 
+/** The query without its text values: an area's name may well begin with "nan" or "inf". */
+std::string numbersOf(const std::string& query)
+{
+    std::string numbers = query;
+    for (const std::string key: {"&areaName="})
+    {
+        const size_t at = numbers.find(key);
+        if (at != std::string::npos)
+            numbers.erase(at, numbers.find('&', at + 1) - at);
+    }
+    return numbers;
+}
+
 using Oracle = std::function<void(const std::string& answer, const std::string& query)>;
 
 /** The answer through one builder and back; `oracle` checks the written command. */
@@ -273,10 +303,19 @@ void roundTrip(const std::string& answer, bool numberedSchedule, const Oracle& o
         return;
     }
     if (!written)
-        fuzz::fail("a record the camera described was not written", err);
+    {
+        // Only a record that holds nothing to send (values the page shows but cannot set)
+        // may go unwritten: its command would end at the channel.
+        const size_t channel = held.find("&cameraID=");
+        if (channel == std::string::npos || held.find('&', channel + 1) != std::string::npos)
+            fuzz::fail("a record the camera described was not written", err);
+        if (!err.empty())
+            fuzz::fail("a record with nothing to send failed", err);
+        return;
+    }
 
     const std::string query = builder.createSetReqCommand();
-    fuzz::checkQuery(query);
+    fuzz::checkQuery(numbersOf(query));
     const std::string expected = expectedWrite(held, numberedSchedule);
     if (query != expected)
         fuzz::fail("the host's unchanged values changed the write", expected + " -> " + query);
@@ -317,7 +356,12 @@ void checkPrivacyMasks(const std::string& answer, const std::string& query)
     // Every mask the camera counts is there (the page keeps eight at the most).
     std::string held;
     if (!heldValue(answerLines(answer), {"regionCount", Kind::integer}, held))
+    {
+        // Without the camera's count its masks are unknown: a list would remove them.
+        if (query.find("&regionCount=") != std::string::npos)
+            fuzz::fail("masks written that the camera never counted", query);
         return;
+    }
     int count = 0;
     analytics::readLeadingInt(held, count);
     count = std::max(0, std::min(count, analytics::kMaxRegionCount));
@@ -337,20 +381,17 @@ void checkAlarmArea(const std::string& answer, const std::string& query)
         {"reflectTempEnable", Kind::digits}, {"reflectTempValue", Kind::decimal},
         {"ignoreObjectMode", Kind::integer}, {"alarmFlag", Kind::digits},
         {"maskEnable", Kind::digits}, {"groupId", Kind::integer}});
-}
-
-void checkLed(const std::string& answer, const std::string& query)
-{
-    checkKeys(answer, query, {{"DisplayMode", Kind::integer}, {"Brightness", Kind::integer}});
-    // A flicker interval of 0 means none set: the camera is given its least, 100 ms.
-    std::string held;
-    const Params sent = queryParams(query);
-    const std::string* written = firstValue(sent, "FlickerInterval");
-    if (written && heldValue(answerLines(answer), {"FlickerInterval", Kind::integer}, held)
-        && held != "0" && !sameValue({"FlickerInterval", Kind::integer}, held, *written))
+    // A figure goes only with points the camera reported.
+    bool pointReported = false;
+    for (const auto& [key, value]: answerLines(answer))
     {
-        fuzz::fail("a value written other than the camera held it", held + " in " + query);
+        float coordinate = 0.0F;
+        pointReported = pointReported
+            || ((key == "PointX" || key == "PointY")
+                && analytics::readLeadingFloat(value, coordinate));
     }
+    if (!pointReported && query.find("&QZPointCoordinate") != std::string::npos)
+        fuzz::fail("figure points written that the camera never reported", query);
 }
 
 /** A schedule key as the camera may write it, with or without the entry's number after it. */
@@ -361,13 +402,119 @@ bool isScheduleKey(const std::string& key, const std::string& plain)
             [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
+const char* const kEntryFields[] = {"weekDay", "startTime", "endTime"};
+
+/** An entry as the answer described it: only the fields it gave. */
+using Entry = std::map<std::string, int>;
+
 /**
- * The alarm kind's schedule entries as its record in the answer describes them, each entry
- * by its number; and whether the record links the audible alarm and the flashlight.
+ * The schedule the answer's lines describe, as the camera holds it: the entries its count
+ * covers that the answer described, in order. None when the answer describes none, or, with
+ * `noEndTimeIsNone`, when no entry ends after 0. `numberedKeys`: "startTime1" and the like
+ * are read as the plain keys.
+ */
+std::vector<Entry> describedSchedule(
+    const Params& lines, bool numberedKeys, bool noEndTimeIsNone)
+{
+    int count = 0;
+    int entry = -1;
+    bool endTimeSeen = false;
+    std::map<int, Entry> described;
+    for (const auto& [key, value]: lines)
+    {
+        int number = 0;
+        const bool read = analytics::readLeadingInt(value, number);
+        if (key == "weekDayCount" && read)
+        {
+            count = std::max(0, std::min(number, analytics::kMaxScheduleCount));
+        }
+        else if (key == "weekDayBegin" || key == "next_weekDayURL")
+        {
+            entry = read && number >= 1 && number <= analytics::kMaxScheduleCount
+                ? number - 1 : -1;
+            if (read && number > analytics::kMaxScheduleCount)
+                count = analytics::kMaxScheduleCount;
+        }
+        for (const char* field: kEntryFields)
+        {
+            const bool matches = std::string(field) != "weekDay" && numberedKeys
+                ? isScheduleKey(key, field) : key == field;
+            if (matches && read && entry >= 0)
+            {
+                described[entry][field] = number;
+                endTimeSeen = endTimeSeen || (std::string(field) == "endTime" && number > 0);
+            }
+        }
+    }
+    std::vector<Entry> entries;
+    if (noEndTimeIsNone && !endTimeSeen)
+        return entries;
+    for (const auto& [index, fields]: described)
+    {
+        if (index < count)
+            entries.push_back(fields);
+    }
+    return entries;
+}
+
+/** The written schedule is the described one, or the whole week when there is none. */
+void checkSchedule(const std::vector<Entry>& entries, bool numberedKeys, const std::string& query)
+{
+    if (entries.empty())
+    {
+        if (query.find(wholeWeek(numberedKeys)) == std::string::npos)
+            fuzz::fail("an empty schedule not written as the whole week", query);
+        return;
+    }
+    const Params sent = queryParams(query);
+    const std::string* count = firstValue(sent, "weekDayCount");
+    if (!count || *count != std::to_string(entries.size()))
+    {
+        fuzz::fail("schedule entries written that the camera did not describe",
+            std::to_string(entries.size()) + " described, in " + query);
+    }
+    std::map<std::string, size_t> fieldIndex;
+    for (const auto& [key, value]: sent)
+    {
+        for (const char* field: kEntryFields)
+        {
+            const bool matches = std::string(field) != "weekDay" && numberedKeys
+                ? isScheduleKey(key, field) : key == field;
+            if (!matches)
+                continue;
+            const size_t entry = fieldIndex[field]++;
+            if (entry >= entries.size())
+                fuzz::fail("more schedule entries written than described", query);
+            const auto held = entries[entry].find(field);
+            if (held != entries[entry].end() && value != std::to_string(held->second))
+            {
+                fuzz::fail("a schedule entry written other than the camera held it",
+                    std::string(field) + " of entry " + std::to_string(entry + 1) + " in "
+                        + query);
+            }
+        }
+    }
+}
+
+using Action = std::pair<int, int>; //< (id, type)
+
+/** Whether the linkage page shows the action: its outputs and channels 1 and 2, sound, light. */
+bool pageShows(const Action& action)
+{
+    const auto [id, type] = action;
+    if (type == 10 || type == 11)
+        return true;
+    return (type == 1 || type == 2 || type == 4 || type == 7) && (id == 1 || id == 2);
+}
+
+/**
+ * The alarm kind's record in the answer: its lines, and the actions of its list, an id and a
+ * type that follow each other (in either order) being one action.
  */
 struct LinkageRecord
 {
-    std::map<int, std::map<std::string, int>> entries;
+    Params lines;
+    std::vector<Action> actions;
     bool sound = false;
     bool flashlight = false;
 };
@@ -376,7 +523,8 @@ LinkageRecord linkageRecord(const std::string& answer, int sourceType)
 {
     LinkageRecord record;
     int current = 0;
-    int entry = -1;
+    int pendingId = -1;
+    int pendingType = -1;
     for (const auto& [key, value]: answerLines(answer))
     {
         int number = 0;
@@ -388,24 +536,52 @@ LinkageRecord linkageRecord(const std::string& answer, int sourceType)
         }
         if (current != sourceType)
             continue;
-        if (key == "weekDayBegin" || key == "next_weekDayURL")
-            entry = read && number >= 1 && number <= analytics::kMaxScheduleCount ? number - 1 : -1;
-        else if (key == "ActionType" && read && number == 10)
-            record.sound = true;
-        else if (key == "ActionType" && read && number == 11)
-            record.flashlight = true;
-        for (const char* field: {"weekDay", "startTime", "endTime"})
+        record.lines.emplace_back(key, value);
+        if (key == "ActionID" && read)
         {
-            const bool matches = std::string(field) == "weekDay"
-                ? key == field : isScheduleKey(key, field);
-            if (matches && read && entry >= 0)
-                record.entries[entry][field] = number;
+            if (pendingType == -1)
+            {
+                pendingId = number;
+                continue;
+            }
+            record.actions.emplace_back(number, pendingType);
+            pendingId = pendingType = -1;
+        }
+        else if (key == "ActionType" && read)
+        {
+            record.sound = record.sound || number == 10;
+            record.flashlight = record.flashlight || number == 11;
+            if (pendingId == -1)
+            {
+                pendingType = number;
+                continue;
+            }
+            record.actions.emplace_back(pendingId, number);
+            pendingId = pendingType = -1;
         }
     }
     return record;
 }
 
-/** The alarm kind's actions and schedule entries are the ones its record holds. */
+/** The actions of the written list, in order. */
+std::vector<Action> writtenActions(const std::string& query)
+{
+    std::vector<Action> actions;
+    int id = 0;
+    for (const auto& [key, value]: queryParams(query))
+    {
+        if (key == "ActionID")
+            id = std::atoi(value.c_str());
+        else if (key == "ActionType")
+            actions.emplace_back(id, std::atoi(value.c_str()));
+    }
+    return actions;
+}
+
+/**
+ * The alarm kind's actions are the ones its record holds, those the page cannot show after
+ * the others as the camera gave them; its schedule entries are the ones the record described.
+ */
 Oracle linkageCheck(int sourceType)
 {
     return
@@ -419,31 +595,50 @@ Oracle linkageCheck(int sourceType)
             {
                 fuzz::fail("the flashlight the camera linked was not written", query);
             }
-            // A schedule without entries goes as the whole week: nothing to compare.
-            if (query.find(wholeWeek(true)) != std::string::npos)
-                return;
-            std::map<std::string, int> fieldIndex;
-            for (const auto& [key, value]: queryParams(query))
+            std::vector<Action> others;
+            for (const auto& action: record.actions)
             {
-                for (const char* field: {"weekDay", "startTime", "endTime"})
-                {
-                    const bool matches = std::string(field) == "weekDay"
-                        ? key == field : isScheduleKey(key, field);
-                    if (!matches)
-                        continue;
-                    const int entry = fieldIndex[field]++;
-                    const auto held = record.entries.find(entry);
-                    if (held == record.entries.end() || !held->second.count(field))
-                        continue;
-                    if (value != std::to_string(held->second.at(field)))
-                    {
-                        fuzz::fail("a schedule entry written other than the camera held it",
-                            std::string(field) + " of entry " + std::to_string(entry + 1)
-                                + " in " + query);
-                    }
-                }
+                if (!pageShows(action))
+                    others.push_back(action);
             }
+            const std::vector<Action> written = writtenActions(query);
+            const size_t shown = written.size() >= others.size()
+                ? written.size() - others.size() : 0;
+            if (written.size() < others.size()
+                || !std::equal(others.begin(), others.end(), written.begin() + (long) shown)
+                || !std::all_of(written.begin(), written.begin() + (long) shown, pageShows))
+            {
+                fuzz::fail("the actions the page cannot show not written as the camera gave them",
+                    query);
+            }
+            checkSchedule(describedSchedule(record.lines, /*numberedKeys*/ true,
+                /*noEndTimeIsNone*/ true), /*numberedKeys*/ true, query);
         };
+}
+
+void checkLed(const std::string& answer, const std::string& query)
+{
+    // The LED page writes its mode and brightness whether or not the camera reported them.
+    checkKeys(answer, query, {{"DisplayMode", Kind::integer}, {"Brightness", Kind::integer}},
+        /*onlyHeld*/ false);
+    // The timer's schedule: the entries the answer described.
+    if (query.find("&DisplayMode=4&") != std::string::npos)
+    {
+        checkSchedule(describedSchedule(answerLines(answer), /*numberedKeys*/ false,
+            /*noEndTimeIsNone*/ false), /*numberedKeys*/ false, query);
+    }
+    // A flicker interval of 0 means none set: the camera is given its least, 100 ms. The
+    // camera's value is 0 however it goes on after its digits ("0ms").
+    std::string held;
+    int interval = 0;
+    const Params sent = queryParams(query);
+    const std::string* written = firstValue(sent, "FlickerInterval");
+    if (written && heldValue(answerLines(answer), {"FlickerInterval", Kind::integer}, held)
+        && analytics::readLeadingInt(held, interval) && interval != 0
+        && !sameValue({"FlickerInterval", Kind::integer}, held, *written))
+    {
+        fuzz::fail("a value written other than the camera held it", held + " in " + query);
+    }
 }
 
 /** The area the answer names first, when it is one of the camera's twenty. */

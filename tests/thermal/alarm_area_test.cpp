@@ -215,12 +215,11 @@ TEST(ThermalAlarmArea, SetCommands)
             thresholdValues(4) + kCameraPolygonOfArea3 + "&temperAlarmParamEnd=1"},
         {"line that is not JSON stops the write",
             with(threshold("AlarmConfiguration3.areaType.line"), ".line1.figure", "{"), "", -1},
-        {"line without exactly two points keeps its points",
+        // The camera holds a polygon for area 3: no line of its to keep, so no points at all.
+        {"line without exactly two points and none of the camera's sends no points",
             with(threshold("AlarmConfiguration3.areaType.line"), ".line1.figure",
                 R"({"figure": {"points": [[0.1, 0.1]]}})"),
-            thresholdValues(2) + "&QZPointCoordinateCount=0&QZPointCoordinateStart=1"
-            "&PointX=0.000000&PointY=0.000000&QZPointCoordinateNext=2"
-            "&PointX=0.000000&PointY=0.000000&QZPointCoordinateEnd=2&temperAlarmParamEnd=1"},
+            thresholdValues(2) + "&temperAlarmParamEnd=1"},
         {"nothing sent by the host writes the area as the camera holds it", {},
             "&areaFlag=true&areaName=Area3&areaShapeType=4&alarmType=1&warningValue=48.000000"
             "&alarmValue=50.000000&alarmMaxValue=60.000000&timeDuration=1&emissivity=0.950000"
@@ -349,6 +348,9 @@ TEST(ThermalAlarmArea, AnswerThatDoesNotDescribeTheAreaIsNoReading)
         {"no area id", {"areaFlag=true", "areaName=Kiln", "areaShapeType=2"}},
         {"an area id that is not a number", {"areaId=five", "areaFlag=true"}},
         {"the area's id only after another one", {"areaId=6", "areaId=5", "areaFlag=true"}},
+        {"the area's id alone", {"areaId=5"}},
+        {"no field of the area", {"areaId=5", "measureID=0", "temperAlarmParamEnd=1"}},
+        {"no field that reads", {"areaId=5", "alarmValue=hot", "PointX=10"}},
     };
     for (const auto& c: cases)
     {
@@ -375,6 +377,58 @@ TEST(ThermalAlarmArea, AnswerThatDoesNotDescribeTheAreaIsNoReading)
         ASSERT_TRUE(area.read());
         EXPECT_EQ(area.apply(area.update()).rfind(kSet + kType + "&cameraID=1" + kFixedStart
             + "&areaId=5&areaFlag=true&areaName=Area5&areaShapeType=4&", 0), 0U);
+    }
+}
+
+TEST(ThermalAlarmArea, OnlyWhatTheCameraReportedOrTheUserSetIsWritten)
+{
+    const std::string k = "AlarmConfiguration5";
+    const std::string prefix = kSet + kType + "&cameraID=1" + kFixedStart + "&areaId=5";
+    const std::string triangle = R"({"figure": {"color": "#ff0000",)"
+        R"( "points": [[0.1, 0.1], [0.5, 0.1], [0.3, 0.4]]}, "showOnCamera": true})";
+    const std::string trianglePoints = "&QZPointCoordinateCount=3&QZPointCoordinateStart=1"
+        "&PointX=10.000000&PointY=10.000000&QZPointCoordinateNext=2"
+        "&PointX=50.000000&PointY=10.000000&QZPointCoordinateNext=3"
+        "&PointX=30.000000&PointY=40.000000&QZPointCoordinateEnd=1";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> answer;
+        HostReply reply;
+    };
+    const Case cases[] = {
+        {"a few fields", {"areaId=5", "areaFlag=1", "alarmValue=50.5"},
+            {"sent back as shown", {}, true,
+                prefix + "&areaFlag=true&alarmValue=50.500000&temperAlarmParamEnd=1"}},
+        {"a few fields", {"areaId=5", "areaFlag=1", "alarmValue=50.5"},
+            {"the user names the area and sets its distance",
+                {{k + ".Name", "Kiln"}, {k + ".Distance", "12"}}, true,
+                prefix + "&areaFlag=true&areaName=Kiln&alarmValue=50.500000"
+                "&targetSpace=12.000000&temperAlarmParamEnd=1"}},
+        {"a polygon area without points", {"areaId=5", "areaShapeType=4"},
+            {"sent back as shown", {}, true, prefix + "&areaShapeType=4&temperAlarmParamEnd=1"}},
+        {"a polygon area without points", {"areaId=5", "areaShapeType=4"},
+            {"the user draws the polygon", {{k + ".polygon1.figure", triangle}}, true,
+                prefix + "&areaShapeType=4" + trianglePoints + "&temperAlarmParamEnd=1"}},
+        {"a line area without points", {"areaId=5", "areaShapeType=2", "groupId=3"},
+            {"not sent at all", {}, false,
+                prefix + "&areaShapeType=2&groupId=3&temperAlarmParamEnd=1"}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.reply.name);
+        ConfiguredPage<Area<5>> area;
+        ASSERT_TRUE(area.readAnswer(kType, answerOf(c.answer)));
+        const Values shown = area.update();
+        // A figure the camera did not report shows as none.
+        for (const char* figure: {".line1.figure", ".polygon1.figure"})
+        {
+            if (shown.count(k + figure))
+            {
+                EXPECT_TRUE(Json::parse(shown.at(k + figure))["figure"].is_null()) << figure;
+            }
+        }
+        EXPECT_EQ(area.apply(c.reply.valuesAfter(shown)), c.reply.expected);
     }
 }
 

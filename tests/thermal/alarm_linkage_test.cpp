@@ -183,6 +183,13 @@ TEST(ThermalAlarmLinkage, ActionIdsAndTypesPairInEitherOrder)
         {"output 2, type first", {"ActionType=1", "ActionID=2"}, with(&Flags::out2)},
         {"output 1, id first", {"ActionID=1", "ActionType=1"}, with(&Flags::out1)},
         {"id 3 is no output", {"ActionID=3", "ActionType=1"}, none},
+        // The audible alarm takes its id with it: the next type does not pair with it.
+        {"audible alarm, then output 1 type first",
+            {"ActionType=10", "ActionID=0", "ActionType=1", "ActionID=1"},
+            with(&Flags::sound, &Flags::out1)},
+        {"flashlight id first, then output 2 type first",
+            {"ActionID=1", "ActionType=11", "ActionType=1", "ActionID=2"},
+            with(&Flags::led, &Flags::out2)},
         {"e-mail channel 2", {"ActionType=2", "ActionID=2"}, with(&Flags::smtp, &Flags::smtp2)},
         {"FTP with id 5: the action, no channel", {"ActionID=5", "ActionType=7"},
             with(&Flags::ftp)},
@@ -359,26 +366,35 @@ std::string numberedSchedule(const std::vector<std::array<int, 3>>& entries)
         + test::cgiList(texts, "next_weekDayURL", "weekDayEnd");
 }
 
-TEST(ThermalAlarmLinkage, CameraEntryNumbersBeyondTheRecordWriteNothing)
+TEST(ThermalAlarmLinkage, OnlyTheEntriesTheCameraDescribedAreWritten)
 {
     // Each record also links recording on channel 1: an entry stored past the schedule's end
-    // would show as a wrong action or a wrong entry in the command.
+    // would show as a wrong action or a wrong entry in the command. A count larger than the
+    // entries the record describes leaves no entry to go out as zeros.
     struct Case
     {
         const char* name;
         std::vector<std::string> record;
-        int count;
-        int lastWeekDay; //< Of entry 70.
-        std::vector<std::array<int, 3>> entries; //< The first ones; the others all 0.
+        std::vector<std::array<int, 3>> entries; //< Written; none: the whole week.
     };
     const Case cases[] = {
         {"entry 71 selects nothing", {"weekDayCount=1", "weekDayBegin=1", "weekDay=2",
-            "endTime=60", "weekDayBegin=71", "weekDay=6", "startTime=1", "endTime=2"}, 70, 0,
+            "endTime=60", "weekDayBegin=71", "weekDay=6", "startTime=1", "endTime=2"},
             {{2, 0, 60}}},
-        {"a count above 70", {"weekDayCount=5000", "next_weekDayURL=70", "weekDay=3",
-            "endTime=60"}, 70, 3, {}},
+        {"a count above 70 with entry 70 alone", {"weekDayCount=5000", "next_weekDayURL=70",
+            "weekDay=3", "endTime=60"}, {{3, 0, 60}}},
         {"a negative entry number", {"weekDayCount=1", "weekDayBegin=-4", "weekDay=6",
-            "endTime=60", "weekDayBegin=1", "weekDay=1", "endTime=60"}, 1, 0, {{1, 0, 60}}},
+            "endTime=60", "weekDayBegin=1", "weekDay=1", "endTime=60"}, {{1, 0, 60}}},
+        {"a count of three with one entry", {"weekDayCount=3", "weekDayBegin=1", "weekDay=5",
+            "startTime=60", "endTime=120", "weekDayEnd=3"}, {{5, 60, 120}}},
+        {"a gap closes up in the camera's order", {"weekDayCount=4", "weekDayBegin=1",
+            "weekDay=1", "startTime=0", "endTime=60", "next_weekDayURL=3", "weekDay=2",
+            "startTime=60", "endTime=120", "next_weekDayURL=4", "weekDay=1", "startTime=120",
+            "endTime=180", "weekDayEnd=4"}, {{1, 0, 60}, {2, 60, 120}, {1, 120, 180}}},
+        {"entries past the count stay out", {"weekDayCount=1", "weekDayBegin=1", "weekDay=0",
+            "endTime=60", "next_weekDayURL=2", "weekDay=4", "endTime=60"}, {{0, 0, 60}}},
+        {"a count without entries is none", {"weekDayCount=2", "weekDayBegin=1",
+            "next_weekDayURL=2", "weekDayEnd=2"}, {}},
     };
     for (const auto& c: cases)
     {
@@ -387,21 +403,88 @@ TEST(ThermalAlarmLinkage, CameraEntryNumbersBeyondTheRecordWriteNothing)
         lines.insert(lines.end(), c.record.begin(), c.record.end());
         ThresholdOnCamera onCamera(answer(lines));
         ASSERT_TRUE(onCamera.read());
-        const auto& linkage = onCamera.page.linkage();
-        EXPECT_EQ(linkage.scheduleCount, c.count);
-        EXPECT_EQ(linkage.schedules[69].weekDay, c.lastWeekDay);
+        EXPECT_EQ(onCamera.page.linkage().scheduleCount, (int) c.entries.size());
 
-        std::vector<std::array<int, 3>> entries = c.entries;
-        entries.resize((size_t) c.count, {0, 0, 0});
-        if (c.lastWeekDay != 0)
-            entries.back() = {c.lastWeekDay, 0, 60};
         const Values values = onCamera.update();
         EXPECT_EQ(values.at("ThresholdAlarm.alarmRecord"),
             R"(["ThresholdAlarm.alarmRecord","ThresholdAlarm.linkageChannel1"])");
         EXPECT_EQ(onCamera.apply(values), kSetThreshold + "&AlarmLinkageCount=1"
             "&AlarmLinkageBegin=1&ActionID=1&ActionType=4&AlarmLinkageEnd=1"
-            + numberedSchedule(entries) + kEnd);
+            + (c.entries.empty() ? kWholeWeekNumbered : numberedSchedule(c.entries)) + kEnd);
     }
+}
+
+TEST(ThermalAlarmLinkage, ActionsThePageCannotShowGoBackAsTheCameraGaveThem)
+{
+    // The camera links, among others, an action type the page does not know and outputs and
+    // channels it cannot show; they follow the page's own actions in the camera's order.
+    const std::string record = answer({"sourceType=31", "AlarmLinkageCount=6",
+        "AlarmLinkageBegin=1", "ActionID=1", "ActionType=5",
+        "next_AlarmLinkageURL=2", "ActionID=2", "ActionType=1",
+        "next_AlarmLinkageURL=3", "ActionType=2", "ActionID=4",
+        "next_AlarmLinkageURL=4", "ActionID=3", "ActionType=1",
+        "next_AlarmLinkageURL=5", "ActionID=0", "ActionType=10",
+        "next_AlarmLinkageURL=6", "ActionID=7", "ActionType=12", "AlarmLinkageEnd=6",
+        "sourceType=32", "ActionID=9", "ActionType=9"}); //< Another kind's.
+    const std::string kept = "&ActionID=1&ActionType=5&next_AlarmLinkageURL=%1"
+        "&ActionID=4&ActionType=2&next_AlarmLinkageURL=%2&ActionID=3&ActionType=1"
+        "&next_AlarmLinkageURL=%3&ActionID=7&ActionType=12";
+    // The kept actions after `shown` actions of the page: the next ones at positions after.
+    const auto keptAfter =
+        [&kept](int shown)
+        {
+            std::string text = kept;
+            for (int i = 1; i <= 3; ++i)
+            {
+                const std::string mark = "%" + std::to_string(i);
+                text.replace(text.find(mark), mark.size(), std::to_string(shown + i + 1));
+            }
+            return text;
+        };
+    const test::HostReply cases[] = {
+        {"sent back as shown", {}, true, kSetThreshold + "&AlarmLinkageCount=6"
+            "&AlarmLinkageBegin=1&ActionID=2&ActionType=1&next_AlarmLinkageURL=2"
+            "&ActionID=0&ActionType=10&next_AlarmLinkageURL=3" + keptAfter(2)
+            + "&AlarmLinkageEnd=6" + kWholeWeekNumbered + kEnd},
+        {"the user drops the audible alarm and adds output 1",
+            {{"ThresholdAlarm.audibleAlarm", "[]"},
+                {"ThresholdAlarm.outputChannel",
+                    R"(["ThresholdAlarm.outputChannel1","ThresholdAlarm.outputChannel2"])"}},
+            true, kSetThreshold + "&AlarmLinkageCount=6&AlarmLinkageBegin=1"
+            "&ActionID=1&ActionType=1&next_AlarmLinkageURL=2&ActionID=2&ActionType=1"
+            "&next_AlarmLinkageURL=3" + keptAfter(2) + "&AlarmLinkageEnd=6"
+            + kWholeWeekNumbered + kEnd},
+        {"the user clears every action the page shows",
+            {{"ThresholdAlarm.audibleAlarm", "[]"}, {"ThresholdAlarm.outputChannel", "[]"},
+                {"ThresholdAlarm.SMTP", "[]"}},
+            true, kSetThreshold + "&AlarmLinkageCount=4&AlarmLinkageBegin=1"
+            + keptAfter(0) + "&AlarmLinkageEnd=4"
+            + kWholeWeekNumbered + kEnd},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        ThresholdOnCamera onCamera(record);
+        ASSERT_TRUE(onCamera.read());
+        EXPECT_EQ(onCamera.page.otherActions(), (std::vector<thermal::AlarmLinkageBuilder::Action>{
+            {1, 5}, {4, 2}, {3, 1}, {7, 12}}));
+        const Values shown = onCamera.update();
+        // Shown as far as the page can: e-mail with its id 4 shows as "Enable" alone.
+        EXPECT_EQ(shown.at("ThresholdAlarm.SMTP"), R"(["ThresholdAlarm.SMTP"])");
+        EXPECT_EQ(onCamera.apply(c.valuesAfter(shown)), c.expected);
+    }
+}
+
+TEST(ThermalAlarmLinkage, ANewReadingReplacesTheActionsKeptFromTheLastOne)
+{
+    ThresholdOnCamera onCamera(answer({"sourceType=31", "ActionID=1", "ActionType=5"}));
+    ASSERT_TRUE(onCamera.read());
+    onCamera.camera.setAnswer(FakeCamera::kParamCgi, kDeployment,
+        answer({"sourceType=31", "ActionType=6", "ActionID=2", "OK"}));
+    ASSERT_TRUE(onCamera.read());
+    EXPECT_EQ(onCamera.apply(onCamera.update()), kSetThreshold + "&AlarmLinkageCount=1"
+        "&AlarmLinkageBegin=1&ActionID=2&ActionType=6&AlarmLinkageEnd=1"
+        + kWholeWeekNumbered + kEnd);
 }
 
 TEST(ThermalAlarmLinkage, RefusedParameterQueryTakesTheBuilderOutForGood)

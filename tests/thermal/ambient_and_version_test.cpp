@@ -110,8 +110,35 @@ TEST(ThermalAmbientTemperaturePage, ReadsAndSends)
 
     ASSERT_TRUE(page.readAnswer(kAmbientType, answerOf({"environmentTemperature=-2.5abc"})));
     EXPECT_EQ(page.update().at("AmbientTemperature.environmentTemperature"), "-2.5");
-    ASSERT_TRUE(page.readAnswer(kAmbientType, answerOf({"other=1"})));
+    // An answer without the page's fields is no reading: the values stay.
+    EXPECT_FALSE(page.readAnswer(kAmbientType, answerOf({"other=1"})));
     EXPECT_EQ(page.update().at("AmbientTemperature.environmentTemperature"), "-2.5");
+}
+
+TEST(ThermalAmbientTemperaturePage, OnlyAReportedOrSetTemperatureIsSent)
+{
+    const test::HostReply cases[] = {
+        {"sent back as shown", {}, true, ""},
+        {"the user sets the self-adaptive one, which is never sent",
+            {{"AmbientTemperature.selfAdaptiveEnvironmentTemperature", "19"}}, true, ""},
+        {"the user sets the ambient temperature",
+            {{"AmbientTemperature.environmentTemperature", "30"}}, true,
+            kSet + kAmbientType + "&cameraID=1&environmentTemperature=30.000000"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ambient page;
+        // The camera reports the self-adaptive temperature alone.
+        ASSERT_TRUE(page.readAnswer(kAmbientType,
+            answerOf({"selfAdaptiveEnvironmentTemperature=21"})));
+        Values values = c.valuesAfter(page.update());
+        std::string err;
+        EXPECT_EQ(page.page.applyCurrentSetting(values, err), 0) << err;
+        const auto targets = takeAnsweredTargets(page.camera);
+        EXPECT_EQ(targets, c.expected.empty()
+            ? std::vector<std::string>{} : std::vector<std::string>{c.expected});
+    }
 }
 
 TEST(ThermalAmbientTemperaturePage, RefusedWriteAndRead)

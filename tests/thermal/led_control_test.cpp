@@ -148,26 +148,40 @@ TEST(ThermalLedControl, DisplayModeWithoutAChoiceGoesBackAsTheCameraHoldsIt)
     }
 }
 
-TEST(ThermalLedControl, CameraEntryBeyondSeventySelectsNothing)
+TEST(ThermalLedControl, OnlyTheTimerEntriesTheCameraDescribedAreWritten)
 {
-    LedOnCamera onCamera;
-    onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam",
-        {{"DisplayMode", "4"}, {"Brightness", "30"}, {"weekDayCount", "1"},
-            {"weekDayBegin", "71"}, {"weekDay", "5"}, {"startTime", "10"}, {"endTime", "20"}});
-    ASSERT_TRUE(onCamera.read());
-    const auto& timer = onCamera.page.led().timer;
-    EXPECT_EQ(timer.scheduleCount, 70);
-    for (const auto& entry: timer.schedules)
-        EXPECT_EQ(entry.weekDay + entry.startTime + entry.endTime, 0);
-
-    // Seventy entries the camera's count names, none of them the one past the end.
-    const std::string schedule = "&weekDayCount=70&weekDayBegin=1"
-        + test::cgiList(std::vector<std::string>(70, "&weekDay=0&startTime=0&endTime=0"),
-            "next_weekDayURL", "weekDayEnd");
-    const Values values = onCamera.update();
-    EXPECT_EQ(values.at("LedControl.Brightness"), "30");
-    EXPECT_EQ(onCamera.apply(values),
-        kLedSet + "&DisplayMode=4&Brightness=30" + schedule + "&LedControlEnd=1");
+    struct Case
+    {
+        const char* name;
+        test::ParamList schedule;
+        std::string sent; //< The schedule of the set command.
+    };
+    const Case cases[] = {
+        // No entry described: the schedule is empty, and an empty one is the whole week.
+        {"entry 71 selects nothing", {{"weekDayCount", "1"}, {"weekDayBegin", "71"},
+            {"weekDay", "5"}, {"startTime", "10"}, {"endTime", "20"}}, kWholeWeek},
+        {"a count of three with one entry", {{"weekDayCount", "3"}, {"weekDayBegin", "1"},
+            {"weekDay", "2"}, {"startTime", "60"}, {"endTime", "120"}, {"weekDayEnd", "3"}},
+            "&weekDayCount=1&weekDayBegin=1&weekDay=2&startTime=60&endTime=120&weekDayEnd=1"},
+        {"a gap closes up", {{"weekDayCount", "3"}, {"weekDayBegin", "1"}, {"weekDay", "2"},
+            {"startTime", "60"}, {"endTime", "120"}, {"next_weekDayURL", "3"}, {"weekDay", "6"},
+            {"startTime", "0"}, {"endTime", "30"}, {"weekDayEnd", "3"}},
+            "&weekDayCount=2&weekDayBegin=1&weekDay=2&startTime=60&endTime=120"
+            "&next_weekDayURL=2&weekDay=6&startTime=0&endTime=30&weekDayEnd=2"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        LedOnCamera onCamera;
+        test::ParamList answer = {{"DisplayMode", "4"}, {"Brightness", "30"}};
+        answer.insert(answer.end(), c.schedule.begin(), c.schedule.end());
+        onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam", answer);
+        ASSERT_TRUE(onCamera.read());
+        const Values values = onCamera.update();
+        EXPECT_EQ(values.at("LedControl.Brightness"), "30");
+        EXPECT_EQ(onCamera.apply(values),
+            kLedSet + "&DisplayMode=4&Brightness=30" + c.sent + "&LedControlEnd=1");
+    }
 }
 
 TEST(ThermalLedControl, RefusalsAndFailures)

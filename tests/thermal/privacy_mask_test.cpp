@@ -199,6 +199,43 @@ TEST(ThermalPrivacyMasks, MasksTheUserDidNotClearStay)
     }
 }
 
+TEST(ThermalPrivacyMasks, MasksGoOnlyOnceTheCameraCountedThemOrTheUserDrewOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> answer;
+        HostReply reply;
+    };
+    const Case cases[] = {
+        // Without the camera's count the page knows nothing of its masks.
+        {"switches without a count", {"shieldEnable=1", "regionBegin=1", "pointCount=0"},
+            {"sent back as shown", {}, true, "&shieldEnable=1"}},
+        {"switches without a count", {"shieldEnable=1"},
+            {"the user draws a mask", {{K + ".polygon1.figure", kTriangle}}, true,
+                "&shieldEnable=1&regionCount=1" + kTriangleQuery + "&regionEnd=1"}},
+        {"switches without a count", {"shieldEnable=1"},
+            {"the user empties a slot that held nothing", {{K + ".polygon1.figure", kEmpty}},
+                true, "&shieldEnable=1"}},
+        // A count of 0 is the camera's own.
+        {"a count of none", {"showShieldEnable=1", "regionCount=0"},
+            {"sent back as shown", {}, true,
+                "&showShieldEnable=1&areaParamAction=remove&regionCount=0"}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.reply.name);
+        Page page;
+        ASSERT_TRUE(page.readAnswer(kType, answerOf(c.answer)));
+        EXPECT_EQ(page.apply(c.reply.valuesAfter(page.update())), kSetPrefix + c.reply.expected);
+    }
+
+    // Nothing of the page's: no reading.
+    Page page;
+    EXPECT_FALSE(page.readAnswer(kType, answerOf({"regionBegin=1", "pointCount=3"})));
+    EXPECT_FALSE(page.page.holdsCameraValues());
+}
+
 TEST(ThermalPrivacyMasks, BadPolygonLeavesTheMasksAsTheyWere)
 {
     Page page;

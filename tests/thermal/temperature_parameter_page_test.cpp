@@ -185,11 +185,10 @@ TEST(ThermalTemperatureParameterPage, CameraAnswerToHostValues)
                 {K + ".cavityTemperature", "36.6"}}},
         {"blanks after the equals sign skipped", {"AlarmInterval=   30\r"},
             {{K + ".areaAlarmInterval", "30"}}},
-        {"key letter case and blanks before equals", {"alarminterval=30", "AlarmInterval =40"},
-            {{K + ".areaAlarmInterval", "0"}}},
         {"a value that is not a number keeps the field", {"AlarmDelay=4", "AlarmDelay=soon"},
             {{K + ".areaAlarmDelay", "4"}}},
-        {"initial anti-burn time", {}, {{K + ".autoMasking", "5"}}},
+        {"initial anti-burn time", {"IsOpenTemperatureMeasure=1"},
+            {{K + ".autoMasking", "5"}}},
     };
     for (const auto& c: cases)
     {
@@ -401,6 +400,91 @@ TEST(ThermalTemperatureParameterPage, TransmissivityAndAntiBurnTimeGoOnlyOnceKno
         // What was sent is what the page shows from now on.
         for (const auto& [id, value]: c.changes)
             EXPECT_EQ(page.update().at(id), value);
+    }
+}
+
+TEST(ThermalTemperatureParameterPage, OnlyFieldsTheCameraReportedOrTheUserSetAreSent)
+{
+    // No dimming range, no colours, no range band: the page's starting values for them never
+    // reach the camera, nor decide what goes.
+    const std::string answer = answerOf({"IsOpenTemperatureMeasure=1", "TemperatureUnit=1",
+        "DrcMode=2", "LargeEnable=true", "LargeTemperature=60", "RangeMinTemperature=30",
+        "RawUploadInterval=3"});
+    const std::string camera = "&IsOpenTemperatureMeasure=true&TemperatureUnit=1&DrcMode=2"
+        "&LargeEnable=true&LargeTemperature=60.000000&RawUploadInterval=3";
+    const HostReply cases[] = {
+        {"sent back as shown", {}, true, kSetPrefix + camera},
+        {"not sent at all", {}, false, kSetPrefix + camera},
+        {"the user sets a delay, the dimming range minimum and one colour",
+            {{K + ".areaAlarmDelay", "4"}, {K + ".tempRangeMin", "20"},
+                {K + ".largeColor_G", "128"}},
+            true, kSetPrefix + "&IsOpenTemperatureMeasure=true&TemperatureUnit=1&AlarmDelay=4"
+                "&DrcMode=2&DrcModeTemperatureMin=20.000000&LargeEnable=true"
+                "&LargeTemperature=60.000000&LargeColor_G=128&RawUploadInterval=3"},
+        {"a band value without its switch stays until the user sets the switch",
+            {{K + ".rangeMaxTemperature", "40"}}, true, kSetPrefix + camera},
+        {"the user switches the band on",
+            {{K + ".rangeEnable", "true"}, {K + ".rangeMaxTemperature", "40"}}, true,
+            kSetPrefix + "&IsOpenTemperatureMeasure=true&TemperatureUnit=1&DrcMode=2"
+                "&LargeEnable=true&LargeTemperature=60.000000&RangeEnable=true"
+                "&RangeMinTemperature=30.000000&RangeMaxTemperature=40.000000"
+                "&RawUploadInterval=3"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(page.readAnswer(kType, answer));
+        EXPECT_EQ(page.apply(c.valuesAfter(page.update())), c.expected);
+    }
+}
+
+TEST(ThermalTemperatureParameterPage, AnswerThatReportsNoFieldIsNoReading)
+{
+    // Keys that differ in letter case or have blanks before the "=" are none of the page's.
+    for (const std::string& body: {std::string(), answerOf({"other=1", "temperatureUnit=1"}),
+        answerOf({"alarminterval=30", "AlarmInterval =40"}),
+        answerOf({"AlarmDelay=soon", "TemperatureUnit="})})
+    {
+        SCOPED_TRACE(body);
+        Page page;
+        page.camera.setAnswer(FakeCamera::kParamCgi, kType, body);
+        std::string err;
+        EXPECT_EQ(page.page.postGetReqCommand(err), -1);
+        EXPECT_EQ(err, "GetTemperatureParameterParam:" + body);
+        EXPECT_FALSE(page.page.holdsCameraValues());
+        EXPECT_TRUE(page.page.isSupported());
+        page.camera.clearRequests();
+
+        Values values = {{K + ".enable", "true"}};
+        err.clear();
+        EXPECT_EQ(page.page.applyCurrentSetting(values, err), -1);
+        EXPECT_EQ(err, "Post Get Request Fail");
+        EXPECT_TRUE(page.camera.requests().empty());
+    }
+}
+
+TEST(ThermalTemperatureParameterPage, FieldsThatAreOnlyShownSendNothing)
+{
+    const HostReply cases[] = {
+        {"sent back as shown", {}, true, ""},
+        {"the user edits a field that is only shown", {{K + ".cavityTemperature", "40"}}, true,
+            ""},
+        {"the user turns measurement on", {{K + ".enable", "true"}}, true,
+            kSetPrefix + "&IsOpenTemperatureMeasure=true"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(page.readAnswer(kType,
+            answerOf({"CavityTemoperature=36.6", "TemperatureMin=-20", "TemperatureMax=150"})));
+        Values values = c.valuesAfter(page.update());
+        EXPECT_EQ(values.at(K + ".temperatureRange"), "-20 deg F ~ 150 deg F");
+        std::string err;
+        EXPECT_EQ(page.page.applyCurrentSetting(values, err), 0) << err;
+        EXPECT_EQ(takeAnsweredTargets(page.camera), c.expected.empty()
+            ? std::vector<std::string>{} : std::vector<std::string>{c.expected});
     }
 }
 

@@ -203,7 +203,7 @@ bool alarmConfigurationSettingsBuilder::describesRecord(std::string_view answer)
             return false;
         });
     if (answeredId == mConfigSerialNumber)
-        return true;
+        return FieldTablePage::describesRecord(answer);
     PLUGIN_LOG_WITH_PREFIX(m_page.logPrefix) << "areaId= " << answeredId
         << "not equle mConfigSerialNumber=: " << mConfigSerialNumber << " skip parse";
     return false;
@@ -212,8 +212,9 @@ bool alarmConfigurationSettingsBuilder::describesRecord(std::string_view answer)
 void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
 {
     int point = 0;
+    bool polygonPointRead = false;
     forEachAnswerLine(answer,
-        [this, &point](const std::string& key, std::string_view text)
+        [this, &point, &polygonPointRead](const std::string& key, std::string_view text)
         {
             if (key == kQZPointCoordinateNext)
             {
@@ -230,10 +231,12 @@ void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
                     if (coordinate != 0.0F)
                         m_line.pointCount = kMaxLinePointCount;
                     m_line.points[point][axis] = withinCameraRange(coordinate, kCoordinateLimit);
+                    m_lineKnown = true;
                 }
                 else if (read && shape() == kPolygonShape && point < kMaxRegionPointCount)
                 {
                     m_region.points[point][axis] = withinCameraRange(coordinate, kCoordinateLimit);
+                    polygonPointRead = true;
                 }
             }
             else
@@ -242,8 +245,12 @@ void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
             }
             return true;
         });
-    if (shape() == kPolygonShape)
+    // A polygon area whose answer gives none of its points has no polygon of the camera's.
+    if (shape() == kPolygonShape && polygonPointRead)
+    {
         m_region.pointCount = std::min(point + 1, kMaxRegionPointCount);
+        m_regionKnown = true;
+    }
 }
 
 void alarmConfigurationSettingsBuilder::giveHostValues(SettingValues& values) const
@@ -297,11 +304,13 @@ int alarmConfigurationSettingsBuilder::takeHostFigures(
         const std::string& direction = figure[kDirectionJsonSetting].string_value();
         m_line.direction = direction == "left" ? 1 : direction == "right" ? 2 : 0;
         m_line.showOnCamera = valueJson[kShowOnCameraJsonSetting].bool_value();
+        m_lineKnown = true;
         return m_line.pointCount;
     }
     if (!takePolygonFigure(figure, m_region))
         return 0;
     m_region.showOnCamera = valueJson[kShowOnCameraJsonSetting].bool_value();
+    m_regionKnown = true;
     return m_region.pointCount;
 }
 
@@ -314,8 +323,10 @@ std::string alarmConfigurationSettingsBuilder::setQueryParams() const
 
 std::string alarmConfigurationSettingsBuilder::pointList() const
 {
+    // A figure neither reported by the camera nor drawn by the user is not sent: its points
+    // would be the page's starting ones.
     std::string query;
-    if (shape() == kLineShape)
+    if (shape() == kLineShape && m_lineKnown)
     {
         appendQueryParam(query, kQZPointCoordinateCount, m_line.pointCount);
         appendQueryParam(query, kQZPointCoordinateStart, 1);
@@ -324,7 +335,7 @@ std::string alarmConfigurationSettingsBuilder::pointList() const
         appendPoint(query, m_line.points[1]);
         appendQueryParam(query, kQZPointCoordinateEnd, 2);
     }
-    else if (shape() == kPolygonShape)
+    else if (shape() == kPolygonShape && m_regionKnown)
     {
         const int count = std::clamp(m_region.pointCount, 0, kMaxRegionPointCount);
         appendQueryParam(query, kQZPointCoordinateCount, count);

@@ -27,7 +27,7 @@ public:
 protected:
     std::string figureItems() const override;
     void readAbilityLine(const std::string& key, std::string_view value) override;
-    /** The answer's first "areaId" names this area. */
+    /** The answer's first "areaId" names this area, and it reports a field of it. */
     bool describesRecord(std::string_view answer) const override;
     void readParamAnswer(std::string_view answer) override;
     void giveHostValues(SettingValues& values) const override;
@@ -42,6 +42,9 @@ private:
     int maxRegionNum = 1;
     lineConfig m_line;
     regionConfig m_region;
+    // The camera has reported points of the figure, or the user has drawn it.
+    bool m_lineKnown = false;
+    bool m_regionKnown = false;
     const int mConfigSerialNumber;
 };
 

@@ -12,7 +12,6 @@
 namespace nx::vms_server_plugins::analytics::thermal {
 
 using nx::vms_server_plugins::analytics::forEachAnswerLine;
-using nx::vms_server_plugins::analytics::ScheduleAnswerReader;
 
 namespace {
 
@@ -150,7 +149,7 @@ struct AlarmLinkageBuilder::AnswerState
     int sourceType = 0;
     int pendingId = -1;
     int pendingType = -1;
-    ScheduleAnswerReader schedule;
+    DescribedScheduleReader schedule;
 };
 
 AlarmLinkageBuilder::AlarmLinkageBuilder(const LinkageDescription& description):
@@ -226,6 +225,8 @@ bool AlarmLinkageBuilder::describesRecord(std::string_view answer) const
 
 void AlarmLinkageBuilder::readParamAnswer(std::string_view answer)
 {
+    // The camera's list as it is now replaces the one read before.
+    m_otherActions.clear();
     AnswerState state(param);
     forEachAnswerLine(answer,
         [this, &state](const std::string& key, std::string_view value)
@@ -241,7 +242,7 @@ void AlarmLinkageBuilder::readParamAnswer(std::string_view answer)
             }
             return true;
         });
-    state.schedule.finish();
+    state.schedule.finish(/*noEndTimeIsNone*/ true);
 }
 
 void AlarmLinkageBuilder::readOwnRecordLine(
@@ -265,47 +266,56 @@ void AlarmLinkageBuilder::readOwnRecordLine(
         readActionType(number, state);
 }
 
+// An id and a type that follow each other, in either order, are one action of the list.
+
 void AlarmLinkageBuilder::readActionId(int id, AnswerState& state)
 {
-    state.pendingId = id;
-    const ChannelAction* action = channelAction(state.pendingType);
-    if (!action)
+    if (state.pendingType == -1)
+    {
+        state.pendingId = id;
         return;
-    if (action->action)
-        param.*action->action = true;
-    if (id == 1)
-        param.*action->first = true;
-    else if (id == 2)
-        param.*action->second = true;
+    }
+    const int type = state.pendingType;
     state.pendingId = -1;
     state.pendingType = -1;
+    takeAction(id, type);
 }
 
 void AlarmLinkageBuilder::readActionType(int type, AnswerState& state)
 {
+    // The actions the page shows with an "Enable" item are on whatever id comes with them.
     if (type == kAudibleAlarm.actionType)
-    {
         param.*kAudibleAlarm.flag = true;
-        return;
-    }
-    if (type == kFlashlight.actionType)
-    {
+    else if (type == kFlashlight.actionType)
         param.*kFlashlight.flag = true;
-        return;
-    }
-    const ChannelAction* action = channelAction(type);
-    if (!action)
-        return;
-    if (action->action)
+    else if (const ChannelAction* action = channelAction(type); action && action->action)
         param.*action->action = true;
+
     if (state.pendingId == -1)
     {
         state.pendingType = type;
         return;
     }
     const int id = state.pendingId;
-    state.pendingType = type;
-    readActionId(id, state);
+    state.pendingId = -1;
+    state.pendingType = -1;
+    takeAction(id, type);
+}
+
+void AlarmLinkageBuilder::takeAction(int id, int type)
+{
+    if (type == kAudibleAlarm.actionType || type == kFlashlight.actionType)
+        return; //< Already taken with the type.
+    const ChannelAction* action = channelAction(type);
+    if (action && (id == 1 || id == 2))
+    {
+        if (action->action)
+            param.*action->action = true;
+        param.*(id == 1 ? action->first : action->second) = true;
+        return;
+    }
+    // An action the page cannot show: kept as the camera gave it, so that a write keeps it.
+    m_otherActions.emplace_back(id, type);
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -364,7 +374,7 @@ void AlarmLinkageBuilder::giveHostValues(SettingValues& values) const
 
 std::string AlarmLinkageBuilder::setQueryParams() const
 {
-    std::vector<std::pair<int, int>> actions; //< (id, type)
+    std::vector<Action> actions;
     for (const auto& action: kChannelActions)
     {
         if (action.action && !(param.*action.action))
@@ -379,6 +389,8 @@ std::string AlarmLinkageBuilder::setQueryParams() const
         if (param.*action->flag)
             actions.emplace_back(action->actionId, action->actionType);
     }
+    // After the ones the page shows, in the camera's order.
+    actions.insert(actions.end(), m_otherActions.begin(), m_otherActions.end());
 
     const int count = (int) actions.size();
     std::string query = "&temperAlarmDeploymentParamCount=1&temperAlarmDeploymentParamStart=1";

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 
@@ -48,6 +50,13 @@ public:
     std::string getSupportModel() const override;
 
     const AlarmLinkageParam& linkage() const { return param; }
+    /** An action the camera links, as (action id, action type). */
+    using Action = std::pair<int, int>;
+    /**
+     * The actions of the camera's list that the page does not show, as the camera gave them,
+     * in its order: they go back with every write.
+     */
+    const std::vector<Action>& otherActions() const { return m_otherActions; }
     bool reportsEvents() const { return reportEnabled; }
 
 protected:
@@ -67,6 +76,7 @@ private:
     void readOwnRecordLine(const std::string& key, std::string_view value, AnswerState& state);
     void readActionId(int id, AnswerState& state);
     void readActionType(int type, AnswerState& state);
+    void takeAction(int id, int type);
 
     const std::string m_reportSwitchId;
     const int m_sourceType;
@@ -74,6 +84,7 @@ private:
     std::atomic<bool> reportEnabled{true};
     int alarmOutCount = 2;
     AlarmLinkageParam param;
+    std::vector<Action> m_otherActions;
 };
 
 } // namespace nx::vms_server_plugins::analytics::thermal

@@ -217,6 +217,38 @@ std::string FieldTablePage::rowJson(const FieldRow& row) const
 //-------------------------------------------------------------------------------------------------
 // Values: camera answer, host values, set command.
 
+bool FieldTablePage::describesRecord(std::string_view answer) const
+{
+    // An answer that names none of the page's fields, or none in a form that reads, gives
+    // the page nothing of the camera's: it is no reading.
+    bool reports = false;
+    forEachAnswerLine(answer,
+        [this, &reports](const std::string& key, std::string_view text)
+        {
+            for (const auto& row: m_table.rows)
+            {
+                if (row.cameraKey.empty() || row.cameraKey != key)
+                    continue;
+                FieldValue probe;
+                readCameraValue(row, text, probe);
+                reports = reports || probe.known;
+            }
+            reports = reports || reportsOwnValue(key, text);
+            return !reports;
+        });
+    return reports;
+}
+
+bool FieldTablePage::reportsOwnValue(const std::string& /*key*/, std::string_view /*value*/) const
+{
+    return false;
+}
+
+bool FieldTablePage::hasValuesToSend() const
+{
+    return !setQueryParams().empty();
+}
+
 void FieldTablePage::readParamLine(const std::string& key, std::string_view text)
 {
     for (size_t i = 0; i < m_table.rows.size(); ++i)
@@ -358,6 +390,8 @@ std::string FieldTablePage::setQueryParams() const
 
 std::string FieldTablePage::tableQueryParams() const
 {
+    // A field the camera has not reported and the user has not set holds only the page's
+    // starting value, which the camera never held: it is not sent, and it decides nothing.
     std::string query;
     for (const auto& sent: m_table.setCommand)
     {
@@ -370,7 +404,7 @@ std::string FieldTablePage::tableQueryParams() const
             const int code = m_table.rows[condition].type == FieldType::flag
                 ? (decider.flag ? 1 : 0)
                 : decider.number;
-            if (code != sent.conditionCode)
+            if (!decider.known || code != sent.conditionCode)
                 continue;
         }
         const size_t index = rowIndex(sent.suffix);
@@ -378,7 +412,7 @@ std::string FieldTablePage::tableQueryParams() const
             continue;
         const FieldRow& row = m_table.rows[index];
         const FieldValue& field = m_values[index];
-        if (sent.onlyWhenKnown && !field.known)
+        if (!field.known)
             continue;
         query += '&';
         query += row.cameraKey;

@@ -127,7 +127,10 @@ ModelNode figuresNode();
 std::vector<ModelNode> rowNodes(const std::vector<FieldRow>& rows,
     const std::string& first, const std::string& last);
 
-/** One parameter of the set command, sent only while its condition holds. */
+/**
+ * One parameter of the set command, sent only once the camera has reported the field or the
+ * user has set it, and only while its condition holds.
+ */
 struct SentField
 {
     SentField(std::string suffix, std::string conditionSuffix = {}, int conditionCode = 1):
@@ -137,15 +140,11 @@ struct SentField
     {
     }
 
-    /** Sent only once the camera has reported the field or the user has set it. */
-    SentField& whenKnown() { onlyWhenKnown = true; return *this; }
-
     std::string suffix;
-    /** Row whose value decides; empty: always sent. */
+    /** Row whose value decides, itself reported or set; empty: no condition. */
     std::string conditionSuffix;
     /** The deciding value (a switch counts 1 when on). */
     int conditionCode = 1;
-    bool onlyWhenKnown = false;
 };
 
 struct FieldTable
@@ -181,6 +180,8 @@ protected:
     FieldValue& value(const std::string& suffix);
 
     std::string sectionItems() const override;
+    /** The answer reports at least one of the page's fields. */
+    bool describesRecord(std::string_view answer) const override;
     void readParamLine(const std::string& key, std::string_view value) override;
     void takeHostValues(const SettingValues& values) override;
     void giveHostValues(SettingValues& values) const override;
@@ -190,6 +191,9 @@ protected:
     std::string tableQueryParams() const;
     /** The section items that stand for the page's figures. */
     virtual std::string figureItems() const { return {}; }
+    /** Whether an answer line reports a value the page keeps outside its table. */
+    virtual bool reportsOwnValue(const std::string& key, std::string_view value) const;
+    bool hasValuesToSend() const override;
 
 private:
     size_t rowIndex(const std::string& suffix) const;

@@ -8,7 +8,6 @@
 namespace nx::vms_server_plugins::analytics::thermal {
 
 using nx::vms_server_plugins::analytics::forEachAnswerLine;
-using nx::vms_server_plugins::analytics::ScheduleAnswerReader;
 
 namespace {
 
@@ -84,7 +83,7 @@ std::string ledControlSettingsBuilder::sectionItems() const
 
 void ledControlSettingsBuilder::readParamAnswer(std::string_view answer)
 {
-    ScheduleAnswerReader schedule(param.timer);
+    DescribedScheduleReader schedule(param.timer);
     forEachAnswerLine(answer,
         [this, &schedule](const std::string& key, std::string_view value)
         {
@@ -101,6 +100,7 @@ void ledControlSettingsBuilder::readParamAnswer(std::string_view answer)
                 schedule.readLine(key, value);
             return true;
         });
+    schedule.finish(/*noEndTimeIsNone*/ false);
 }
 
 std::string ledControlSettingsBuilder::getLedIDType() const

@@ -85,7 +85,10 @@ void privacyZoneMaskingSettingsBuilder::readParamLine(
     if (key == kRegionCount)
     {
         if (readLeadingInt(text, m_regionCount))
+        {
             m_regionCount = std::clamp(m_regionCount, 0, kMaxRegionCount);
+            m_masksKnown = true;
+        }
     }
     else if (key == kRegionRegin || key == kRegionNextURL)
     {
@@ -118,6 +121,13 @@ void privacyZoneMaskingSettingsBuilder::readParamLine(
     {
         FieldTablePage::readParamLine(key, text);
     }
+}
+
+bool privacyZoneMaskingSettingsBuilder::reportsOwnValue(
+    const std::string& key, std::string_view text) const
+{
+    int count = 0;
+    return key == kRegionCount && readLeadingInt(text, count);
 }
 
 int privacyZoneMaskingSettingsBuilder::getReginPoint(
@@ -173,6 +183,7 @@ int privacyZoneMaskingSettingsBuilder::takeHostFigures(
     // stops the write, and the masks stay as they were.
     regionConfig regions[kMaxRegionCount];
     int filled = 0;
+    bool drawn = false;
     for (int slot = 0; slot < kMaxRegionCount; ++slot)
     {
         const regionConfig* held = slot < m_regionCount ? &m_regions[slot] : nullptr;
@@ -185,8 +196,10 @@ int privacyZoneMaskingSettingsBuilder::takeHostFigures(
             continue;
         }
         regionConfig region = held ? *held : regionConfig();
-        if (getReginPoint(*text, region, err) < 0)
+        const int taken = getReginPoint(*text, region, err);
+        if (taken < 0)
             return -1;
+        drawn = drawn || taken > 0;
         // No points: the user emptied the slot. A polygon that could not be taken has left
         // the region as it was.
         if (region.pointCount > 0)
@@ -194,12 +207,16 @@ int privacyZoneMaskingSettingsBuilder::takeHostFigures(
     }
     std::copy(std::begin(regions), std::end(regions), std::begin(m_regions));
     m_regionCount = filled;
+    // A mask the user has drawn makes the list the user's, though the camera reported none.
+    m_masksKnown = m_masksKnown || drawn;
     return 0;
 }
 
 std::string privacyZoneMaskingSettingsBuilder::setQueryParams() const
 {
-    return tableQueryParams() + addRegionToStr(m_regions, m_regionCount);
+    // Without the camera's count the page knows nothing of its masks: the list would remove
+    // them all.
+    return tableQueryParams() + (m_masksKnown ? addRegionToStr(m_regions, m_regionCount) : "");
 }
 
 } // namespace nx::vms_server_plugins::analytics::thermal

@@ -167,10 +167,9 @@ FieldTable table()
         }
     }
     table.setCommand.push_back({".rawUploadInterval"});
-    // Editable on the page, so sent as well, after the others: only once the camera has
-    // reported them or the user has set them, never as the page's own starting values.
-    table.setCommand.push_back(SentField(".transmissivity").whenKnown());
-    table.setCommand.push_back(SentField(".autoMasking").whenKnown());
+    // Editable on the page, so sent as well, after the others.
+    table.setCommand.push_back({".transmissivity"});
+    table.setCommand.push_back({".autoMasking"});
     return table;
 }
 
@@ -208,6 +207,12 @@ void temperatureParameterSettingsBuilder::readParamAnswer(std::string_view answe
     // Each answer builds the range text anew.
     value(".temperatureRange").text.clear();
     FieldTablePage::readParamAnswer(answer);
+}
+
+bool temperatureParameterSettingsBuilder::reportsOwnValue(
+    const std::string& key, std::string_view /*value*/) const
+{
+    return key == kTemperatureMin || key == kTemperatureMax;
 }
 
 void temperatureParameterSettingsBuilder::readParamLine(

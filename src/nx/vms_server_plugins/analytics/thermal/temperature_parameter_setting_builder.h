@@ -19,6 +19,8 @@ public:
 protected:
     void readParamAnswer(std::string_view answer) override;
     void readParamLine(const std::string& key, std::string_view value) override;
+    /** The measuring range, which the page shows but does not send. */
+    bool reportsOwnValue(const std::string& key, std::string_view value) const override;
 };
 
 } // namespace nx::vms_server_plugins::analytics::thermal

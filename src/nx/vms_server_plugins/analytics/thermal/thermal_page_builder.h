@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
+#include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
@@ -111,6 +113,11 @@ protected:
      * does not read); a negative result is returned and no set command goes out.
      */
     virtual int takeHostFigures(const SettingValues& values, std::string& err);
+    /**
+     * Whether the set command would carry any of the page's values; a page that holds none
+     * (only values it shows but cannot set) sends nothing.
+     */
+    virtual bool hasValuesToSend() const;
 
     /** Setting id: the page key followed by a suffix. */
     std::string settingId(const std::string& suffix) const { return m_page.key + suffix; }
@@ -158,6 +165,33 @@ std::string checkBoxGroupValue(const std::vector<std::string>& ids);
 
 /** "&key=value" of a number. */
 void appendQueryParam(std::string& query, const std::string& key, int value);
+
+/**
+ * Reads the weekly schedule of a camera answer as the rules' reader does, and keeps only the
+ * entries the answer described: a count larger than the entries given leaves nothing to be
+ * written that the camera did not hold. An answer without any schedule line leaves the
+ * schedule as it was.
+ */
+class DescribedScheduleReader
+{
+public:
+    explicit DescribedScheduleReader(nx::vms_server_plugins::analytics::RuleParam& param);
+
+    /** Reads one line naming a schedule key; false if the key is not one. */
+    bool readLine(const std::string& key, std::string_view value);
+    /**
+     * Closes the answer; with `noEndTimeIsNone`, a schedule whose entries all end at 0
+     * counts as none.
+     */
+    void finish(bool noEndTimeIsNone);
+
+private:
+    nx::vms_server_plugins::analytics::RuleParam& m_param;
+    nx::vms_server_plugins::analytics::ScheduleAnswerReader m_reader;
+    int m_entry = -1;
+    bool m_scheduleSeen = false;
+    std::bitset<kMaxScheduleCount> m_described;
+};
 
 /** A schedule without entries becomes seven whole days, weekdays 0 to 6. */
 void fillWholeWeekIfEmpty(int& scheduleCount, scheduleConfig* schedules);
