@@ -432,6 +432,7 @@ void FakeCamera::start()
                 // many requests on one connection as a camera allows.
                 server.set_keep_alive_timeout(1);
                 server.set_keep_alive_max_count(100);
+                server.set_tcp_nodelay(true);
             };
         install(*m_httpServer, /*https*/ false);
         install(*m_httpsServer, /*https*/ true);
