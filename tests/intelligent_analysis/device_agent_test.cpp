@@ -356,6 +356,47 @@ TEST_F(IntelligentDeviceAgent, FailedCameraWriteIsReportedForThatRule)
     EXPECT_EQ(ruleRequests().size(), test::simulatedRules().size());
 }
 
+TEST_F(IntelligentDeviceAgent, RuleAnswerNamingNoneOfItsKeysIsNoReading)
+{
+    // A 200 answer about something else: none of the enter area rule's keys.
+    const std::string body = "deviceName=camera\nIsThermal=false\n";
+    camera.setAnswer(FakeCamera::kParamCgi, "enterAreaParam", body);
+    const auto agent = attach();
+
+    // The host keeps its own values for the rule; the others show the camera's.
+    const auto first = agent->setSettings({{"EnterArea.alarmInterval", "7"}});
+    ASSERT_TRUE(first.hasResponse);
+    EXPECT_EQ(first.values.at("EnterArea.alarmInterval"), "7");
+    EXPECT_EQ(first.values.at("Intrusion.alarmInterval"), "10");
+    camera.clearRequests();
+
+    // Asked again before the write and, still undescribed, not written; the others are.
+    const auto second = agent->setSettings(first.values);
+    std::vector<std::string> enterArea;
+    size_t sets = 0;
+    for (const auto& target: ruleRequests())
+    {
+        sets += target.rfind(kSet, 0) == 0;
+        if (target.find("enterAreaParam") != std::string::npos)
+            enterArea.push_back(target);
+    }
+    EXPECT_EQ(enterArea, std::vector<std::string>{kGet + "enterAreaParam&cameraID=1"});
+    EXPECT_EQ(sets, test::simulatedRules().size() - 1);
+    EXPECT_EQ(second.errors, (test::StringMap{{"intelligent.EnterArea", "GetEnterAreaParam:" + body}}));
+
+    // Once the camera describes the rule, it is read and written with the camera's values.
+    camera.removeAnswer(FakeCamera::kParamCgi, "enterAreaParam");
+    const auto third = agent->setSettings(second.values);
+    EXPECT_TRUE(third.errors.empty());
+    const auto requests = ruleRequests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+        [](const std::string& target)
+        {
+            return target.rfind(kSet + "enterAreaParam&cameraID=1&enableFlag=1&alarmInterval=30&", 0)
+                == 0;
+        }), 1);
+}
+
 TEST_F(IntelligentDeviceAgent, RuleRefusedByTheCameraDisappears)
 {
     camera.setAnswer(FakeCamera::kParamCgi, "leaveAreaParam", "Error,return=-1");

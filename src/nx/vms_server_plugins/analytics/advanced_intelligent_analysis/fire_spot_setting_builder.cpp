@@ -157,8 +157,13 @@ int fireSpotSettingsBuilder::parseGetReqCommand(const std::string& answer)
             if (!schedule.checkPosition(m_rule))
                 return false;
 
-            if (readRuleAnswerLine(key, value) || schedule.readLine(key, value))
+            if (readRuleAnswerLine(key, value))
                 return true;
+            if (schedule.readLine(key, value))
+            {
+                noteRuleKeyRead();
+                return true;
+            }
 
             if (key == kMotionDetectionAreaCount)
             {
@@ -176,7 +181,7 @@ int fireSpotSettingsBuilder::parseGetReqCommand(const std::string& answer)
                 if (box >= 0)
                     param.regions[box].pointCount = 2;
             }
-            else if (box >= 0)
+            else if (box >= 0 && (key == kTopX || key == kTopY || key == kWidth || key == kHeight))
             {
                 float (&corners)[kMaxRegionPointCount][2] = param.regions[box].points;
                 float number = 0.0F;
@@ -192,6 +197,11 @@ int fireSpotSettingsBuilder::parseGetReqCommand(const std::string& answer)
                 else if (key == kHeight)
                     corners[1][1] = withinCameraRange((double) number + top, f_max_area_height);
             }
+            else
+            {
+                return true;
+            }
+            noteRuleKeyRead();
             return true;
         });
 

@@ -98,8 +98,13 @@ int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
             if (!schedule.checkPosition(m_rule))
                 return false;
 
-            if (readRuleAnswerLine(key, value) || schedule.readLine(key, value))
+            if (readRuleAnswerLine(key, value))
                 return true;
+            if (schedule.readLine(key, value))
+            {
+                noteRuleKeyRead();
+                return true;
+            }
 
             if (key == kRegionCount)
             {
@@ -139,6 +144,11 @@ int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
                     }
                 }
             }
+            else
+            {
+                return true;
+            }
+            noteRuleKeyRead();
             return true;
         });
 

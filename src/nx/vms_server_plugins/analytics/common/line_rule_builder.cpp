@@ -219,11 +219,12 @@ int LineRuleBuilder::parseGetReqCommand(const std::string& answer)
                 return true;
             switch (readLineAnswerLine(key, value, state))
             {
-                case LineKey::read: return true;
+                case LineKey::read: noteRuleKeyRead(); return true;
                 case LineKey::stop: return false;
                 case LineKey::notOne: break;
             }
-            schedule.readLine(key, value);
+            if (schedule.readLine(key, value))
+                noteRuleKeyRead();
             return true;
         });
 

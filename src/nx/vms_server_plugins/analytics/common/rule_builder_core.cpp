@@ -319,21 +319,34 @@ int RuleBuilderCore::postGetReqCommand(std::string& err)
     std::string answer;
     const std::string path = createGetReqCommand();
     const int sent = sendToCamera(path, answer);
-    noteQueryResult(Query::params, sent);
     if (sent != 0)
     {
+        noteQueryResult(Query::params, sent);
         err += kPostGetRequestFail;
         return sent;
     }
     logExchange(m_rule, "postGetReqCommand", path, answer);
+    m_ruleKeysRead = 0;
     const int result = parseGetReqCommand(answer);
     if (result != 0)
     {
         // The camera does not have this rule: stop asking and offering it.
+        noteQueryResult(Query::params, sent);
         supported = false;
         err += m_rule.paramLabel + answer;
+        return result;
     }
-    return result;
+    // An answer that names none of the rule's switches and numbers is about something else:
+    // what the builder holds is still its defaults, which must reach neither the host nor the
+    // camera. The rule is asked again before a write.
+    const bool described = m_ruleKeysRead > 0;
+    noteQueryResult(Query::params, sent, described);
+    if (!described)
+    {
+        err += m_rule.paramLabel + answer;
+        return -1;
+    }
+    return 0;
 }
 
 int RuleBuilderCore::postSetReqCommand(std::string& err)
@@ -559,8 +572,9 @@ bool RuleBuilderCore::readRuleAnswerLine(const std::string& key, std::string_vie
         flag(param.alarmLED);
     else if (key == kAlarmSnap && m_rule.snapshot)
         flag(param.alarmSnap);
-    else
-        return readOwnAnswerLine(key, value);
+    else if (!readOwnAnswerLine(key, value))
+        return false;
+    ++m_ruleKeysRead;
     return true;
 }
 

@@ -266,6 +266,11 @@ protected:
     std::string ruleQueryParams() const;
     /** Reads one parameter-answer line naming a switch or number; false if the key is not one. */
     bool readRuleAnswerLine(const std::string& key, std::string_view value);
+    /**
+     * Counts a parameter-answer line that names a key of the rule read outside
+     * readRuleAnswerLine (figures, schedule): an answer naming none is no reading.
+     */
+    void noteRuleKeyRead() { ++m_ruleKeysRead; }
     /** A switched-on rule with figures but no schedule is armed all week. */
     void applyDefaultSchedule(int figureCount);
 
@@ -322,6 +327,9 @@ protected:
 private:
     int sendToCamera(const std::string& path, std::string& answer) const;
     std::string configItems() const;
+
+    /** Keys of the rule read from the last parameter answer. */
+    int m_ruleKeysRead = 0;
     std::string actionItems() const;
 };
 
