@@ -26,7 +26,7 @@ TEST(PluginHostDemo, EveryPluginIsShownTheSameWayAndSummedUp)
                 "    GET /cgi-bin/param.cgi?action=get&type=deviceInfo -> 401 (Digest "
                 "challenge)\n    GET /cgi-bin/param.cgi?action=get&type=deviceInfo -> 200\n",
                 "  intelligent.Intrusion (Instrusion):\n",
-                "  The camera took every rule.\n",
+                "  The camera took every write.\n",
                 "    Packet of events, timestamp 1000000 us, duration 0 us:\n"
                 "      event intelligent.intrusion \"Intrusion:STARTED\", active\n"}},
         {"advanced_intelligent",
@@ -35,7 +35,7 @@ TEST(PluginHostDemo, EveryPluginIsShownTheSameWayAndSummedUp)
                 "      FireSpot.box2.figure = {\"figure\": {\"color\": \"#ff4081\", \"points\": "
                 "[[0.026, 0.083], [0.104, 0.25]]}, \"label\": \"FireSpot#2#\", "
                 "\"showOnCamera\": false}\n",
-                "  The camera took every rule.\n",
+                "  The camera took every write.\n",
                 "    Packet of events, timestamp 1000000 us, duration 0 us:\n"
                 "      event advancedIntelligent.flameSmoke \"SmokeFlame:STARTED\", active\n"}},
         {"thermal",
@@ -45,7 +45,7 @@ TEST(PluginHostDemo, EveryPluginIsShownTheSameWayAndSummedUp)
                 "x 32\n",
                 "    GET /cgi-bin/param.cgi?action=get&type=alarmDeploymentParam&cameraID=1 -> "
                 "200 x 7\n",
-                "  The camera took every page.\n",
+                "  The camera took every write.\n",
                 "    Packet of events, timestamp 1000000 us, duration 0 us:\n"
                 "      event thermal.threshold \"Threshould Alarm:STARTED\", active\n"
                 "        MaxTemperature = 38.5\n"}},

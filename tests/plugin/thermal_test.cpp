@@ -144,7 +144,7 @@ TEST_F(ThermalPlugin, PluginHostCommands)
             "&DisplayMode=3&Brightness=50&FlickerInterval=100",
             "event thermal.threshold \"Threshould Alarm:STARTED\", active",
             "MaxTemperature = 38.5",
-            "The camera took every page."}},
+            "The camera took every write."}},
         {"check of a thermal camera",
             "check --plugin thermal --url " + device.url + " --login " + device.login
                 + " --password " + device.password,

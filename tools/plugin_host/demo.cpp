@@ -226,7 +226,7 @@ int runDemoScenario(const DemoScenario& scenario)
     }
 
     printStep(4, "Second settings delivery: " + scenario.changeTitle + " Every "
-        + scenario.unit + " is written to the camera.");
+        + scenario.unit + " the plugin can change is written to the camera.");
     test::StringMap changed = first.values;
     out() << "  Changed values:\n";
     for (const auto& [id, value]: scenario.changes)
@@ -241,7 +241,7 @@ int runDemoScenario(const DemoScenario& scenario)
     printSettingErrors(second.errors, "  ");
     if (second.ok && second.errors.empty())
     {
-        out() << "  The camera took every " << scenario.unit << ".\n";
+        out() << "  The camera took every write.\n";
     }
     else if (summary.failure.empty())
     {
