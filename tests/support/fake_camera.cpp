@@ -916,9 +916,13 @@ bool FakeCamera::playRawHostility(const httplib::Request& request, bool https, s
         default:
             return false;
     }
+    // Recorded before the client can see the connection end, so that a test reading the
+    // requests right after its failed request finds the drop.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        setStatus(id, 0);
+    }
     dropConnection(request, serverPort, https);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    setStatus(id, 0);
     return true;
 }
 
@@ -1079,9 +1083,12 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
 
     if (drop)
     {
+        // Recorded first, as above.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            setStatus(id, 0);
+        }
         dropConnection(request, https ? m_httpsPort : m_httpPort, https);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        setStatus(id, 0);
         return;
     }
 
