@@ -152,13 +152,59 @@ bool isFigureId(const std::string& id)
     return id.size() >= kEnd.size() && id.compare(id.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
 }
 
+/**
+ * The text with every byte that is not part of a well-formed UTF-8 sequence replaced by '?'.
+ * A figure's texts (its colour, its label) go back to the host as the host sent them, bytes
+ * that are not UTF-8 included, as the SDK's JSON writes them; a server only ever sends UTF-8.
+ */
+std::string withNonUtf8Replaced(const std::string& text)
+{
+    // Well-formed sequences as RFC 3629 gives them: no overlong forms, no surrogates, nothing
+    // beyond U+10FFFF.
+    const auto at = [&text](size_t i) { return i < text.size() ? (unsigned char) text[i] : 0; };
+    const auto within = [](unsigned char c, unsigned char low, unsigned char high)
+        { return c >= low && c <= high; };
+    std::string result = text;
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const unsigned char c = at(i);
+        size_t length = 0;
+        if (c < 0x80)
+            length = 1;
+        else if (within(c, 0xC2, 0xDF))
+            length = within(at(i + 1), 0x80, 0xBF) ? 2 : 0;
+        else if (within(c, 0xE0, 0xEF))
+        {
+            const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char high = c == 0xED ? 0x9F : 0xBF;
+            length = within(at(i + 1), low, high) && within(at(i + 2), 0x80, 0xBF) ? 3 : 0;
+        }
+        else if (within(c, 0xF0, 0xF4))
+        {
+            const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+            length = within(at(i + 1), low, high) && within(at(i + 2), 0x80, 0xBF)
+                && within(at(i + 3), 0x80, 0xBF) ? 4 : 0;
+        }
+        if (length == 0)
+        {
+            result[i] = '?';
+            length = 1;
+        }
+        i += length;
+    }
+    return result;
+}
+
 void checkHostValues(const SettingValues& values)
 {
     for (const auto& [id, value]: values)
     {
         if (!isFigureId(id))
             continue;
-        const auto json = nlohmann::json::parse(value, nullptr, /*allow_exceptions*/ false);
+        const auto json = nlohmann::json::parse(
+            withNonUtf8Replaced(value), nullptr, /*allow_exceptions*/ false);
         if (json.is_discarded())
             fail("figure value that is not JSON", id + " = " + value);
         checkJsonNumbers(json, id);
