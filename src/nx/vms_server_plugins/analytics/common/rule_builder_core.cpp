@@ -730,6 +730,12 @@ bool ScheduleAnswerReader::checkPosition(const RuleDescription& rule) const
 
 bool ScheduleAnswerReader::readLine(const std::string& key, std::string_view value)
 {
+    if (key != kWeekDayCount && key != kWeekDayBegin && key != kNextWeekDayUrl
+        && key != kWeekDay && key != kStartTime && key != kEndTime)
+    {
+        return false;
+    }
+    m_scheduleSeen = true;
     if (key == kWeekDayCount)
     {
         if (readLeadingInt(value, m_param.scheduleCount))
@@ -746,27 +752,18 @@ bool ScheduleAnswerReader::readLine(const std::string& key, std::string_view val
         else if (number >= 1)
             m_entry = number - 1;
     }
-    else if (key == kWeekDay || key == kStartTime || key == kEndTime)
+    else //< An entry's day, start or end.
     {
         if (m_entry < 0)
             return true;
         scheduleConfig& entry = m_param.schedules[m_entry];
-        if (key == kWeekDay)
+        int& field = key == kWeekDay ? entry.weekDay
+            : key == kStartTime ? entry.startTime : entry.endTime;
+        if (readLeadingInt(value, field))
         {
-            readLeadingInt(value, entry.weekDay);
+            m_described.set((size_t) m_entry);
+            m_hasEndTime = m_hasEndTime || (&field == &entry.endTime && field > 0);
         }
-        else if (key == kStartTime)
-        {
-            readLeadingInt(value, entry.startTime);
-        }
-        else if (readLeadingInt(value, entry.endTime) && entry.endTime > 0)
-        {
-            m_hasEndTime = true;
-        }
-    }
-    else
-    {
-        return false;
     }
     return true;
 }
@@ -775,6 +772,20 @@ void ScheduleAnswerReader::finish()
 {
     if (!m_hasEndTime)
         m_param.scheduleCount = 0;
+}
+
+void ScheduleAnswerReader::keepDescribedEntries()
+{
+    if (!m_scheduleSeen)
+        return;
+    const int count = std::clamp(m_param.scheduleCount, 0, kMaxScheduleCount);
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (m_described.test((size_t) i))
+            m_param.schedules[kept++] = m_param.schedules[i];
+    }
+    m_param.scheduleCount = kept;
 }
 
 } // namespace nx::vms_server_plugins::analytics

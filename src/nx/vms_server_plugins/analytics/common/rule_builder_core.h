@@ -6,6 +6,7 @@
 // truly its own.
 #pragma once
 
+#include <bitset>
 #include <atomic>
 #include <map>
 #include <string>
@@ -355,11 +356,19 @@ public:
     bool readLine(const std::string& key, std::string_view value);
     /** A schedule whose entries all end at 0 counts as none. */
     void finish();
+    /**
+     * Keeps only the entries of which the answer gave a value, in the camera's order, so that
+     * a count larger than the entries described leaves none to go out as zeros. Nothing
+     * changes when the answer named no schedule key.
+     */
+    void keepDescribedEntries();
 
 private:
     RuleParam& m_param;
     int m_entry = -1;
     bool m_hasEndTime = false;
+    bool m_scheduleSeen = false;
+    std::bitset<kMaxScheduleCount> m_described;
 };
 
 //-------------------------------------------------------------------------------------------------

@@ -149,7 +149,7 @@ struct AlarmLinkageBuilder::AnswerState
     int sourceType = 0;
     int pendingId = -1;
     int pendingType = -1;
-    DescribedScheduleReader schedule;
+    ScheduleAnswerReader schedule;
 };
 
 AlarmLinkageBuilder::AlarmLinkageBuilder(const LinkageDescription& description):
@@ -242,7 +242,8 @@ void AlarmLinkageBuilder::readParamAnswer(std::string_view answer)
             }
             return true;
         });
-    state.schedule.finish(/*noEndTimeIsNone*/ true);
+    state.schedule.finish();
+    state.schedule.keepDescribedEntries();
 }
 
 void AlarmLinkageBuilder::readOwnRecordLine(

@@ -83,7 +83,7 @@ std::string ledControlSettingsBuilder::sectionItems() const
 
 void ledControlSettingsBuilder::readParamAnswer(std::string_view answer)
 {
-    DescribedScheduleReader schedule(param.timer);
+    ScheduleAnswerReader schedule(param.timer);
     forEachAnswerLine(answer,
         [this, &schedule](const std::string& key, std::string_view value)
         {
@@ -100,7 +100,7 @@ void ledControlSettingsBuilder::readParamAnswer(std::string_view answer)
                 schedule.readLine(key, value);
             return true;
         });
-    schedule.finish(/*noEndTimeIsNone*/ false);
+    schedule.keepDescribedEntries();
 }
 
 std::string ledControlSettingsBuilder::getLedIDType() const

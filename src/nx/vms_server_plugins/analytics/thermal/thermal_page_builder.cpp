@@ -294,52 +294,6 @@ bool ThermalPageBuilder::hasValuesToSend() const
 
 //-------------------------------------------------------------------------------------------------
 
-DescribedScheduleReader::DescribedScheduleReader(
-    nx::vms_server_plugins::analytics::RuleParam& param):
-    m_param(param),
-    m_reader(param)
-{
-}
-
-bool DescribedScheduleReader::readLine(const std::string& key, std::string_view value)
-{
-    // The entry the answer has opened, chosen as the rules' reader chooses it.
-    int number = 0;
-    if (key == kWeekDayBegin || key == kNextWeekDayUrl)
-    {
-        m_entry = readLeadingInt(value, number) && number >= 1 && number <= kMaxScheduleCount
-            ? number - 1
-            : -1;
-    }
-    else if ((key == kWeekDay || key == kStartTime || key == kEndTime) && m_entry >= 0
-        && readLeadingInt(value, number))
-    {
-        m_described.set((size_t) m_entry);
-    }
-    const bool read = m_reader.readLine(key, value);
-    m_scheduleSeen = m_scheduleSeen || read;
-    return read;
-}
-
-void DescribedScheduleReader::finish(bool noEndTimeIsNone)
-{
-    if (noEndTimeIsNone)
-        m_reader.finish();
-    if (!m_scheduleSeen)
-        return;
-    // The described entries, in the camera's order, close up over the ones it left out.
-    const int count = std::clamp(m_param.scheduleCount, 0, kMaxScheduleCount);
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        if (m_described.test((size_t) i))
-            m_param.schedules[kept++] = m_param.schedules[i];
-    }
-    m_param.scheduleCount = kept;
-}
-
-//-------------------------------------------------------------------------------------------------
-
 std::string jsonText(const std::string& text)
 {
     return nx::kit::utils::toString(text);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <bitset>
 #include <map>
 #include <string>
 #include <string_view>
@@ -165,33 +164,6 @@ std::string checkBoxGroupValue(const std::vector<std::string>& ids);
 
 /** "&key=value" of a number. */
 void appendQueryParam(std::string& query, const std::string& key, int value);
-
-/**
- * Reads the weekly schedule of a camera answer as the rules' reader does, and keeps only the
- * entries the answer described: a count larger than the entries given leaves nothing to be
- * written that the camera did not hold. An answer without any schedule line leaves the
- * schedule as it was.
- */
-class DescribedScheduleReader
-{
-public:
-    explicit DescribedScheduleReader(nx::vms_server_plugins::analytics::RuleParam& param);
-
-    /** Reads one line naming a schedule key; false if the key is not one. */
-    bool readLine(const std::string& key, std::string_view value);
-    /**
-     * Closes the answer; with `noEndTimeIsNone`, a schedule whose entries all end at 0
-     * counts as none.
-     */
-    void finish(bool noEndTimeIsNone);
-
-private:
-    nx::vms_server_plugins::analytics::RuleParam& m_param;
-    nx::vms_server_plugins::analytics::ScheduleAnswerReader m_reader;
-    int m_entry = -1;
-    bool m_scheduleSeen = false;
-    std::bitset<kMaxScheduleCount> m_described;
-};
 
 /** A schedule without entries becomes seven whole days, weekdays 0 to 6. */
 void fillWholeWeekIfEmpty(int& scheduleCount, scheduleConfig* schedules);
