@@ -659,27 +659,35 @@ private:
 //-------------------------------------------------------------------------------------------------
 // Each plugin's acceptance, asked again.
 
+/** The parameter group `type` of the URL's channel. */
+Request channelRequest(const std::string& type, const Camera& camera)
+{
+    return {type, "/cgi-bin/param.cgi?action=get&type=" + type + "&cameraID="
+        + std::to_string(camera.channel)};
+}
+
+/** The answer to the request; an exchange that failed, or a refusal, is the problem. */
+Reading askAccepted(const Camera& camera, const Request& request)
+{
+    Reading reading = ask(camera, request);
+    if (reading.problem.empty() && isRefusal(reading.body))
+        reading.problem = refusalProblem(request, reading.body);
+    return reading;
+}
+
 std::string explainIntelligent(const Camera& camera)
 {
-    const Request request{"deviceInfo", "/cgi-bin/param.cgi?action=get&type=deviceInfo"};
-    const Reading reading = ask(camera, request);
-    if (!reading.problem.empty())
-        return reading.problem;
-    if (isRefusal(reading.body))
-        return refusalProblem(request, reading.body);
-    return {};
+    // Any answer that is not a refusal is accepted.
+    return askAccepted(camera, {"deviceInfo", "/cgi-bin/param.cgi?action=get&type=deviceInfo"})
+        .problem;
 }
 
 std::string explainFireAndSmoke(const Camera& camera)
 {
-    const Request request{"getSupportIntelligences",
-        "/cgi-bin/param.cgi?action=get&type=getSupportIntelligences&cameraID="
-            + std::to_string(camera.channel)};
-    const Reading reading = ask(camera, request);
+    const Request request = channelRequest("getSupportIntelligences", camera);
+    const Reading reading = askAccepted(camera, request);
     if (!reading.problem.empty())
         return reading.problem;
-    if (isRefusal(reading.body))
-        return refusalProblem(request, reading.body);
     for (const char* analysis:
         {"intelligenceAnalyse=28", "intelligenceAnalyse=29", "intelligenceAnalyse=30"})
     {
@@ -693,9 +701,7 @@ std::string explainFireAndSmoke(const Camera& camera)
 
 std::string explainThermal(const Camera& camera)
 {
-    const Request request{"thermalAbility",
-        "/cgi-bin/param.cgi?action=get&type=thermalAbility&cameraID="
-            + std::to_string(camera.channel)};
+    const Request request = channelRequest("thermalAbility", camera);
     const Reading reading = ask(camera, request);
     if (!reading.problem.empty())
         return reading.problem;
@@ -711,14 +717,10 @@ std::string explainThermal(const Camera& camera)
 
 std::string explainObjectDetection(const Camera& camera)
 {
-    const Request request{"AIMultiObjectDetectAbility",
-        "/cgi-bin/param.cgi?action=get&type=AIMultiObjectDetectAbility&cameraID="
-            + std::to_string(camera.channel)};
-    const Reading reading = ask(camera, request);
+    const Request request = channelRequest("AIMultiObjectDetectAbility", camera);
+    const Reading reading = askAccepted(camera, request);
     if (!reading.problem.empty())
         return reading.problem;
-    if (isRefusal(reading.body))
-        return refusalProblem(request, reading.body);
     const char* const keys[] = {"faceEnable", "fullBodyEnable", "vehicleEnable"};
     std::string values;
     for (const char* key: keys)
@@ -735,11 +737,9 @@ std::string explainObjectDetection(const Camera& camera)
 std::string explainLicencePlate(const Camera& camera)
 {
     const Request request{"LprLinkParam", "/cgi-bin/param.cgi?action=get&type=LprLinkParam"};
-    const Reading reading = ask(camera, request);
+    const Reading reading = askAccepted(camera, request);
     if (!reading.problem.empty())
         return reading.problem;
-    if (isRefusal(reading.body))
-        return refusalProblem(request, reading.body);
     if (contains(reading.body, "WhiteListOpen=1"))
         return {};
     return "Plate white list off: LprLinkParam gave "
@@ -749,23 +749,16 @@ std::string explainLicencePlate(const Camera& camera)
 
 std::string explainLamps(const Camera& camera)
 {
-    const Request whiteLed{"WhiteLedManualControl",
-        "/cgi-bin/param.cgi?action=get&type=WhiteLedManualControl&cameraID="
-            + std::to_string(camera.channel)};
-    const Reading white = ask(camera, whiteLed);
+    const Reading white = askAccepted(camera, channelRequest("WhiteLedManualControl", camera));
     if (!white.problem.empty())
         return white.problem;
-    if (isRefusal(white.body))
-        return refusalProblem(whiteLed, white.body);
     if (contains(white.body, "WhiteLedManualMode"))
         return {};
 
-    const Request redBlue{"RedBlueLamp", "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp"};
-    const Reading lamps = ask(camera, redBlue);
+    const Reading lamps =
+        askAccepted(camera, {"RedBlueLamp", "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp"});
     if (!lamps.problem.empty())
         return lamps.problem;
-    if (isRefusal(lamps.body))
-        return refusalProblem(redBlue, lamps.body);
     if (contains(lamps.body, "RedBlueLampMode"))
         return {};
     return "No switchable lamp: WhiteLedManualControl gave no WhiteLedManualMode "
