@@ -42,6 +42,8 @@
 #include <nx/sdk/i_list.h>
 #include <nx/sdk/i_utility_provider.h>
 
+#include <support/log_capture.h>
+
 namespace {
 
 using namespace nx::sdk;
@@ -89,18 +91,7 @@ protected:
     void doSetNeededMetadataTypes(Result<void>*, const IMetadataTypes*) override {}
 };
 
-/** Sends the debug output to a string for the duration of a test. */
-class DebugOutputCapture
-{
-public:
-    DebugOutputCapture(): m_saved(nx::kit::debug::stream()) { nx::kit::debug::stream() = &m_text; }
-    ~DebugOutputCapture() { nx::kit::debug::stream() = m_saved; }
-    std::string text() const { return m_text.str(); }
-
-private:
-    std::ostream* const m_saved;
-    std::ostringstream m_text;
-};
+using test::DebugOutputCapture;
 
 //-------------------------------------------------------------------------------------------------
 // Ids.

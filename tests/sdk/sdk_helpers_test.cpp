@@ -35,22 +35,14 @@
 #include <nx/sdk/helpers/to_string.h>
 #include <nx/sdk/helpers/uuid_helper.h>
 
+#include <support/log_capture.h>
+
 namespace {
 
 using namespace nx::sdk;
 using namespace nx::sdk::analytics;
 
-class DebugOutputCapture
-{
-public:
-    DebugOutputCapture(): m_saved(nx::kit::debug::stream()) { nx::kit::debug::stream() = &m_text; }
-    ~DebugOutputCapture() { nx::kit::debug::stream() = m_saved; }
-    std::string text() const { return m_text.str(); }
-
-private:
-    std::ostream* const m_saved;
-    std::ostringstream m_text;
-};
+using test::DebugOutputCapture;
 
 /** A failure's code and text; releases the message reference the failure carried. */
 struct Failure

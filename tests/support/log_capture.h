@@ -6,9 +6,12 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nx/kit/debug.h>
 
 namespace test {
 
@@ -44,6 +47,25 @@ private:
     const std::unique_ptr<LineBuffer> m_buffer;
     std::ostream m_stream;
     std::ostream* const m_previous;
+};
+
+/**
+ * The SDK's debug stream of the code linked into this process, verbatim, while it lives: for
+ * tests on one thread that look at the exact text, line feeds included.
+ */
+class DebugOutputCapture
+{
+public:
+    DebugOutputCapture(): m_saved(nx::kit::debug::stream()) { nx::kit::debug::stream() = &m_text; }
+    ~DebugOutputCapture() { nx::kit::debug::stream() = m_saved; }
+    DebugOutputCapture(const DebugOutputCapture&) = delete;
+    DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;
+
+    std::string text() const { return m_text.str(); }
+
+private:
+    std::ostream* const m_saved;
+    std::ostringstream m_text;
 };
 
 /** While it lives, whatever the code linked into this process logs is dropped. */
