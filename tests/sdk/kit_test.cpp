@@ -16,6 +16,8 @@
 #include <nx/kit/json.h>
 #include <nx/kit/utils.h>
 
+#include <support/log_capture.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,24 +37,7 @@ void writeFile(const fs::path& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
-/** What is written to the debug stream while it lives. */
-class DebugStreamCapture
-{
-public:
-    DebugStreamCapture(): m_previous(nx::kit::debug::stream())
-    {
-        nx::kit::debug::stream() = &m_text;
-    }
-    ~DebugStreamCapture() { nx::kit::debug::stream() = m_previous; }
-    DebugStreamCapture(const DebugStreamCapture&) = delete;
-    DebugStreamCapture& operator=(const DebugStreamCapture&) = delete;
-
-    std::string text() const { return m_text.str(); }
-
-private:
-    std::ostream* const m_previous;
-    std::ostringstream m_text;
-};
+using test::DebugOutputCapture;
 
 } // namespace
 
@@ -127,7 +112,7 @@ TEST(Json, BadInputGivesNullAndAnErrorText)
 
 TEST(Debug, OneLinePerStatementWithTheFilePrefix)
 {
-    const DebugStreamCapture capture;
+    const DebugOutputCapture capture;
     NX_PRINT << "value:" << 42;
     EXPECT_EQ(capture.text(), "[kit_test] value:42\n");
 
