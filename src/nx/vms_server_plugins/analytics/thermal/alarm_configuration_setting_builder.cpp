@@ -149,7 +149,7 @@ void appendPoint(std::string& query, const float (&point)[2])
     {
         query += axis == 0 ? "&PointX=" : "&PointY=";
         const float value = withinCameraRange(point[axis], kCoordinateLimit);
-        query += sixDecimals(value >= kCoordinateLimit ? kHighestCoordinate : value);
+        query += fixedSixDecimals(value >= kCoordinateLimit ? kHighestCoordinate : value);
     }
 }
 

@@ -430,7 +430,7 @@ std::string FieldTablePage::tableQueryParams() const
                 query += std::to_string(field.number);
                 break;
             case FieldType::decimal:
-                query += sixDecimals(field.decimal);
+                query += fixedSixDecimals(field.decimal);
                 break;
             case FieldType::text:
                 query += percentEncoded(field.text);
@@ -441,15 +441,6 @@ std::string FieldTablePage::tableQueryParams() const
 }
 
 //-------------------------------------------------------------------------------------------------
-
-std::string sixDecimals(double value)
-{
-    // Wide enough for the largest float in fixed notation with six decimals.
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    return error == std::errc() ? std::string(buffer, end) : std::string("0.000000");
-}
 
 std::string percentEncoded(std::string_view text)
 {

@@ -209,9 +209,6 @@ private:
 
 //-------------------------------------------------------------------------------------------------
 
-/** Fixed notation with six decimals ("0.500000"), as printf "%f" writes it, in any locale. */
-std::string sixDecimals(double value);
-
 /** The text as a query value: every byte but the unreserved ones of RFC 3986 as %XX. */
 std::string percentEncoded(std::string_view text);
 
