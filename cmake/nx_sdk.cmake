@@ -18,7 +18,16 @@ foreach(required src/nx/sdk/helpers/lib_context.cpp src/nx_sdk_version.inc
         message(FATAL_ERROR "NX_SDK_DIR=${NX_SDK_ROOT} is not a plugin SDK: no ${required}")
     endif()
 endforeach()
-message(STATUS "Plugin SDK: ${NX_SDK_ROOT}")
+# The project's own stand-in, named by any path: a few tests check what only the stand-in does.
+get_filename_component(nx_sdk_real_root "${NX_SDK_ROOT}" REALPATH)
+get_filename_component(nx_sdk_stand_in_root "${PROJECT_SOURCE_DIR}/sdk" REALPATH)
+if(nx_sdk_real_root STREQUAL nx_sdk_stand_in_root)
+    set(NX_SDK_IS_STAND_IN ON)
+    message(STATUS "Plugin SDK: ${NX_SDK_ROOT} (the project's own stand-in)")
+else()
+    set(NX_SDK_IS_STAND_IN OFF)
+    message(STATUS "Plugin SDK: ${NX_SDK_ROOT}")
+endif()
 
 file(GLOB NX_SDK_SOURCES CONFIGURE_DEPENDS
     "${NX_SDK_ROOT}/src/nx/sdk/helpers/*.cpp"

@@ -512,7 +512,7 @@ TEST(AbiSlots, TableSizeOfEveryLink)
         {"IConsumingDeviceAgent1", nextSlot<IConsumingDeviceAgent1>(), 12},
         {"IConsumingDeviceAgent2", nextSlot<IConsumingDeviceAgent2>(), 13},
         {"IDeviceAgent::IHandler0", nextSlot<IDeviceAgent::IHandler0>(), 7},
-        {"IDeviceAgent::IHandler1", nextSlot<IDeviceAgent::IHandler1>(), 8},
+        {"IDeviceAgent::IHandler", nextSlot<IDeviceAgent::IHandler>(), 8},
         {"IMetadataTypes", nextSlot<IMetadataTypes>(), 8},
         {"IActiveSettingChangedAction", nextSlot<IActiveSettingChangedAction>(), 9},
         {"IAction", nextSlot<IAction>(), 11},
@@ -598,7 +598,6 @@ static_assert(std::is_same_v<IConsumingDeviceAgent2, IConsumingDeviceAgent>);
 static_assert(std::is_base_of_v<IConsumingDeviceAgent1, IConsumingDeviceAgent>);
 static_assert(std::is_base_of_v<IConsumingDeviceAgent0, IConsumingDeviceAgent1>);
 static_assert(std::is_base_of_v<IDeviceAgent0, IConsumingDeviceAgent0>);
-static_assert(std::is_same_v<IDeviceAgent::IHandler1, IDeviceAgent::IHandler>);
 static_assert(std::is_base_of_v<IDeviceAgent::IHandler0, IDeviceAgent::IHandler>);
 static_assert(std::is_same_v<IUtilityProvider4, IUtilityProvider>);
 static_assert(std::is_base_of_v<IUtilityProvider3, IUtilityProvider>);

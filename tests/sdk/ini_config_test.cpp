@@ -480,7 +480,7 @@ TEST_F(IniConfigTest, TweaksOverrideUntilDestroyed)
         tweaks.set(&ini.fps, 30);
         tweaks.set(&ini.url, "tweaked");
         tweaks.set(&ini.enableOutput, true);
-        tweaks.set(&ini.scale, 1);
+        tweaks.set(&ini.scale, 1.0);
         EXPECT_FALSE(IniConfig::isEnabled());
 
         ini.reload(); //< Cannot undo the tweaks.

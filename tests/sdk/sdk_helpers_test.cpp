@@ -318,7 +318,7 @@ TEST_F(ConsumingDeviceAgentTest, DispatchesEachKindByItsNewestId)
         }
         if (c.packet)
         {
-            EXPECT_EQ(refCount(c.packet), 1); //< Every answer to a query was released.
+            EXPECT_EQ(c.packet->refCountThreadUnsafe(), 1); //< Every answer to a query was released.
         }
     }
 }
@@ -349,7 +349,7 @@ TEST_F(ConsumingDeviceAgentTest, WithoutHandlerThePacketIsPushedThenTheCallFails
 TEST_F(ConsumingDeviceAgentTest, PulledPacketsGoToTheHandlerWithTheirReference)
 {
     agent->setHandler(handler.get());
-    EXPECT_EQ(refCount(handler), 2); //< Kept by the agent.
+    EXPECT_EQ(handler->refCountThreadUnsafe(), 2); //< Kept by the agent.
     agent->pulledPacketCount = 2;
 
     const auto packet = makePtr<CompressedFrame>(5);
@@ -357,7 +357,7 @@ TEST_F(ConsumingDeviceAgentTest, PulledPacketsGoToTheHandlerWithTheirReference)
 
     ASSERT_EQ(handler->packets.size(), 2u);
     for (const auto& pulled: handler->packets)
-        EXPECT_EQ(refCount(pulled), 1); //< Only the handler's own: the agent released its.
+        EXPECT_EQ(pulled->refCountThreadUnsafe(), 1); //< Only the handler's own: the agent released its.
     EXPECT_EQ(handler->packets[1]->timestampUs(), 1);
 
     agent->pullResult = false;
@@ -382,7 +382,7 @@ TEST_F(ConsumingDeviceAgentTest, PushMetadataPacketTakesOverOneReference)
     agent->setHandler(handler.get());
     agent->pushMetadataPacket(new CountedPacket(&destroyed));
     ASSERT_EQ(handler->packets.size(), 1u);
-    EXPECT_EQ(refCount(handler->packets[0]), 1);
+    EXPECT_EQ(handler->packets[0]->refCountThreadUnsafe(), 1);
     handler->packets.clear();
     EXPECT_EQ(destroyed, 1);
 }
@@ -425,7 +425,7 @@ void checkSettingsAreCopiedAndNeverRemoved(Base& base)
         const Result<const ISettingsResponse*> result = base.setSettings(first.get());
         EXPECT_TRUE(result.isOk());
         EXPECT_EQ(result.value(), nullptr);
-        EXPECT_EQ(refCount(first), 1); //< Not kept.
+        EXPECT_EQ(first->refCountThreadUnsafe(), 1); //< Not kept.
         first->setItem("a", "changed by the host afterwards");
     }
     const auto second = makePtr<StringMap>(StringMap::Map{{"b", "3"}, {"c", ""}});
@@ -569,7 +569,7 @@ TEST(Plugin, KeepsTheUtilityProviderAsGiven)
 
     const auto provider = makePtr<CountingUtilityProvider>();
     plugin->setUtilityProvider(provider.get());
-    EXPECT_EQ(refCount(provider), 2);
+    EXPECT_EQ(provider->refCountThreadUnsafe(), 2);
     EXPECT_EQ(provider->queries, 0); //< Kept as given: the caller queries before newer calls.
     EXPECT_EQ(plugin->utilityProvider(), provider);
     EXPECT_EQ(plugin->utilityProvider()->homeDir(), "/home/vms");
@@ -626,7 +626,7 @@ TEST(StringHelpers, SettingsResponse)
     {
         const auto values = response->values();
         ASSERT_TRUE(values);
-        EXPECT_EQ(refCount(values), 2); //< The getter handed over a reference.
+        EXPECT_EQ(values->refCountThreadUnsafe(), 2); //< The getter handed over a reference.
         EXPECT_STREQ(values->value("k"), "v");
     }
     EXPECT_STREQ(response->errors()->value("e"), "bad");
@@ -652,7 +652,9 @@ TEST(UuidHelper, TextFormats)
         {UuidHelper::FormatOptions::uppercase, "0123456789ABCDEFFEDCBA9876543210"},
         {UuidHelper::FormatOptions::hyphens, "01234567-89ab-cdef-fedc-ba9876543210"},
         {UuidHelper::FormatOptions::braces, "{0123456789abcdeffedcba9876543210}"},
-        {UuidHelper::hyphens | UuidHelper::braces, "{01234567-89ab-cdef-fedc-ba9876543210}"},
+        // The options have no operator of their own: combined, they are an int.
+        {static_cast<UuidHelper::FormatOptions>(UuidHelper::hyphens | UuidHelper::braces),
+            "{01234567-89ab-cdef-fedc-ba9876543210}"},
     };
     for (const auto& c: cases)
     {
@@ -760,13 +762,13 @@ TEST(MetadataHelpers, PacketItemsAreCounted)
     {
         const auto packet = makePtr<EventMetadataPacket>();
         packet->addItem(item.get());
-        EXPECT_EQ(refCount(item), 2); //< The packet keeps one.
+        EXPECT_EQ(item->refCountThreadUnsafe(), 2); //< The packet keeps one.
         {
             const auto got = packet->at(0);
             EXPECT_EQ(static_cast<const void*>(got.get()), item.get());
-            EXPECT_EQ(refCount(item), 3); //< The getter handed one over.
+            EXPECT_EQ(item->refCountThreadUnsafe(), 3); //< The getter handed one over.
         }
-        EXPECT_EQ(refCount(item), 2);
+        EXPECT_EQ(item->refCountThreadUnsafe(), 2);
 
         const DebugOutputCapture output;
         packet->addItem(nullptr);
@@ -774,10 +776,10 @@ TEST(MetadataHelpers, PacketItemsAreCounted)
         EXPECT_NE(output.text().find(">>> ASSERTION FAILED: "), std::string::npos);
 
         packet->clear();
-        EXPECT_EQ(refCount(item), 1);
+        EXPECT_EQ(item->refCountThreadUnsafe(), 1);
         packet->addItem(item.get());
     }
-    EXPECT_EQ(refCount(item), 1); //< Released with the packet.
+    EXPECT_EQ(item->refCountThreadUnsafe(), 1); //< Released with the packet.
 }
 
 TEST(MetadataHelpers, AttributesAreCopies)
@@ -789,7 +791,7 @@ TEST(MetadataHelpers, AttributesAreCopies)
     EXPECT_STREQ(copy->name(), "speed");
     EXPECT_STREQ(copy->value(), "12");
     EXPECT_EQ(copy->confidence(), 0.5f);
-    EXPECT_EQ(refCount(original), 1); //< No reference kept to the original.
+    EXPECT_EQ(original->refCountThreadUnsafe(), 1); //< No reference kept to the original.
 
     const auto untyped = makePtr<Attribute>("color", "red");
     EXPECT_EQ(untyped->type(), IAttribute::Type::undefined);
@@ -799,7 +801,7 @@ TEST(MetadataHelpers, AttributesAreCopies)
     object->addAttributes({original, untyped});
     ASSERT_EQ(object->attributeCount(), 2);
     EXPECT_STREQ(object->attribute(1)->value(), "red");
-    EXPECT_EQ(refCount(untyped), 2);
+    EXPECT_EQ(untyped->refCountThreadUnsafe(), 2);
 }
 
 TEST(ErrorHelper, CarriesAMessageForTheReceiver)

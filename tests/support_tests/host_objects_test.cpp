@@ -85,7 +85,7 @@ TEST(HostObjects, EachAnswersItsWholeChainAtOneAddress)
                 probe<ICompressedMediaPacket>(), probe<IDataPacket>()}},
         {"media context", maker<HostMediaContext>(std::string("x")), {probe<IMediaContext>()}},
         {"device agent handler", maker<HostDeviceAgentHandler>(),
-            {probe<IDeviceAgent::IHandler1>(), probe<IDeviceAgent::IHandler0>()}},
+            {probe<IDeviceAgent::IHandler>(), probe<IDeviceAgent::IHandler0>()}},
         {"engine handler", maker<HostEngineHandler>(), {probe<IEngine::IHandler>()}},
     };
     const Probe foreign[] = {probe<IEventMetadataPacket>(), probe<IConsumingDeviceAgent>()};

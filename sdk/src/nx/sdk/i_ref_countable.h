@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 namespace nx::sdk {
 
@@ -36,13 +35,16 @@ public:
         bool operator!=(const InterfaceId& other) const { return !(*this == other); }
     };
 
+protected:
     /**
-     * Only character arrays (string literals) of at least 14 characters are accepted: with the
-     * NUL and one spare byte they fill the 16 bytes older binaries read.
+     * Only string literals of at least 14 characters make an id: with the NUL and one spare byte
+     * they fill the 16 bytes older binaries read.
      */
-    template<int len, typename = std::enable_if_t<(len + 1 >= (int) sizeof(InterfaceId))>>
+    template<int len>
     static const InterfaceId* makeId(const char (&charArray)[len])
     {
+        static_assert(len + 1 >= (int) sizeof(InterfaceId),
+            "An interface id must have at least 14 characters");
         return reinterpret_cast<const InterfaceId*>(charArray);
     }
 
@@ -55,6 +57,7 @@ public:
         return reinterpret_cast<const InterfaceId*>(id.c_str());
     }
 
+public:
     static auto interfaceId() { return makeId("nx::sdk::IRefCountable"); }
 
     virtual ~IRefCountable() = default;

@@ -18,17 +18,14 @@ public:
     virtual int64_t vmsSystemTimeSinceEpochMs() const = 0;
 
     /** @return Empty when the host names no home directory. */
-    std::string homeDir() const { return adoptToStdString(getHomeDir()); }
+    std::string homeDir() const
+    {
+        const Ptr<const IString> text(getHomeDir());
+        return (text && text->str()) ? text->str() : "";
+    }
 
 protected:
     virtual const IString* getHomeDir() const = 0;
-
-    /** Adopts the reference the string carries. */
-    static std::string adoptToStdString(const IString* string)
-    {
-        const Ptr<const IString> owner(string);
-        return (owner && owner->str()) ? owner->str() : "";
-    }
 };
 
 class IUtilityProvider1: public Interface<IUtilityProvider1, IUtilityProvider0>
@@ -36,7 +33,11 @@ class IUtilityProvider1: public Interface<IUtilityProvider1, IUtilityProvider0>
 public:
     static auto interfaceId() { return makeId("nx::sdk::IUtilityProvider1"); }
 
-    std::string serverSdkVersion() const { return adoptToStdString(getServerSdkVersion()); }
+    std::string serverSdkVersion() const
+    {
+        const Ptr<const IString> text(getServerSdkVersion());
+        return (text && text->str()) ? text->str() : "";
+    }
 
 protected:
     virtual const IString* getServerSdkVersion() const = 0;

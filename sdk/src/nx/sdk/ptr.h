@@ -149,11 +149,4 @@ Ptr<RefCountable> makePtr(Args&&... args)
     return Ptr<RefCountable>(new RefCountable(std::forward<Args>(args)...));
 }
 
-/** For diagnostics only; 0 for null. */
-template<class RefCountable>
-int refCount(const Ptr<RefCountable>& ptr)
-{
-    return ptr ? ptr->refCountThreadUnsafe() : 0;
-}
-
 } // namespace nx::sdk

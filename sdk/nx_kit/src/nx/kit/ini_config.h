@@ -34,7 +34,6 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #if !defined(NX_KIT_API)
@@ -99,9 +98,9 @@ public:
         Tweaks& operator=(const Tweaks&) = delete;
         Tweaks& operator=(Tweaks&&) = delete;
 
-        /** The value's type is taken from the field only, so set(&ini().fps, 30) compiles. */
+        /** The value has the field's own type: a double option takes a double. */
         template<typename T>
-        void set(const T* field, typename std::common_type<T>::type newValue)
+        void set(const T* field, T newValue)
         {
             // Options are declared const for their users; IniConfig itself writes them.
             T* const mutableField = const_cast<T*>(field);

@@ -38,7 +38,6 @@ public:
         /** Replaces the agent's manifest. */
         virtual void pushManifest(const IString* manifest) = 0;
     };
-    using IHandler1 = IHandler;
 
     Result<const ISettingsResponse*> setSettings(const IStringMap* settings)
     {

@@ -35,11 +35,6 @@ Uuid fromRawData(const Byte* data)
     return uuid;
 }
 
-Uuid fromRawData(const char* data)
-{
-    return fromRawData(reinterpret_cast<const Byte*>(data));
-}
-
 Uuid fromStdString(const std::string& str)
 {
     if (str.size() < 32)

@@ -21,14 +21,8 @@ enum FormatOptions
     all = 0xFF,
 };
 
-inline FormatOptions operator|(FormatOptions a, FormatOptions b)
-{
-    return static_cast<FormatOptions>(static_cast<int>(a) | static_cast<int>(b));
-}
-
 /** Copies 16 bytes. */
 Uuid fromRawData(const Byte* data);
-Uuid fromRawData(const char* data);
 
 /**
  * Reads 16 hex byte pairs, skipping "{", "}", "-", spaces, tabs, newlines and "r"; anything
