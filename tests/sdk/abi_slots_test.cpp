@@ -30,6 +30,7 @@
 #include <nx/sdk/analytics/i_object_track_info.h>
 #include <nx/sdk/analytics/i_plugin.h>
 #include <nx/sdk/analytics/i_timestamped_object_metadata.h>
+#include <nx/sdk/analytics/i_uncompressed_media_frame.h>
 #include <nx/sdk/analytics/i_uncompressed_video_frame.h>
 #include <nx/sdk/analytics/point.h>
 #include <nx/sdk/analytics/rect.h>
@@ -263,6 +264,7 @@ TEST(AbiSlots, EveryInterfaceHasTheRefCountableSlotsFirst)
         {"IObjectTrackBestShotPacket", queryInterfaceSlot<IObjectTrackBestShotPacket>(), 2},
         {"IObjectTrackInfo", queryInterfaceSlot<IObjectTrackInfo>(), 2},
         {"ICompressedVideoPacket", queryInterfaceSlot<ICompressedVideoPacket>(), 2},
+        {"IUncompressedVideoFrame", queryInterfaceSlot<IUncompressedVideoFrame>(), 2},
         SLOT(IEventMetadataPacket, addRef, 3),
         SLOT(IEventMetadataPacket, releaseRef, 4),
     };
@@ -406,15 +408,19 @@ TEST(AbiSlots, DataPackets)
         SLOT(IMediaContext, extradata, 5),
         SLOT(IMediaContext, extradataSize, 6),
 
-        // The layout this stand-in gives the decoded frame.
+        // A decoded frame: the planes first, as every medium has them, then the video's own.
+        SLOT(IUncompressedMediaFrame, timestampUs, 5),
+        SLOT(IUncompressedMediaFrame, planeCount, 6),
+        SLOT(IUncompressedMediaFrame, dataSize, 7),
+        SLOT(IUncompressedMediaFrame, data, 8),
         SLOT(UncompressedVideoFrameAccess, timestampUs, 5),
-        SLOT(UncompressedVideoFrameAccess, width, 6),
-        SLOT(UncompressedVideoFrameAccess, height, 7),
-        SLOT(UncompressedVideoFrameAccess, getPixelAspectRatio, 8),
-        SLOT(UncompressedVideoFrameAccess, pixelFormat, 9),
-        SLOT(UncompressedVideoFrameAccess, planeCount, 10),
-        SLOT(UncompressedVideoFrameAccess, dataSize, 11),
-        SLOT(UncompressedVideoFrameAccess, data, 12),
+        SLOT(UncompressedVideoFrameAccess, planeCount, 6),
+        SLOT(UncompressedVideoFrameAccess, dataSize, 7),
+        SLOT(UncompressedVideoFrameAccess, data, 8),
+        SLOT(UncompressedVideoFrameAccess, width, 9),
+        SLOT(UncompressedVideoFrameAccess, height, 10),
+        SLOT(UncompressedVideoFrameAccess, getPixelAspectRatio, 11),
+        SLOT(UncompressedVideoFrameAccess, pixelFormat, 12),
         SLOT(UncompressedVideoFrameAccess, lineSize, 13),
         SLOT(UncompressedVideoFrameAccess, getMetadataList, 14),
     };
@@ -535,6 +541,8 @@ TEST(AbiSlots, TableSizeOfEveryLink)
         {"ICompressedVideoPacket0", nextSlot<ICompressedVideoPacket0>(), 13},
         {"ICompressedVideoPacket1", nextSlot<ICompressedVideoPacket1>(), 14},
         {"IMediaContext", nextSlot<IMediaContext>(), 7},
+        {"IUncompressedMediaFrame", nextSlot<IUncompressedMediaFrame>(), 9},
+        {"IUncompressedVideoFrame0", nextSlot<IUncompressedVideoFrame0>(), 14},
         {"IUncompressedVideoFrame1", nextSlot<IUncompressedVideoFrame1>(), 15},
         {"IMetadata", nextSlot<IMetadata>(), 9},
         {"IEventMetadata0", nextSlot<IEventMetadata0>(), 12},
@@ -616,6 +624,10 @@ static_assert(std::is_base_of_v<IObjectTrackBestShotPacket0, IObjectTrackBestSho
 static_assert(std::is_base_of_v<IMetadataPacket0, IObjectTrackBestShotPacket0>);
 static_assert(std::is_same_v<ICompressedVideoPacket1, ICompressedVideoPacket>);
 static_assert(std::is_base_of_v<ICompressedMediaPacket0, ICompressedVideoPacket0>);
+static_assert(std::is_same_v<IUncompressedVideoFrame1, IUncompressedVideoFrame>);
+static_assert(std::is_base_of_v<IUncompressedVideoFrame0, IUncompressedVideoFrame>);
+static_assert(std::is_base_of_v<IUncompressedMediaFrame0, IUncompressedVideoFrame0>);
+static_assert(std::is_base_of_v<IDataPacket0, IUncompressedMediaFrame0>);
 static_assert(std::is_base_of_v<IDataPacket0, IMetadataPacket0>);
 static_assert(std::is_base_of_v<SdkPlugin, AnalyticsPlugin>);
 static_assert(std::is_same_v<IObjectTrackInfo2, IObjectTrackInfo>);

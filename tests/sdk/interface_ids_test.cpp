@@ -164,6 +164,8 @@ TEST(InterfaceIds, Spellings)
         {idText(ICompressedVideoPacket::interfaceId()),
             "nx::sdk::analytics::ICompressedVideoPacket1"},
         {idText(IMediaContext::interfaceId()), "nx::sdk::analytics::IMediaContext"},
+        {idText(IUncompressedMediaFrame::interfaceId()),
+            "nx::sdk::analytics::IUncompressedMediaFrame"},
         {idText(IUncompressedVideoFrame0::interfaceId()),
             "nx::sdk::analytics::IUncompressedVideoFrame"},
         {idText(IUncompressedVideoFrame::interfaceId()),

@@ -6,7 +6,7 @@
 
 namespace nx::sdk::analytics {
 
-/** A decoded video frame: one or more planes of pixels. */
+/** A decoded video frame: its planes (of the media frame) hold pixels. */
 class IUncompressedVideoFrame0:
     public Interface<IUncompressedVideoFrame0, IUncompressedMediaFrame0>
 {
@@ -46,9 +46,6 @@ protected:
 
 public:
     virtual PixelFormat pixelFormat() const = 0;
-    virtual int planeCount() const = 0;
-    virtual int dataSize(int plane) const = 0;
-    virtual const char* data(int plane) const = 0;
     virtual int lineSize(int plane) const = 0;
 };
 
