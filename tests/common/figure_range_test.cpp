@@ -2,6 +2,7 @@
 // answers are shown to the host inside the picture, extreme host figures reach the camera as
 // numbers of its own range, and no writer meets a number it cannot write.
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -67,6 +68,8 @@ TEST(FigureRange, CameraUnitsAndQueryNumbers)
         {1e30, 384, 384, 384, "1000000000000000019884624838656.000000"},
         {1e37, 100, 100, 100, "9999999999999999538762658202121142272.000000"},
         {-1e300, 240, 0, 0, ""},
+        {DBL_MAX, 100, 100, 0, ""}, //< As a fraction, what JSON beyond the double range gives.
+        {-DBL_MAX, 100, 0, 0, ""},
         {kInf, 100, 0, 0, "0.000000"},
         {-kInf, 100, 0, 0, "0.000000"},
         {kNan, 100, 0, 0, "0.000000"},
@@ -222,6 +225,32 @@ TEST(FigureRange, PolygonRule)
         expectQueryCoordinatesWithin(camera.camera.requestTargets().back(),
             {{"pointX", 100}, {"pointY", 100}});
     }
+}
+
+TEST(FigureRange, CoordinateBeyondTheDoubleRangeIsNoEdge)
+{
+    // Read by the SDK's JSON reader as the largest double of its sign, whichever SDK it is: the
+    // coordinate counts as 0, as one that is not a number does, and never as an edge.
+    const auto& intrusion = test::area_rules::allRules().front();
+    test::area_rules::RuleCamera camera;
+    camera.setParams(intrusion, {{"enableFlag", "1"}, {"regionCount", "1"}, {"regionBegin", "1"},
+        {"pointCount", "3"}, {"pointBegin", "1"}, {"pointX", "10"}, {"pointY", "20"},
+        {"next_pointURL", "2"}, {"pointX", "30"}, {"pointY", "40"}, {"next_pointURL", "3"},
+        {"pointX", "50"}, {"pointY", "60"}, {"pointEnd", "3"}, {"regionEnd", "1"}});
+    auto builder = camera.attach(intrusion);
+    std::string err;
+    ASSERT_EQ(builder->postGetReqCommand(err), 0);
+    test::area_rules::Values values;
+    builder->updateCurrentSetting(values);
+
+    test::area_rules::Values host{{intrusion.key + ".polygon1.figure",
+        R"({"figure": {"points": [[1e400, 0.5], [0.25, 1e400], [-1e400, 1.7976931348623157e308]]},)"
+        R"( "label": "", "showOnCamera": false})"}};
+    ASSERT_EQ(builder->applyCurrentSetting(host, err), 0) << err;
+    const std::string query = camera.camera.requestTargets().back();
+    EXPECT_NE(query.find("&pointX=0.000000&pointY=50.000000&next_pointURL=2"
+        "&pointX=25.000000&pointY=0.000000&next_pointURL=3"
+        "&pointX=0.000000&pointY=0.000000&pointEnd=3"), std::string::npos) << query;
 }
 
 TEST(FigureRange, LineRule)

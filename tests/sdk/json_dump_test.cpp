@@ -1,5 +1,6 @@
 // nx::kit::Json: the exact text dump() writes, and what parse() accepts and makes of it.
 
+#include <cfloat>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <nx/kit/json.h>
+
+#include <support/sdk_stand_in.h>
 
 namespace {
 
@@ -193,7 +196,9 @@ TEST(JsonDump, IgnoresTheCLocale)
 
 TEST(JsonParse, Numbers)
 {
-    // Short integers are kept as int, anything else as double; both dump as their value.
+    // Short integers are kept as int, anything else as double; both dump as their value. A
+    // number beyond the double range reads as the largest double of its sign.
+    constexpr int kBeyondInt = 0; //< int_value() not checked here: see IntValueBeyondTheIntRange.
     struct Case
     {
         const char* text;
@@ -207,16 +212,21 @@ TEST(JsonParse, Numbers)
         {"123456789", 123456789, 123456789, "123456789"},
         {"-12345678", -12345678, -12345678, "-12345678"},
         {"1234567890", 1234567890.0, 1234567890, "1234567890"},
-        {"2147483648", 2147483648.0, INT_MAX, "2147483648"},
-        {"-2147483649", -2147483649.0, INT_MIN, "-2147483649"},
-        {"12345678901234567890123", 1.2345678901234568e22, INT_MAX, "1.2345678901234568e+22"},
+        {"2147483648", 2147483648.0, kBeyondInt, "2147483648"},
+        {"-2147483649", -2147483649.0, kBeyondInt, "-2147483649"},
+        {"12345678901234567890123", 1.2345678901234568e22, kBeyondInt, "1.2345678901234568e+22"},
         {"1.0", 1.0, 1, "1"},
         {"1.9", 1.9, 1, "1.8999999999999999"},
         {"-1.9", -1.9, -1, "-1.8999999999999999"},
         {"1e2", 100.0, 100, "100"},
         {"1E+2", 100.0, 100, "100"},
         {"25e-2", 0.25, 0, "0.25"},
-        {"1e400", std::numeric_limits<double>::infinity(), INT_MAX, "null"},
+        {"1.7976931348623157e308", DBL_MAX, kBeyondInt, "1.7976931348623157e+308"},
+        {"1e400", DBL_MAX, kBeyondInt, "1.7976931348623157e+308"},
+        {"-1e400", -DBL_MAX, kBeyondInt, "-1.7976931348623157e+308"},
+        {"1e-400", 0.0, 0, "0"},
+        {"-1e-400", -0.0, 0, "-0"},
+        {"5e-324", 4.9406564584124654e-324, 0, "4.9406564584124654e-324"},
     };
     for (const auto& c: cases)
     {
@@ -226,7 +236,10 @@ TEST(JsonParse, Numbers)
         ASSERT_TRUE(err.empty()) << err;
         EXPECT_TRUE(json.is_number());
         EXPECT_EQ(json.number_value(), c.value);
-        EXPECT_EQ(json.int_value(), c.intValue);
+        if (std::abs(c.value) < 2147483648.0)
+        {
+            EXPECT_EQ(json.int_value(), c.intValue);
+        }
         EXPECT_EQ(json.dump(), c.dump);
     }
 }
@@ -313,6 +326,8 @@ TEST(JsonParse, WhitespaceAroundTheValueIsAccepted)
 
 TEST(JsonParse, NestingDepthIsLimitedTo200)
 {
+    // The top value is at depth 0, each item of an array or object one deeper; a value deeper
+    // than 200 fails.
     struct Case
     {
         const char* name;
@@ -320,12 +335,14 @@ TEST(JsonParse, NestingDepthIsLimitedTo200)
         bool ok;
     };
     const Case cases[] = {
-        {"200 arrays", nested(200, "[", "", "]"), true},
+        {"201 arrays", nested(201, "[", "", "]"), true},
+        {"202 arrays", nested(202, "[", "", "]"), false},
         {"200 arrays around a value", nested(200, "[", "1", "]"), true},
-        {"201 arrays", nested(201, "[", "", "]"), false},
-        {"199 objects around an empty one", nested(199, R"({"a": )", "{}", "}"), true},
-        {"200 objects around an empty one", nested(200, R"({"a": )", "{}", "}"), false},
-        {"mixed, 201", nested(100, R"([{"a": )", "[]", "}]"), false},
+        {"201 arrays around a value", nested(201, "[", "1", "]"), false},
+        {"200 objects around an empty one", nested(200, R"({"a": )", "{}", "}"), true},
+        {"201 objects around an empty one", nested(201, R"({"a": )", "{}", "}"), false},
+        {"mixed, 201", nested(100, R"([{"a": )", "[]", "}]"), true},
+        {"mixed, 203", nested(101, R"([{"a": )", "[]", "}]"), false},
     };
     for (const auto& c: cases)
     {
@@ -333,7 +350,7 @@ TEST(JsonParse, NestingDepthIsLimitedTo200)
         std::string err;
         const Json json = Json::parse(c.text, err);
         EXPECT_EQ(!json.is_null(), c.ok);
-        EXPECT_EQ(err.empty(), c.ok) << err;
+        EXPECT_EQ(err, c.ok ? "" : "exceeded maximum nesting depth");
     }
 }
 
@@ -384,32 +401,76 @@ TEST(JsonParse, CommentsOnlyWhenAsked)
 
 TEST(JsonParse, Multi)
 {
+    // Values up to the end of the input or the first failure, which still adds a null; the stop
+    // position follows the last value that parsed and the whitespace after it.
     struct Case
     {
         std::string text;
         std::vector<std::string> dumps;
         size_t stopPos;
-        bool ok;
+        std::string error;
+        JsonParse strategy = JsonParse::STANDARD;
     };
     const Case cases[] = {
-        {R"(1 [2] {"a": 3}  )", {"1", "[2]", R"({"a": 3})"}, 16, true},
-        {"[1][2]", {"[1]", "[2]"}, 6, true},
-        {"  ", {}, 2, true},
-        {"1 2 x", {"1", "2"}, 4, false},
-        {"[1] [", {"[1]"}, 4, false},
+        {R"(1 [2] {"a": 3}  )", {"1", "[2]", R"({"a": 3})"}, 16, ""},
+        {"[1][2]", {"[1]", "[2]"}, 6, ""},
+        {"  [1]", {"[1]"}, 5, ""},
+        {"", {}, 0, ""},
+        {"  ", {"null"}, 0, "unexpected end of input"},
+        {"1 x", {"1", "null"}, 2, "expected value, got 'x' (120)"},
+        {"  1 x", {"1", "null"}, 4, "expected value, got 'x' (120)"},
+        {"1 2 x", {"1", "2", "null"}, 4, "expected value, got 'x' (120)"},
+        {"[1] [", {"[1]", "null"}, 4, "unexpected end of input"},
+        {"x 1", {"null"}, 0, "expected value, got 'x' (120)"},
+        {"1 /* 2 */ 3 // end", {"1", "3"}, 18, "", JsonParse::COMMENTS},
+        // The value parsed, but what follows it did not: the position stays where it was.
+        {"1 2 /* open", {"1", "2"}, 2, "unexpected end of input inside multi-line comment",
+            JsonParse::COMMENTS},
     };
     for (const auto& c: cases)
     {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE("\"" + c.text + "\"");
         std::string err;
         std::string::size_type stopPos = 12345;
-        const std::vector<Json> values = Json::parse_multi(c.text, stopPos, err);
+        const std::vector<Json> values = Json::parse_multi(c.text, stopPos, err, c.strategy);
         std::vector<std::string> dumps;
         for (const Json& value: values)
             dumps.push_back(value.dump());
         EXPECT_EQ(dumps, c.dumps);
         EXPECT_EQ(stopPos, c.stopPos);
-        EXPECT_EQ(err.empty(), c.ok) << err;
+        EXPECT_EQ(err, c.error);
+
+        std::string otherErr;
+        EXPECT_EQ(Json::parse_multi(c.text, otherErr, c.strategy), values) << "without position";
+        EXPECT_EQ(otherErr, c.error);
+    }
+}
+
+TEST(JsonParse, ErrorTextNamesTheCharacter)
+{
+    // A character from 0x20 to 0x7F is shown with its code, any other byte by its code as a
+    // signed char.
+    struct Case
+    {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"[1 x]", "expected ',' in list, got 'x' (120)"},
+        {"?", "expected value, got '?' (63)"},
+        {"\x7f", "expected value, got '\x7f' (127)"},
+        {"\x01", "expected value, got (1)"},
+        {"\xC3\xA9", "expected value, got (-61)"},
+        {"-\xFF", "invalid (-1) in number"},
+        {"\"\x1f\"", "unescaped (31) in string"},
+        {"1 }", "unexpected trailing '}' (125)"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.error);
+        std::string err;
+        EXPECT_TRUE(Json::parse(c.text, err).is_null());
+        EXPECT_EQ(err, c.error);
     }
 }
 
@@ -435,12 +496,35 @@ TEST(JsonAccessors, NeverThrowAndGiveDefaults)
         });
     }
 
-    // Truncated towards zero, and clamped rather than undefined outside the int range.
+    // Truncated towards zero within the int range.
     EXPECT_EQ(Json(-2.9).int_value(), -2);
-    EXPECT_EQ(Json(1e100).int_value(), INT_MAX);
-    EXPECT_EQ(Json(-1e100).int_value(), INT_MIN);
-    EXPECT_EQ(Json(std::nan("")).int_value(), 0);
+    EXPECT_EQ(Json(2147483647.9).int_value(), INT_MAX);
+    EXPECT_EQ(Json(-2147483648.9).int_value(), INT_MIN);
     EXPECT_EQ(Json(7).number_value(), 7.0);
+}
+
+TEST(JsonAccessors, IntValueBeyondTheIntRange)
+{
+    // The server's SDK casts, which is undefined beyond the int range (and stops a sanitizer
+    // build); the stand-in gives what that cast gives with GCC on x86-64.
+    SKIP_UNLESS_SDK_IS_STAND_IN();
+    std::string err;
+    const Json cases[] = {
+        Json(2147483648.0),
+        Json(-2147483649.0),
+        Json(1e100),
+        Json(-1e100),
+        Json(std::nan("")),
+        Json(std::numeric_limits<double>::infinity()),
+        Json::parse("1e400", err),
+        Json::parse("12345678901234567890123", err),
+    };
+    ASSERT_EQ(err, "");
+    for (const Json& json: cases)
+    {
+        SCOPED_TRACE(json.dump());
+        EXPECT_EQ(json.int_value(), INT_MIN);
+    }
 }
 
 TEST(JsonCompare, EqualityOrderAndShape)

@@ -7,6 +7,7 @@
 #include "json11.hpp"
 
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -182,14 +183,11 @@ public:
 
     virtual int int_value() const override
     {
-        // Casting a double out of the int range is undefined; clamp instead.
-        if (std::isnan(m_value))
-            return 0;
-        if (m_value >= (double) INT_MAX)
-            return INT_MAX;
-        if (m_value <= (double) INT_MIN)
-            return INT_MIN;
-        return (int) m_value;
+        // Truncated, as a cast does. A double beyond the int range (or NaN) gives what the cast
+        // gives on x86-64, INT_MIN, without the cast's undefined behaviour.
+        if (m_value > (double) INT_MIN - 1 && m_value < (double) INT_MAX + 1)
+            return (int) m_value;
+        return INT_MIN;
     }
 
     // The other value may be a JsonInt: both are NUMBER.
@@ -403,21 +401,25 @@ bool Json::has_shape(const shape& types, std::string& err) const
 
 namespace {
 
-// Deeper documents are refused: parsing is recursive, and no real document comes close.
+// A value inside more arrays and objects than this is refused: parsing is recursive, and no real
+// document comes close.
 constexpr int kMaxDepth = 200;
 
 // A number token of at most this many characters (a minus sign included) and without '.', 'e'
 // or 'E' always fits in an int.
 constexpr size_t kMaxIntChars = 9;
 
-/** For error messages: 'c' (99) for a printable character, (99) otherwise. */
+/**
+ * For error messages: 'c' (99) for a character from 0x20 to 0x7F, (99) otherwise; the code is
+ * that of a signed char, so a byte from 0x80 up is negative.
+ */
 std::string describe(char c)
 {
-    const auto code = (unsigned char) c;
+    const auto byte = (unsigned char) c;
     std::string result;
-    if (code >= 0x20 && code <= 0x7E)
+    if (byte >= 0x20 && byte <= 0x7F)
         result = std::string("'") + c + "' ";
-    return result + "(" + std::to_string(code) + ")";
+    return result + "(" + std::to_string((int) (signed char) c) + ")";
 }
 
 bool isDigit(char c)
@@ -437,13 +439,20 @@ int hexDigitValue(char c)
     return -1;
 }
 
-/** strtod() that ignores the current locale: JSON always has '.' as its decimal point. */
+/**
+ * What a stream in the C locale reads from the text: strtod() whatever the current locale (JSON
+ * always has '.' as its decimal point), a value beyond the double range giving the largest
+ * double of its sign, as a stream's overflow rule has it.
+ */
 double parseDouble(const std::string& text)
 {
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", (locale_t) 0);
-    if (!cLocale) //< Out of memory only: the C locale always exists.
-        return std::strtod(text.c_str(), nullptr);
-    return strtod_l(text.c_str(), nullptr, cLocale);
+    const double value = cLocale //< Null when out of memory only: the C locale always exists.
+        ? strtod_l(text.c_str(), nullptr, cLocale)
+        : std::strtod(text.c_str(), nullptr);
+    if (std::isinf(value))
+        return value > 0 ? DBL_MAX : -DBL_MAX;
+    return value;
 }
 
 /** Appends codepoint as UTF-8; a lone surrogate is encoded as if it were a character. */
@@ -509,6 +518,9 @@ public:
     /** Parses one value; depth is the number of arrays and objects around it. */
     Json parseValue(int depth)
     {
+        if (depth > kMaxDepth)
+            return fail("exceeded maximum nesting depth");
+
         const char c = nextToken();
         if (m_failed)
             return Json();
@@ -529,10 +541,9 @@ public:
                 return m_failed ? Json() : Json(std::move(value));
             }
             case '[':
+                return parseArray(depth + 1);
             case '{':
-                if (depth >= kMaxDepth)
-                    return fail("exceeded maximum nesting depth");
-                return c == '[' ? parseArray(depth + 1) : parseObject(depth + 1);
+                return parseObject(depth + 1);
             default:
                 return fail("expected value, got " + describe(c));
         }
@@ -876,22 +887,18 @@ std::vector<Json> Json::parse_multi(
     Parser parser(in, err, strategy);
     std::vector<Json> values;
 
+    // A blank input is a missing value, not an empty list: only the empty input gives none.
     parser_stop_pos = 0;
-    parser.skipGarbage();
-    if (!parser.failed())
-        parser_stop_pos = parser.pos();
-
     while (!parser.failed() && !parser.atEnd())
     {
-        Json value = parser.parseValue(0);
+        values.push_back(parser.parseValue(0)); //< Null when it fails.
         if (parser.failed())
             break;
-        values.push_back(std::move(value));
-        parser_stop_pos = parser.pos();
 
         parser.skipGarbage();
-        if (!parser.failed())
-            parser_stop_pos = parser.pos();
+        if (parser.failed())
+            break;
+        parser_stop_pos = parser.pos();
     }
     return values;
 }

@@ -83,7 +83,8 @@ public:
 
     /** Both int and double values are numbers; these give either as the asked type. */
     double number_value() const;
-    int int_value() const; //< A double is truncated (and clamped to the int range; NaN gives 0).
+    /** A double is truncated; beyond the int range, or NaN, it gives INT_MIN. */
+    int int_value() const;
 
     bool bool_value() const;
     const std::string& string_value() const;
@@ -115,9 +116,10 @@ public:
     }
 
     /**
-     * Parses consecutive values separated by whitespace (and comments, per strategy). On failure
-     * sets err and returns the values parsed before it. parser_stop_pos is the position after the
-     * last value parsed and the whitespace following it.
+     * Parses consecutive values separated by whitespace (and comments, per strategy) up to the
+     * end of the input. On failure sets err and returns the values parsed before it and a null
+     * for the one that failed. parser_stop_pos is the position after the last value parsed and
+     * the whitespace following it; 0 when none parsed.
      */
     static std::vector<Json> parse_multi(
         const std::string& in,

@@ -2,6 +2,7 @@
 
 // json11.cpp is compiled as part of this file, inside namespace nx::kit::detail, so everything it
 // includes must already be here.
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <clocale>

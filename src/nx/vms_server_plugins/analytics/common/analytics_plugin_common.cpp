@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -397,7 +398,9 @@ float withinCameraRange(double value, float limit)
 
 float fractionToCameraUnits(double fraction, float scale)
 {
-    if (!std::isfinite(fraction))
+    // The SDK's JSON reader gives a number beyond the double range (1e400) as the largest double
+    // of its sign: no coordinate, so, as one that is not finite, never an edge of the picture.
+    if (!std::isfinite(fraction) || std::fabs(fraction) == DBL_MAX)
         return 0.0F;
     // Bounded before scaling, so that the product cannot overflow a float.
     fraction = std::clamp(fraction, 0.0, 1.0);

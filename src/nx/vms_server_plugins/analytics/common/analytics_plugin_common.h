@@ -101,9 +101,10 @@ float withinCameraRange(double value, float limit);
 
 /**
  * A figure coordinate (a fraction of the picture, 0 to 1) in camera units, `scale` of them
- * across the picture, within the picture: a fraction beyond an edge is put on it, anything but
- * a finite number counts as 0. Scaled in double precision, so that the fraction the host was
- * shown for a camera value gives that value back (0.6 gives 60, not 60.000004).
+ * across the picture, within the picture: a fraction beyond an edge is put on it; anything but
+ * a finite number, and the largest double of either sign (what JSON text beyond the double range
+ * reads as), counts as 0. Scaled in double precision, so that the fraction the host was shown for
+ * a camera value gives that value back (0.6 gives 60, not 60.000004).
  */
 float fractionToCameraUnits(double fraction, float scale);
 
