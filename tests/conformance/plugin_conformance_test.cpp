@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -44,22 +45,34 @@ using test::FakeCamera;
 
 std::atomic<int> g_pluginObjectsAlive{0};
 std::atomic<int> g_pluginObjectsMade{0};
+std::mutex g_livePluginObjectsMutex;
+std::set<const IRefCountable*> g_livePluginObjects;
 
 /** Owned, and deleted, by the library's context once set. */
 class PluginObjectRegistry: public IRefCountableRegistry
 {
 public:
-    void notifyCreated(const IRefCountable* /*refCountable*/, int /*refCount*/) override
+    void notifyCreated(const IRefCountable* refCountable, int /*refCount*/) override
     {
         ++g_pluginObjectsAlive;
         ++g_pluginObjectsMade;
+        const std::lock_guard<std::mutex> lock(g_livePluginObjectsMutex);
+        g_livePluginObjects.insert(refCountable);
     }
 
-    void notifyDestroyed(const IRefCountable* /*refCountable*/, int /*refCount*/) override
+    void notifyDestroyed(const IRefCountable* refCountable, int /*refCount*/) override
     {
         --g_pluginObjectsAlive;
+        const std::lock_guard<std::mutex> lock(g_livePluginObjectsMutex);
+        g_livePluginObjects.erase(refCountable);
     }
 };
+
+bool pluginObjectAlive(const IRefCountable* object)
+{
+    const std::lock_guard<std::mutex> lock(g_livePluginObjectsMutex);
+    return g_livePluginObjects.count(object) > 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The walk's printed account
@@ -196,6 +209,8 @@ struct PluginCase
     const char* metadataFile;
     /** The packets that must come back, as "interface id [type ids]". */
     std::vector<std::string> expectedPackets;
+    /** The device agent asks its engine (for its settings model), so holds it. */
+    bool agentHoldsEngine = true;
 };
 
 const std::string kEvents = "nx::sdk::analytics::IEventMetadataPacket1 ";
@@ -220,7 +235,8 @@ const std::vector<PluginCase>& pluginCases()
                 {"ai.vehicle.enable", "true"}},
             true, "object_detection/frame_ten_objects.xml",
             objectsAndBestShots("AI.Person, AI.Car, AI.Face, AI.Bus, AI.Truck, "
-                "AI.Person, AI.Car, AI.Face, AI.Bus, AI.Truck", 10)},
+                "AI.Person, AI.Car, AI.Face, AI.Bus, AI.Truck", 10),
+            /*agentHoldsEngine*/ false},
         {"thermal", "Veltrix.thermal", test::playThermalCamera,
             {{"thermal.temperatueDiff", "true"}, {"thermal.thresholdAlarm", "true"},
                 {"thermal.sectionAlarm", "true"}, {"thermal.temperatueRise", "true"}},
@@ -229,10 +245,94 @@ const std::vector<PluginCase>& pluginCases()
             false, "advanced_intelligent_analysis/smoke_flame_started.xml",
             {kEvents + "[advancedIntelligent.flameSmoke]"}},
         {"lpr", "Veltrix.lpr", test::playVeltrixCamera, {}, true, "lpr/plate.xml",
-            objectsAndBestShots("Torvik.LicensePlate", 1)},
+            objectsAndBestShots("Torvik.LicensePlate", 1), /*agentHoldsEngine*/ false},
         {"event", "Veltrix.event", test::playVeltrixCamera, {}, false, nullptr, {}},
     };
     return cases;
+}
+
+/** A new engine of the plugin. */
+Ptr<IEngine0> createdEngine(nx::sdk::analytics::IPlugin* analyticsPlugin, std::string* error)
+{
+    const auto result = analyticsPlugin->createEngine();
+    *error = test::takeErrorText(result.error());
+    return Ptr<IEngine0>(result.value());
+}
+
+/** The engine's agent for the fake camera. */
+Ptr<IDeviceAgent> obtainedAgent(IEngine0* engine, const FakeCamera& camera, std::string* error)
+{
+    const auto info = makePtr<test::HostDeviceInfo>(test::simulatedDevice(camera));
+    const auto result = engine->obtainDeviceAgent(info.get());
+    *error = test::takeErrorText(result.error());
+    return Ptr<IDeviceAgent>(result.value());
+}
+
+/**
+ * A host that gives the engine back before its device agent and then goes on with the agent:
+ * an agent that asks its engine holds it, so that engine lives on until the agent is released.
+ */
+void walkEngineReleasedFirst(Account& account, nx::sdk::analytics::IPlugin* analyticsPlugin,
+    const FakeCamera& camera, int index, const PluginCase& c)
+{
+    std::string error;
+    std::string detail;
+
+    Ptr<IEngine0> engine = createdEngine(analyticsPlugin, &error);
+    if (!account.step("createEngine (released before its agent)", error.empty() && engine, error))
+        return;
+    const auto engineInfo = makePtr<test::HostEngineInfo>(
+        "{E1E1E1E1-0000-4000-8000-00000000000" + std::to_string(index) + "}",
+        std::string(c.name) + " engine");
+    engine->setEngineInfo(engineInfo.get());
+    auto engineHandler = makePtr<test::HostEngineHandler>();
+    engine->setHandler(engineHandler.get());
+    {
+        const auto settings = makePtr<test::HostStringMap>();
+        const auto answer = test::decodeSettingsResponse(engine->setSettings(settings.get()));
+        account.step("engine setSettings", answer.ok && answer.errors.empty(), answer.error);
+    }
+
+    Ptr<IDeviceAgent> agent = obtainedAgent(engine.get(), camera, &error);
+    if (!account.step("obtainDeviceAgent", error.empty() && agent, error))
+        return;
+
+    const IRefCountable* const engineObject = engine.get();
+    engine.reset();
+    const bool engineKept = pluginObjectAlive(engineObject);
+    account.step("release engine before its device agent", engineKept == c.agentHoldsEngine,
+        engineKept ? "kept by its device agent"
+            : c.agentHoldsEngine ? "destroyed while its device agent lives"
+            : "destroyed: its device agent needs none");
+
+    const std::string agentManifest = takeText(agent->manifest(), &error);
+    account.step("agent manifest", error.empty() && !parsedObject(agentManifest).is_null(),
+        error.empty() ? "JSON" : error);
+
+    auto agentHandler = makePtr<test::HostDeviceAgentHandler>();
+    agent->setHandler(agentHandler.get());
+    {
+        const auto settings = makePtr<test::HostStringMap>(c.agentSettings);
+        const auto answer = test::decodeSettingsResponse(agent->setSettings(settings.get()));
+        account.step("agent setSettings", answer.ok && answer.errors.empty(),
+            answer.ok ? std::to_string(answer.errors.size()) + " error(s)" : answer.error);
+    }
+    {
+        const auto answer = test::decodeSettingsResponse(agent->pluginSideSettings());
+        account.step("agent pluginSideSettings", answer.ok,
+            !answer.ok ? answer.error
+                : std::to_string(answer.values.size()) + " value(s), "
+                    + (answer.model.empty() ? "no model" : "a model"));
+    }
+
+    if (const auto finalizing = agent->queryInterface<IConsumingDeviceAgent1>())
+        finalizing->finalize();
+    account.step("release device agent", releasedToZero(agent, &detail), detail);
+    const bool engineGone = !pluginObjectAlive(engineObject);
+    account.step("engine released with its device agent", engineGone,
+        engineGone ? "" : "still alive");
+    account.step("release device agent handler", releasedToZero(agentHandler, &detail), detail);
+    account.step("release engine handler", releasedToZero(engineHandler, &detail), detail);
 }
 
 /**
@@ -271,12 +371,7 @@ void walkPlugin(int index, nx::sdk::IPlugin* entryPlugin, const PluginCase& c)
     account.step("setUtilityProvider", true,
         "provider held by " + std::to_string(utilityProvider->refCount()) + " reference(s)");
 
-    Ptr<IEngine0> engine;
-    {
-        const auto result = analyticsPlugin->createEngine();
-        engine = Ptr<IEngine0>(result.value());
-        error = test::takeErrorText(result.error());
-    }
+    Ptr<IEngine0> engine = createdEngine(analyticsPlugin.get(), &error);
     const bool newestEngine = engine && engine->queryInterface<IEngine1>();
     if (!account.step("createEngine", error.empty() && engine,
         error.empty() ? (newestEngine ? "answers nx::sdk::analytics::IEngine1" : "IEngine0 only")
@@ -320,13 +415,7 @@ void walkPlugin(int index, nx::sdk::IPlugin* entryPlugin, const PluginCase& c)
                 + std::to_string(requests) + " request(s) to the camera");
     }
 
-    Ptr<IDeviceAgent> agent;
-    {
-        const auto info = makePtr<test::HostDeviceInfo>(test::simulatedDevice(camera));
-        const auto result = engine->obtainDeviceAgent(info.get());
-        agent = Ptr<IDeviceAgent>(result.value());
-        error = test::takeErrorText(result.error());
-    }
+    Ptr<IDeviceAgent> agent = obtainedAgent(engine.get(), camera, &error);
     if (!account.step("obtainDeviceAgent", error.empty() && agent,
         error.empty() ? (agent ? "" : "no agent") : error))
     {
@@ -439,6 +528,9 @@ void walkPlugin(int index, nx::sdk::IPlugin* entryPlugin, const PluginCase& c)
     account.step("release device agent handler", releasedToZero(agentHandler, &detail), detail);
     account.step("release engine", releasedToZero(engine, &detail), detail);
     account.step("release engine handler", releasedToZero(engineHandler, &detail), detail);
+
+    walkEngineReleasedFirst(account, analyticsPlugin.get(), camera, index, c);
+
     analyticsPlugin.reset();
     account.step("release plugin", releasedToZero(plugin, &detail), detail);
     account.step("release utility provider", releasedToZero(utilityProvider, &detail), detail);

@@ -19,6 +19,7 @@
 #include <nx/sdk/helpers/active_setting_changed_response.h>
 #include <nx/sdk/helpers/settings_response.h>
 #include <nx/sdk/i_device_info.h>
+#include <nx/sdk/ptr.h>
 
 #include "utils.h"
 
@@ -194,7 +195,7 @@ public:
 protected:
     RuleDeviceAgent(Engine* engine, const nx::sdk::IDeviceInfo* deviceInfo, bool enableOutput):
         ConsumingDeviceAgent(deviceInfo, enableOutput, ""),
-        m_engine(engine)
+        m_engine(nx::sdk::shareToPtr(engine))
     {
     }
 
@@ -209,7 +210,11 @@ protected:
         return normalizedJson(m_engine->getDeviceAgentSettingsModel(m_manager));
     }
 
-    Engine* const m_engine;
+    /**
+     * Held, so that the engine outlives its agents in whatever order the host releases them; the
+     * engine holds no agent.
+     */
+    const nx::sdk::Ptr<Engine> m_engine;
     DeviceAgentSettings m_settings;
     Manager m_manager;
     mutable std::mutex m_mutex;

@@ -31,7 +31,7 @@ std::string textOf(const char* text)
 
 DeviceAgent::DeviceAgent(Engine* engine, const IDeviceInfo* deviceInfo):
     ConsumingDeviceAgent(deviceInfo, ini().enableOutput, ""),
-    m_engine(engine)
+    m_engine(shareToPtr(engine))
 {
     DeviceParam deviceParam;
     deviceParam.channel = 1;

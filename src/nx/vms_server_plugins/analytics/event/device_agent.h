@@ -3,6 +3,7 @@
 #include <string>
 
 #include <nx/sdk/analytics/helpers/consuming_device_agent.h>
+#include <nx/sdk/ptr.h>
 
 #include "engine.h"
 #include "general_event_setting_manager.h"
@@ -30,7 +31,11 @@ protected:
     std::string manifestString() const override;
 
 private:
-    Engine* const m_engine; //< Not owned: the host keeps the engine while its agents live.
+    /**
+     * Held, so that the engine outlives its agents in whatever order the host releases them; the
+     * engine holds no agent.
+     */
+    const nx::sdk::Ptr<Engine> m_engine;
     generalEventSettingManager m_manager;
 };
 
