@@ -158,6 +158,24 @@ TEST(CountedBlock, Schedules)
     }
 }
 
+TEST(CameraAnswer, SetAnswerAccepted)
+{
+    const struct
+    {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"OK", true}, {"OK\r\n", true}, {"result=OK\n", true},
+        {"Error: NOT OK", false}, {"ERROR: BAD TOKEN OK", false}, {"error OK", false},
+        {"Error,return=400 OK", false}, {"", false}, {"ok", false}, {"Done", false},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.accepted, setAnswerAccepted(c.text));
+    }
+}
+
 TEST(CameraSwitch, OnlyTheFormsReadersTake)
 {
     const struct

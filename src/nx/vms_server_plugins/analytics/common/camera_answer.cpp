@@ -310,6 +310,15 @@ CountedBlock readCountedBlock(const CameraAnswer& answer, const BlockGrammar& gr
     return BlockReader(grammar).read(answer);
 }
 
+bool setAnswerAccepted(std::string_view answer)
+{
+    std::string folded(answer);
+    for (char& c: folded)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return answer.find("OK") != std::string_view::npos
+        && folded.find("error") == std::string::npos;
+}
+
 std::optional<bool> readCameraSwitch(std::string_view text)
 {
     if (text == "1" || equalsIgnoringCase(text, "true"))

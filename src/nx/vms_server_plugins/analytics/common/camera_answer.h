@@ -135,6 +135,12 @@ const BlockGrammar& scheduleBlockGrammar(bool firstEntryOpen = false);
 //-------------------------------------------------------------------------------------------------
 
 /**
+ * A set command's answer says the camera took it: it holds "OK" and nowhere "error" in any
+ * letter case ("Error: NOT OK", "ERROR: BAD TOKEN" and "Error,return=" are refusals).
+ */
+bool setAnswerAccepted(std::string_view answer);
+
+/**
  * A switch as the camera's readers take it: "1", "0", "true" or "false" in any letter case.
  * Any other text ("on", "1.0", empty) does not read: the caller keeps the camera's text.
  */
