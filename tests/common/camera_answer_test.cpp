@@ -158,6 +158,45 @@ TEST(CountedBlock, Schedules)
     }
 }
 
+TEST(CountedBlock, BeginMarkerOfAnEmptyBlock)
+{
+    BlockGrammar grammar{"AlarmLinkageCount", {"AlarmLinkageBegin", "next_AlarmLinkageURL"},
+        {"AlarmLinkageEnd"}, {"ActionID", "ActionType"}, {}, 10};
+    const struct
+    {
+        const char* name;
+        const char* text;
+        bool opensWhenEmpty;
+        CountedBlock::State state;
+    } cases[] = {
+        {"the camera's empty list", "AlarmLinkageCount=0\nAlarmLinkageBegin=1\n"
+            "AlarmLinkageEnd=0\n", true, CountedBlock::State::described},
+        {"not for a grammar without it", "AlarmLinkageCount=0\nAlarmLinkageBegin=1\n", false,
+            CountedBlock::State::broken},
+        {"an entry with lines still counts", "AlarmLinkageCount=0\nAlarmLinkageBegin=1\n"
+            "ActionID=1\n", true, CountedBlock::State::broken},
+        {"only entry 1 may stand empty", "AlarmLinkageCount=0\nnext_AlarmLinkageURL=2\n", true,
+            CountedBlock::State::broken},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        grammar.opensWhenEmpty = c.opensWhenEmpty;
+        const CountedBlock block = readCountedBlock(CameraAnswer(c.text), grammar);
+        EXPECT_EQ(c.state, block.state) << block.fault;
+        EXPECT_TRUE(block.entries.empty());
+    }
+}
+
+TEST(CameraAnswer, SomeLinesOfAnotherAnswer)
+{
+    const CameraAnswer whole("sourceType=31\nweekDayCount=1\nsourceType=32\nweekDayCount=2\n");
+    const CameraAnswer record({whole.lines()[2], whole.lines()[3]});
+    EXPECT_EQ("2", *record.value("weekDayCount"));
+    EXPECT_EQ("32", *record.value("sourceType"));
+    EXPECT_FALSE(record.cutShort());
+}
+
 TEST(CameraAnswer, SetAnswerAccepted)
 {
     const struct

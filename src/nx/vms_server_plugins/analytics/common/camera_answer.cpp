@@ -192,6 +192,12 @@ private:
                 + " is no count from 0 to " + std::to_string(grammar.capacity));
             return;
         }
+        const auto first = block.entries.find(1);
+        if (grammar.opensWhenEmpty && !grammar.inner && count == 0 && block.entries.size() == 1
+            && first != block.entries.end() && first->second.lines.empty())
+        {
+            block.entries.clear();
+        }
         if ((int) block.entries.size() != count
             || (!block.entries.empty() && block.entries.rbegin()->first != count))
         {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nx::vms_server_plugins::analytics {
@@ -26,6 +27,13 @@ class CameraAnswer
 public:
     /** Splits the text at its line feeds; nothing is dropped, however the lines read. */
     explicit CameraAnswer(std::string_view text);
+
+    /**
+     * Some lines of another answer read on their own (one record of several that an answer
+     * holds one after the other); whether the whole answer was cut short is the caller's to
+     * tell.
+     */
+    explicit CameraAnswer(std::vector<AnswerLine> lines): m_lines(std::move(lines)) {}
 
     const std::vector<AnswerLine>& lines() const { return m_lines; }
 
@@ -75,6 +83,12 @@ struct BlockGrammar
     bool firstEntryOpen = false;
     /** A block inside every entry, its count required in each; null: none. */
     const BlockGrammar* inner = nullptr;
+    /**
+     * The camera writes the first open key even in a block of no entries ("AlarmLinkageBegin=1"
+     * after "AlarmLinkageCount=0"): with a count of 0, an entry 1 that holds nothing is none.
+     * For blocks without an inner block.
+     */
+    bool opensWhenEmpty = false;
 
     /** Whether the key is one of the block's own, its inner block's included. */
     bool owns(std::string_view key) const;
