@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <nx/sdk/helpers/device_info.h>
@@ -480,6 +482,27 @@ TEST(FloatToString, Cases)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.text, floatToString(c.value));
     }
+}
+
+TEST(DoubleToString, FewestDigitsThatReadBackToTheSameDouble)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {
+        {48.3, "48.3"}, {23.2, "23.2"}, {16777217.0, "16777217"}, {0.1, "0.1"},
+        {-2.5, "-2.5"}, {-0.0, "0"}, {1e21, "1000000000000000000000"},
+        {std::numeric_limits<double>::infinity(), "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "0"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, doubleToString(c.value));
+    }
+    // The largest double in full, never cut.
+    EXPECT_EQ(309U, doubleToString(std::numeric_limits<double>::max()).size());
 }
 
 TEST(FloatToString, IgnoresGlobalLocale)

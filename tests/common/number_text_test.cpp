@@ -93,6 +93,32 @@ TEST(NumberText, ReadLeadingFloat)
     }
 }
 
+TEST(NumberText, ReadLeadingDouble)
+{
+    const struct
+    {
+        std::string text;
+        bool read;
+        double value;
+    } cases[] = {
+        {"48.3", true, 48.3},
+        {"16777217", true, 16777217.0},
+        {"-23.2x", true, -23.2},
+        {"1e300", true, 1e300},
+        {" 1", false, -77.5},
+        {"", false, -77.5},
+        {"inf", false, -77.5},
+        {"1e999", false, -77.5},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE("text: \"" + c.text + "\"");
+        double value = -77.5;
+        EXPECT_EQ(c.read, readLeadingDouble(c.text, value));
+        EXPECT_EQ(c.value, value); //< Exactly: no pass through single precision.
+    }
+}
+
 struct SaturatedCase
 {
     const char* text;

@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -130,10 +132,45 @@ void fail(const std::string& what, const std::string& detail)
 
 void checkQuery(const std::string& query)
 {
-    // A value starts after "=" and runs to the next "&".
-    size_t begin = query.find('=');
-    while (begin != std::string::npos)
+    checkQuery(query, {});
+}
+
+void checkQuery(const std::string& query, const std::string& cameraAnswer)
+{
+    // The answer's values by key: each line's first run of non-blank characters after "=".
+    std::multimap<std::string, std::string> answered;
+    for (size_t start = 0; start < cameraAnswer.size();)
     {
+        size_t end = cameraAnswer.find('\n', start);
+        if (end == std::string::npos)
+            end = cameraAnswer.size();
+        const std::string line = cameraAnswer.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        size_t valueStart = line.find_first_not_of(" \t\r\v\f", equals + 1);
+        if (valueStart == std::string::npos)
+            valueStart = line.size();
+        const size_t valueEnd = line.find_first_of(" \t\r\v\f", valueStart);
+        answered.emplace(line.substr(0, equals), line.substr(valueStart,
+            valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart));
+    }
+
+    // A parameter is "&" key "=" value; the value runs to the next "&".
+    for (size_t begin = query.find('='); begin != std::string::npos;
+        begin = query.find('=', begin + 1))
+    {
+        const size_t keyStart = query.rfind('&', begin);
+        const std::string key = keyStart == std::string::npos
+            ? std::string() : query.substr(keyStart + 1, begin - keyStart - 1);
+        const size_t valueEnd = query.find('&', begin + 1);
+        const std::string value = percentDecoded(query.substr(begin + 1,
+            valueEnd == std::string::npos ? std::string::npos : valueEnd - begin - 1));
+        const auto [first, last] = answered.equal_range(key);
+        if (std::any_of(first, last, [&value](const auto& item) { return item.second == value; }))
+            continue;
+
         size_t start = begin + 1;
         if (start < query.size() && (query[start] == '+' || query[start] == '-'))
             ++start;
@@ -142,8 +179,35 @@ void checkQuery(const std::string& query)
             word += (char) std::tolower((unsigned char) query[i]);
         if (word == "inf" || word == "nan")
             fail("non-finite number in a CGI query", query);
-        begin = query.find('=', begin + 1);
     }
+}
+
+std::string percentDecoded(const std::string& text)
+{
+    const auto hexDigit =
+        [](char c)
+        {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'A' && c <= 'F')
+                return c - 'A' + 10;
+            return -1;
+        };
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0
+            && hexDigit(text[i + 2]) >= 0)
+        {
+            decoded += (char) (hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        }
+        else
+        {
+            decoded += text[i];
+        }
+    }
+    return decoded;
 }
 
 bool isFigureId(const std::string& id)

@@ -39,6 +39,16 @@ test::DeviceSpec unreachableDevice();
 /** A CGI query never carries a non-finite number ("inf", "nan" in any letter case). */
 void checkQuery(const std::string& query);
 
+/**
+ * The same for a command written from a camera's answer: a value that the answer gave for its
+ * key and that goes back as the camera wrote it (a switch or a code no reader takes) is the
+ * camera's own text, not a number the library wrote.
+ */
+void checkQuery(const std::string& query, const std::string& cameraAnswer);
+
+/** A query value with its "%XX" escapes turned back into bytes. */
+std::string percentDecoded(const std::string& text);
+
 /** Whether the setting id names a figure (it ends in ".figure"). */
 bool isFigureId(const std::string& id);
 

@@ -1,29 +1,33 @@
 // Camera answers taken by every thermal builder (pages, alarm linkages, alarm areas) and given
 // back: each input is one answer; a builder reads it, shows the host its values, and the host
-// sends those values back unchanged. The write must then send what the camera held: the set
-// command is the one the camera's values alone make, and each number, code and switch in it is
-// the one the answer carried (numbers to the six decimals the command writes); a field, figure
-// or mask list the answer did not report is not written at all; an action of the alarm linkage
-// that the page cannot show goes back as the camera gave it, and a schedule holds only the
-// entries the answer described. A builder that holds nothing of the camera's (an answer about
-// another area or alarm kind, a refusal, an answer without any of the page's fields) sends
-// nothing for its record.
+// sends those values back unchanged. The write must then send what the camera held, or
+// nothing: the set command is the one the camera's values alone make, and each number, code
+// and switch in it is the one the answer carried (numbers to the six decimals the command
+// writes, in double precision; a switch or a code in a form no reader takes as the camera
+// wrote it); a field given empty or not at all, a figure, a mask list or an action list the
+// answer did not describe is not written; a counted list (points, masks, actions, schedule
+// entries) goes whole, each entry the one the answer numbered so, or the record is not read at
+// all; an action of the alarm linkage that the page cannot show goes back as the camera gave
+// it. A builder that holds nothing of the camera's (an answer cut short on the wire, about
+// another area or alarm kind, a refusal, an answer without any of the page's fields, a list
+// that does not add up) sends nothing for its record.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
-#include <map>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
-#include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
-#include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <nx/vms_server_plugins/analytics/thermal/alarm_configuration_setting_builder.h>
 #include <nx/vms_server_plugins/analytics/thermal/ambient_temperature_setting_builder.h>
 #include <nx/vms_server_plugins/analytics/thermal/led_control_setting_builder.h>
@@ -52,7 +56,8 @@ enum class Kind
 {
     words,    //< A switch, written "true" or "false".
     digits,   //< A switch, written "1" or "0".
-    integer,  //< A number or a code, written as the integer read.
+    code,     //< A code (or a switch sent as 2 or 1), written as the integer read.
+    integer,  //< A number, written as the integer read.
     decimal,  //< A number, written with six decimals.
     text,     //< A text, written percent-encoded.
 };
@@ -63,45 +68,59 @@ struct KeyCheck
     Kind kind;
 };
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 /** The answer's lines as (key, value): the value is the first run of non-blank characters. */
 Params answerLines(std::string_view answer)
 {
     Params lines;
-    analytics::forEachAnswerLine(answer,
-        [&lines](const std::string& key, std::string_view value)
+    while (!answer.empty())
+    {
+        const size_t end = answer.find('\n');
+        const std::string_view line = answer.substr(0, end);
+        answer = end == std::string_view::npos ? std::string_view() : answer.substr(end + 1);
+        const size_t equals = line.find('=');
+        std::string value;
+        if (equals != std::string_view::npos)
         {
-            lines.emplace_back(key, std::string(value));
-            return true;
-        });
+            size_t begin = equals + 1;
+            while (begin < line.size() && isBlank(line[begin]))
+                ++begin;
+            size_t valueEnd = begin;
+            while (valueEnd < line.size() && !isBlank(line[valueEnd]))
+                ++valueEnd;
+            value = std::string(line.substr(begin, valueEnd - begin));
+        }
+        lines.emplace_back(std::string(line.substr(0, equals)), value);
+    }
     return lines;
 }
 
-int hexDigit(char c)
+/**
+ * The answer lost its end on the wire: its last line has no "=" and no line feed after it,
+ * and is not the word "OK".
+ */
+bool cutShort(const std::string& answer)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string& text)
-{
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0
-            && hexDigit(text[i + 2]) >= 0)
-        {
-            decoded += (char) (hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        }
-        else
-        {
-            decoded += text[i];
-        }
-    }
-    return decoded;
+    if (answer.empty() || answer.back() == '\n')
+        return false;
+    const size_t feed = answer.rfind('\n');
+    std::string last = answer.substr(feed == std::string::npos ? 0 : feed + 1);
+    if (last.find('=') != std::string::npos)
+        return false;
+    while (!last.empty() && isBlank(last.back()))
+        last.pop_back();
+    size_t first = 0;
+    while (first < last.size() && isBlank(last[first]))
+        ++first;
+    last = last.substr(first);
+    std::string lower;
+    for (const char c: last)
+        lower += (char) std::tolower((unsigned char) c);
+    return !last.empty() && lower != "ok";
 }
 
 /** The set command's parameters after the path, in order. */
@@ -137,81 +156,89 @@ const std::string* firstValue(const Params& params, const std::string& key)
     return nullptr;
 }
 
-/** The value the camera holds for the key: the last line of it that reads as its kind. */
+/** A switch in the forms the readers take: "1", "0", "true", "false" in any letter case. */
+std::optional<bool> switchOf(const std::string& text)
+{
+    std::string lower;
+    for (const char c: text)
+        lower += (char) std::tolower((unsigned char) c);
+    if (lower == "1" || lower == "true")
+        return true;
+    if (lower == "0" || lower == "false")
+        return false;
+    return std::nullopt;
+}
+
+/**
+ * The value the camera holds for the key: that of the last line naming it. None when that line
+ * gives it empty, or, for a number, when it does not read as one.
+ */
 bool heldValue(const Params& lines, const KeyCheck& check, std::string& held)
 {
-    bool found = false;
+    const std::string* last = nullptr;
     for (const auto& [key, value]: lines)
     {
-        if (key != check.key)
-            continue;
-        int number = 0;
-        float decimal = 0.0F;
-        switch (check.kind)
-        {
-            case Kind::words:
-            case Kind::digits:
-            case Kind::text:
-                held = value;
-                found = true;
-                break;
-            case Kind::integer:
-                if (analytics::readLeadingInt(value, number))
-                {
-                    held = value;
-                    found = true;
-                }
-                break;
-            case Kind::decimal:
-                if (analytics::readLeadingFloat(value, decimal))
-                {
-                    held = value;
-                    found = true;
-                }
-                break;
-        }
+        if (key == check.key)
+            last = &value;
     }
-    return found;
+    if (!last || last->empty())
+        return false;
+    int number = 0;
+    double decimal = 0.0;
+    if (check.kind == Kind::integer && !analytics::readLeadingInt(*last, number))
+        return false;
+    if (check.kind == Kind::decimal && !analytics::readLeadingDouble(*last, decimal))
+        return false;
+    held = *last;
+    return true;
+}
+
+bool closeTo(const std::string& written, double expected)
+{
+    char* end = nullptr;
+    const double sent = std::strtod(written.c_str(), &end);
+    // Six decimals round by half a millionth at the most.
+    return end && *end == '\0' && std::fabs(sent - expected) <= 5e-7 + std::fabs(sent) * 1e-15;
 }
 
 bool sameValue(const KeyCheck& check, const std::string& held, const std::string& written)
 {
+    int number = 0;
     switch (check.kind)
     {
         case Kind::words:
-            return written == (analytics::toBool(held) ? "true" : "false");
         case Kind::digits:
-            return written == (analytics::toBool(held) ? "1" : "0");
+            if (const std::optional<bool> on = switchOf(held))
+            {
+                return written == (check.kind == Kind::words
+                    ? (*on ? "true" : "false") : (*on ? "1" : "0"));
+            }
+            return fuzz::percentDecoded(written) == held;
+        case Kind::code:
+            if (analytics::readLeadingInt(held, number))
+                return written == std::to_string(number);
+            return fuzz::percentDecoded(written) == held;
         case Kind::integer:
-        {
-            int number = 0;
             analytics::readLeadingInt(held, number);
             return written == std::to_string(number);
-        }
         case Kind::decimal:
         {
-            float number = 0.0F;
-            analytics::readLeadingFloat(held, number);
-            char* end = nullptr;
-            const double sent = std::strtod(written.c_str(), &end);
-            // Six decimals round by half a millionth at the most.
-            return end && *end == '\0'
-                && std::fabs(sent - (double) number) <= 5e-7 + std::fabs(sent) * 1e-15;
+            double decimal = 0.0;
+            analytics::readLeadingDouble(held, decimal);
+            return closeTo(written, decimal);
         }
         case Kind::text:
-            return percentDecoded(written) == held;
+            return fuzz::percentDecoded(written) == held;
     }
     return false;
 }
 
 /**
- * Each checked key that the set command carries holds the value the camera answered; with
- * `onlyHeld`, it carries none that the answer did not report.
+ * Each checked key that the set command carries holds the value the camera answered, and it
+ * carries none that the answer did not report.
  */
-void checkKeys(const std::string& answer, const std::string& query,
-    const std::vector<KeyCheck>& checks, bool onlyHeld = true)
+void checkKeys(const Params& lines, const std::string& query, const std::vector<KeyCheck>& checks)
 {
-    const Params lines = answerLines(answer);
     const Params sent = queryParams(query);
     for (const auto& check: checks)
     {
@@ -220,14 +247,7 @@ void checkKeys(const std::string& answer, const std::string& query,
         if (!written)
             continue;
         if (!heldValue(lines, check, held))
-        {
-            if (onlyHeld)
-            {
-                fuzz::fail("a value written that the camera never held",
-                    check.key + (" in " + query));
-            }
-            continue;
-        }
+            fuzz::fail("a value written that the camera never held", check.key + (" in " + query));
         if (!sameValue(check, held, *written))
         {
             fuzz::fail("a value written other than the camera held it",
@@ -235,6 +255,74 @@ void checkKeys(const std::string& answer, const std::string& query,
         }
     }
 }
+
+void checkKeys(const std::string& answer, const std::string& query,
+    const std::vector<KeyCheck>& checks)
+{
+    checkKeys(answerLines(answer), query, checks);
+}
+
+/** A schedule time key as the camera may write it, with or without a number after it. */
+bool isNumberedKey(const std::string& key, const std::string& plain)
+{
+    return key.compare(0, plain.size(), plain) == 0
+        && std::all_of(key.begin() + (long) std::min(plain.size(), key.size()), key.end(),
+            [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+/**
+ * A counted list as the answer writes it: its count (the last count line, when it reads) and
+ * each field of each entry by the number the entry's open key gave it (the last value).
+ */
+struct AnsweredList
+{
+    std::optional<int> count;
+    std::map<int, std::map<std::string, std::string>> entries;
+
+    /** Entry `number`'s field as an integer; none when the answer did not give one. */
+    std::optional<int> number(int entry, const std::string& field) const
+    {
+        const auto it = entries.find(entry);
+        if (it == entries.end() || !it->second.count(field))
+            return std::nullopt;
+        int value = 0;
+        if (!analytics::readLeadingInt(it->second.at(field), value))
+            return std::nullopt;
+        return value;
+    }
+};
+
+AnsweredList answeredList(const Params& lines, const std::string& countKey,
+    const std::vector<std::string>& openKeys, const std::vector<std::string>& fields,
+    bool numberedFields = false)
+{
+    AnsweredList list;
+    std::optional<int> current;
+    for (const auto& [key, value]: lines)
+    {
+        int number = 0;
+        const bool read = analytics::readLeadingInt(value, number);
+        if (key == countKey)
+        {
+            list.count = read ? std::optional<int>(number) : std::nullopt;
+            continue;
+        }
+        if (std::find(openKeys.begin(), openKeys.end(), key) != openKeys.end())
+        {
+            current = read ? std::optional<int>(number) : std::nullopt;
+            continue;
+        }
+        for (const std::string& field: fields)
+        {
+            const bool matches = numberedFields ? isNumberedKey(key, field) : key == field;
+            if (matches && current)
+                list.entries[*current][field] = value;
+        }
+    }
+    return list;
+}
+
+const std::vector<std::string> kEntryFields = {"weekDay", "startTime", "endTime"};
 
 /** The whole week that a schedule without entries becomes, in the command's form. */
 std::string wholeWeek(bool numberedKeys)
@@ -250,6 +338,387 @@ std::string wholeWeek(bool numberedKeys)
     return text;
 }
 
+/** The schedule of the set command: its count and its entries' fields in order. */
+std::pair<std::string, std::vector<std::vector<std::string>>> writtenSchedule(
+    const std::string& query)
+{
+    std::string count;
+    std::vector<std::vector<std::string>> entries;
+    for (const auto& [key, value]: queryParams(query))
+    {
+        if (key == "weekDayCount")
+            count = value;
+        else if (key == "weekDay")
+            entries.push_back({value});
+        else if (!entries.empty() && entries.back().size() < 3
+            && isNumberedKey(key, kEntryFields[entries.back().size()]))
+        {
+            entries.back().push_back(value);
+        }
+    }
+    return {count, entries};
+}
+
+/**
+ * The written schedule is the one the answer described, entry by entry and whole; or the
+ * whole week, when the answer described none (no count, a count of 0, or, with
+ * `noEndTimeIsNone`, entries of which none ends after midnight).
+ */
+void checkSchedule(const Params& lines, bool numberedKeys, bool noEndTimeIsNone,
+    const std::string& query)
+{
+    const AnsweredList list = answeredList(lines, "weekDayCount",
+        {"weekDayBegin", "next_weekDayURL"}, kEntryFields, numberedKeys);
+    const auto [count, entries] = writtenSchedule(query);
+
+    // The answer's entries, whole, and whether one of them ends after midnight.
+    bool whole = list.count.has_value();
+    bool endsAfterMidnight = false;
+    for (int entry = 1; whole && entry <= *list.count; ++entry)
+    {
+        for (const std::string& field: kEntryFields)
+            whole = whole && list.number(entry, field).has_value();
+        const auto end = list.number(entry, "endTime");
+        endsAfterMidnight = endsAfterMidnight || (end && *end > 0);
+    }
+    bool asDescribed = whole && count == std::to_string(*list.count)
+        && entries.size() == (size_t) *list.count;
+    for (size_t i = 0; asDescribed && i < entries.size(); ++i)
+    {
+        for (size_t field = 0; field < kEntryFields.size(); ++field)
+        {
+            asDescribed = asDescribed && entries[i].size() == 3
+                && entries[i][field] == std::to_string(*list.number((int) i + 1,
+                    kEntryFields[field]));
+        }
+    }
+    const bool describedNone = !list.count || *list.count == 0
+        || (noEndTimeIsNone && whole && !endsAfterMidnight);
+    if (asDescribed && !describedNone)
+        return;
+    if (query.find(wholeWeek(numberedKeys)) != std::string::npos && describedNone)
+        return;
+    fuzz::fail("a schedule written other than the camera described it", query);
+}
+
+using Action = std::pair<int, int>; //< (id, type)
+
+/** Whether the linkage page shows the action: its outputs and channels 1 and 2, sound, light. */
+bool pageShows(const Action& action)
+{
+    const auto [id, type] = action;
+    if (type == 10 || type == 11)
+        return true;
+    return (type == 1 || type == 2 || type == 4 || type == 7) && (id == 1 || id == 2);
+}
+
+/** The alarm kind's record in the answer: its lines, from its "sourceType" line on. */
+Params linkageRecord(const std::string& answer, int sourceType)
+{
+    Params record;
+    int current = 0;
+    for (const auto& [key, value]: answerLines(answer))
+    {
+        int number = 0;
+        if (key == "sourceType")
+            current = analytics::readLeadingInt(value, number) ? number : -1;
+        else if (current == sourceType)
+            record.emplace_back(key, value);
+    }
+    return record;
+}
+
+/** The actions of the written list, in order. */
+std::vector<Action> writtenActions(const std::string& query)
+{
+    std::vector<Action> actions;
+    int id = 0;
+    for (const auto& [key, value]: queryParams(query))
+    {
+        if (key == "ActionID")
+            id = std::atoi(value.c_str());
+        else if (key == "ActionType")
+            actions.emplace_back(id, std::atoi(value.c_str()));
+    }
+    return actions;
+}
+
+/**
+ * The alarm kind's action list goes only when the record described one; its actions are then
+ * those of the list (or of the record's own switch keys), those the page cannot show after
+ * the others as the camera gave them; its schedule is the one the record described.
+ */
+std::function<void(const std::string&, const std::string&)> linkageCheck(int sourceType)
+{
+    return
+        [sourceType](const std::string& answer, const std::string& query)
+        {
+            const Params record = linkageRecord(answer, sourceType);
+            const AnsweredList list = answeredList(record, "AlarmLinkageCount",
+                {"AlarmLinkageBegin", "next_AlarmLinkageURL"}, {"ActionID", "ActionType"});
+            const bool written = query.find("&AlarmLinkageCount=") != std::string::npos;
+            if (!list.count)
+            {
+                if (written)
+                    fuzz::fail("an action list written that the camera did not describe", query);
+            }
+            else
+            {
+                if (!written)
+                    fuzz::fail("the action list the camera described was not written", query);
+                std::vector<Action> described;
+                for (int entry = 1; entry <= *list.count; ++entry)
+                {
+                    const auto id = list.number(entry, "ActionID");
+                    const auto type = list.number(entry, "ActionType");
+                    if (!id || !type)
+                        fuzz::fail("an action list written that does not add up", query);
+                    described.emplace_back(*id, *type);
+                }
+                // Switches the record names by their own keys.
+                const std::pair<const char*, Action> plain[] = {{"alarmOut", {1, 1}},
+                    {"alarmOut2", {2, 1}}, {"alarmSound", {0, 10}}, {"alarmLED", {1, 11}}};
+                std::vector<Action> allowed = described;
+                for (const auto& [key, action]: plain)
+                {
+                    std::string held;
+                    if (heldValue(record, {key, Kind::words}, held) && switchOf(held) == true)
+                        allowed.push_back(action);
+                }
+                const auto linked =
+                    [&allowed](const Action& action)
+                    {
+                        return std::any_of(allowed.begin(), allowed.end(),
+                            [&action](const Action& a)
+                            {
+                                return a == action || (action.second >= 10
+                                    && a.second == action.second);
+                            });
+                    };
+                const std::vector<Action> actions = writtenActions(query);
+                for (const auto& action: actions)
+                {
+                    if (!linked(action))
+                        fuzz::fail("an action written that the camera did not link", query);
+                }
+                std::vector<Action> others;
+                for (const auto& action: described)
+                {
+                    if (!pageShows(action))
+                        others.push_back(action);
+                }
+                const size_t shown = actions.size() >= others.size()
+                    ? actions.size() - others.size() : 0;
+                if (actions.size() < others.size()
+                    || !std::equal(others.begin(), others.end(), actions.begin() + (long) shown)
+                    || !std::all_of(actions.begin(), actions.begin() + (long) shown, pageShows))
+                {
+                    fuzz::fail(
+                        "the actions the page cannot show not written as the camera gave them",
+                        query);
+                }
+            }
+            checkSchedule(record, /*numberedKeys*/ true, /*noEndTimeIsNone*/ true, query);
+        };
+}
+
+/** A coordinate as the set command writes it: within 0 and `limit`, read as a float. */
+std::optional<double> cameraCoordinate(const std::string& held, double limit, double highest)
+{
+    float coordinate = 0.0F;
+    if (!analytics::readLeadingFloat(held, coordinate))
+        return std::nullopt;
+    const double within = std::min(std::max((double) coordinate, 0.0), limit);
+    return within >= highest ? highest : within;
+}
+
+void checkTemperatureParameters(const std::string& answer, const std::string& query)
+{
+    checkKeys(answer, query, {{"IsOpenTemperatureMeasure", Kind::words},
+        {"TemperatureUnit", Kind::code}, {"lengthUnit", Kind::code},
+        {"Physicsinfo", Kind::decimal}, {"areaIdDisplayMode", Kind::code},
+        {"tempConsumeMode", Kind::code}, {"DisplayMode", Kind::code},
+        {"OSDFontBorderEnable", Kind::words}, {"FontSizeMode", Kind::code},
+        {"AreaFeatureTemprShowMode", Kind::code}, {"IsDisplayAlarmArea", Kind::words},
+        {"AlarmInterval", Kind::integer}, {"AlarmDelay", Kind::integer},
+        {"MaptoOpticalMode", Kind::code}, {"PreventOverheatMode", Kind::code},
+        {"DrcMode", Kind::code}, {"DrcModeTemperatureMin", Kind::decimal},
+        {"DrcModeTemperatureMax", Kind::decimal}, {"LargeEnable", Kind::words},
+        {"LargeTemperature", Kind::decimal}, {"LargeColor_R", Kind::integer},
+        {"LargeColor_G", Kind::integer}, {"LargeColor_B", Kind::integer},
+        {"RangeEnable", Kind::words}, {"RangeMinTemperature", Kind::decimal},
+        {"RangeMaxTemperature", Kind::decimal}, {"RangeColor_R", Kind::integer},
+        {"RangeColor_G", Kind::integer}, {"RangeColor_B", Kind::integer},
+        {"SmallEnable", Kind::words}, {"SmallTemperature", Kind::decimal},
+        {"SmallColor_R", Kind::integer}, {"SmallColor_G", Kind::integer},
+        {"SmallColor_B", Kind::integer}, {"RawUploadInterval", Kind::code},
+        {"Transmissivity", Kind::integer}, {"AutoMasking", Kind::integer}});
+}
+
+void checkAmbientTemperature(const std::string& answer, const std::string& query)
+{
+    checkKeys(answer, query, {{"environmentTemperature", Kind::decimal}});
+}
+
+/** The masks of the written list: each a list of points as (x, y) texts. */
+std::vector<std::vector<std::pair<std::string, std::string>>> writtenMasks(
+    const std::string& query)
+{
+    std::vector<std::vector<std::pair<std::string, std::string>>> masks;
+    for (const auto& [key, value]: queryParams(query))
+    {
+        if (key == "pointCount")
+            masks.emplace_back();
+        else if (key == "pointX" && !masks.empty())
+            masks.back().emplace_back(value, "");
+        else if (key == "pointY" && !masks.empty() && !masks.back().empty())
+            masks.back().back().second = value;
+    }
+    return masks;
+}
+
+void checkPrivacyMasks(const std::string& answer, const std::string& query)
+{
+    const Params lines = answerLines(answer);
+    checkKeys(lines, query, {{"shieldEnable", Kind::digits}, {"showShieldEnable", Kind::digits}});
+
+    // The answer's masks by their numbers, and each mask's points by theirs.
+    std::optional<int> count;
+    std::map<int, std::optional<int>> pointCounts;
+    std::map<std::pair<int, int>, std::pair<std::string, std::string>> points;
+    constexpr int kNone = INT_MIN;
+    int region = kNone;
+    int point = kNone;
+    for (const auto& [key, value]: lines)
+    {
+        int number = 0;
+        const bool read = analytics::readLeadingInt(value, number);
+        if (key == "regionCount")
+        {
+            count = read ? std::optional<int>(number) : std::nullopt;
+        }
+        else if (key == "regionBegin" || key == "next_regionURL")
+        {
+            region = read ? number : kNone;
+            point = kNone;
+        }
+        else if (key == "pointCount" && region != kNone)
+        {
+            pointCounts[region] = read ? std::optional<int>(number) : std::nullopt;
+        }
+        else if (key == "pointBegin" || key == "next_pointURL")
+        {
+            point = read ? number : kNone;
+        }
+        else if ((key == "pointX" || key == "pointY") && region != kNone && point != kNone)
+        {
+            auto& coordinates = points[{region, point}];
+            (key == "pointX" ? coordinates.first : coordinates.second) = value;
+        }
+    }
+
+    const bool written = query.find("&regionCount=") != std::string::npos;
+    if (!count)
+    {
+        // Without the camera's count its masks are unknown: a list would remove them.
+        if (written)
+            fuzz::fail("masks written that the camera never counted", query);
+        return;
+    }
+    if (!written || firstValue(queryParams(query), "regionCount") == nullptr
+        || *firstValue(queryParams(query), "regionCount") != std::to_string(*count))
+    {
+        fuzz::fail("masks written other than the camera counted them", query);
+    }
+    const auto masks = writtenMasks(query);
+    if (masks.size() != (size_t) *count)
+        fuzz::fail("masks written other than the camera counted them", query);
+    for (size_t r = 0; r < masks.size(); ++r)
+    {
+        const int regionNumber = (int) r + 1;
+        if (pointCounts[regionNumber] != std::optional<int>((int) masks[r].size()))
+            fuzz::fail("mask points written other than the camera counted them", query);
+        for (size_t j = 0; j < masks[r].size(); ++j)
+        {
+            const auto held = points.find({regionNumber, (int) j + 1});
+            if (held == points.end())
+                fuzz::fail("a mask point written that the camera never gave", query);
+            const auto x = cameraCoordinate(held->second.first, 100.0, 1e300);
+            const auto y = cameraCoordinate(held->second.second, 100.0, 1e300);
+            if (!x || !y || !closeTo(masks[r][j].first, *x) || !closeTo(masks[r][j].second, *y))
+                fuzz::fail("a mask point written other than the camera gave it", query);
+        }
+    }
+}
+
+void checkAlarmArea(const std::string& answer, const std::string& query)
+{
+    const Params lines = answerLines(answer);
+    checkKeys(lines, query, {{"areaFlag", Kind::words}, {"areaName", Kind::text},
+        {"areaShapeType", Kind::code}, {"alarmType", Kind::code},
+        {"warningValue", Kind::decimal}, {"alarmValue", Kind::decimal},
+        {"alarmMaxValue", Kind::decimal}, {"timeDuration", Kind::integer},
+        {"emissivity", Kind::decimal}, {"targetSpace", Kind::decimal},
+        {"reflectTempEnable", Kind::digits}, {"reflectTempValue", Kind::decimal},
+        {"ignoreObjectMode", Kind::code}, {"alarmFlag", Kind::digits},
+        {"maskEnable", Kind::digits}, {"groupId", Kind::code}});
+
+    // A figure goes only with the points the camera counted, each the one it numbered so.
+    if (query.find("&QZPointCoordinate") == std::string::npos)
+        return;
+    const AnsweredList list = answeredList(lines, "QZPointCoordinateCount",
+        {"QZPointCoordinateStart", "QZPointCoordinateNext"}, {"PointX", "PointY"});
+    const Params sent = queryParams(query);
+    const std::string* count = firstValue(sent, "QZPointCoordinateCount");
+    if (!list.count || !count || *count != std::to_string(*list.count))
+        fuzz::fail("figure points written that the camera never counted", query);
+    int index = 0;
+    for (const auto& [key, value]: sent)
+    {
+        if (key != "PointX" && key != "PointY")
+            continue;
+        const int entry = index / 2 + 1;
+        const auto it = list.entries.find(entry);
+        const auto held = it == list.entries.end() || !it->second.count(key)
+            ? std::nullopt : cameraCoordinate(it->second.at(key), 100.0, 99.99);
+        if (!held || !closeTo(value, *held))
+            fuzz::fail("a figure point written other than the camera gave it", query);
+        ++index;
+    }
+    if (index != 2 * *list.count)
+        fuzz::fail("figure points written other than the camera counted them", query);
+}
+
+void checkLed(const std::string& answer, const std::string& query)
+{
+    const Params lines = answerLines(answer);
+    checkKeys(lines, query, {{"DisplayMode", Kind::code}, {"Brightness", Kind::integer}});
+    // The LED the camera described, or its one LED, number 0.
+    const Params sent = queryParams(query);
+    std::string held;
+    const std::string* id = firstValue(sent, "ID");
+    if (!id || (heldValue(lines, {"ID", Kind::code}, held)
+        ? !sameValue({"ID", Kind::code}, held, *id) : *id != "0"))
+    {
+        fuzz::fail("the LED written other than the camera described it", query);
+    }
+    // The timer's schedule: the one the answer described.
+    const std::string* mode = firstValue(sent, "DisplayMode");
+    if (mode && *mode == "4")
+        checkSchedule(lines, /*numberedKeys*/ false, /*noEndTimeIsNone*/ false, query);
+    // The flicker interval the camera reported; 0 means none set: the camera is given its
+    // least, 100 ms. The camera's value is 0 however it goes on after its digits ("0ms").
+    if (const std::string* interval = firstValue(sent, "FlickerInterval"))
+    {
+        int number = 0;
+        if (!heldValue(lines, {"FlickerInterval", Kind::integer}, held))
+            fuzz::fail("a value written that the camera never held", query);
+        analytics::readLeadingInt(held, number);
+        if (*interval != std::to_string(number == 0 ? 100 : number))
+            fuzz::fail("a value written other than the camera held it", held + " in " + query);
+    }
+}
+
 /**
  * The set command the camera's values alone make; a schedule without entries goes as the
  * whole week, which the builder fills in when the host's values come.
@@ -260,19 +729,6 @@ std::string expectedWrite(std::string held, bool numberedSchedule)
     if (const size_t at = held.find(none); at != std::string::npos)
         held.replace(at, none.size() - 1, wholeWeek(numberedSchedule));
     return held;
-}
-
-/** The query without its text values: an area's name may well begin with "nan" or "inf". */
-std::string numbersOf(const std::string& query)
-{
-    std::string numbers = query;
-    for (const std::string key: {"&areaName="})
-    {
-        const size_t at = numbers.find(key);
-        if (at != std::string::npos)
-            numbers.erase(at, numbers.find('&', at + 1) - at);
-    }
-    return numbers;
 }
 
 using Oracle = std::function<void(const std::string& answer, const std::string& query)>;
@@ -290,6 +746,8 @@ void roundTrip(const std::string& answer, bool numberedSchedule, const Oracle& o
     builder.updateCurrentSetting(shown);
     fuzz::checkHostValues(shown);
     const bool holdsRecord = builder.isSupported() && builder.holdsCameraValues();
+    if (holdsRecord && cutShort(answer))
+        fuzz::fail("an answer cut short was read", answer);
     const std::string held = builder.createSetReqCommand();
 
     // The camera cannot be reached: a write shows as a set request that failed.
@@ -315,330 +773,11 @@ void roundTrip(const std::string& answer, bool numberedSchedule, const Oracle& o
     }
 
     const std::string query = builder.createSetReqCommand();
-    fuzz::checkQuery(numbersOf(query));
+    fuzz::checkQuery(query, answer);
     const std::string expected = expectedWrite(held, numberedSchedule);
     if (query != expected)
         fuzz::fail("the host's unchanged values changed the write", expected + " -> " + query);
     oracle(answer, query);
-}
-
-void checkTemperatureParameters(const std::string& answer, const std::string& query)
-{
-    checkKeys(answer, query, {{"IsOpenTemperatureMeasure", Kind::words},
-        {"TemperatureUnit", Kind::integer}, {"lengthUnit", Kind::integer},
-        {"Physicsinfo", Kind::decimal}, {"areaIdDisplayMode", Kind::integer},
-        {"tempConsumeMode", Kind::integer}, {"DisplayMode", Kind::integer},
-        {"OSDFontBorderEnable", Kind::words}, {"FontSizeMode", Kind::integer},
-        {"AreaFeatureTemprShowMode", Kind::integer}, {"IsDisplayAlarmArea", Kind::words},
-        {"AlarmInterval", Kind::integer}, {"AlarmDelay", Kind::integer},
-        {"MaptoOpticalMode", Kind::integer}, {"PreventOverheatMode", Kind::integer},
-        {"DrcMode", Kind::integer}, {"DrcModeTemperatureMin", Kind::decimal},
-        {"DrcModeTemperatureMax", Kind::decimal}, {"LargeEnable", Kind::words},
-        {"LargeTemperature", Kind::decimal}, {"LargeColor_R", Kind::integer},
-        {"LargeColor_G", Kind::integer}, {"LargeColor_B", Kind::integer},
-        {"RangeEnable", Kind::words}, {"RangeMinTemperature", Kind::decimal},
-        {"RangeMaxTemperature", Kind::decimal}, {"RangeColor_R", Kind::integer},
-        {"RangeColor_G", Kind::integer}, {"RangeColor_B", Kind::integer},
-        {"SmallEnable", Kind::words}, {"SmallTemperature", Kind::decimal},
-        {"SmallColor_R", Kind::integer}, {"SmallColor_G", Kind::integer},
-        {"SmallColor_B", Kind::integer}, {"RawUploadInterval", Kind::integer},
-        {"Transmissivity", Kind::integer}, {"AutoMasking", Kind::integer}});
-}
-
-void checkAmbientTemperature(const std::string& answer, const std::string& query)
-{
-    checkKeys(answer, query, {{"environmentTemperature", Kind::decimal}});
-}
-
-void checkPrivacyMasks(const std::string& answer, const std::string& query)
-{
-    checkKeys(answer, query, {{"shieldEnable", Kind::digits}, {"showShieldEnable", Kind::digits}});
-    // Every mask the camera counts is there (the page keeps eight at the most).
-    std::string held;
-    if (!heldValue(answerLines(answer), {"regionCount", Kind::integer}, held))
-    {
-        // Without the camera's count its masks are unknown: a list would remove them.
-        if (query.find("&regionCount=") != std::string::npos)
-            fuzz::fail("masks written that the camera never counted", query);
-        return;
-    }
-    int count = 0;
-    analytics::readLeadingInt(held, count);
-    count = std::max(0, std::min(count, analytics::kMaxRegionCount));
-    const Params sent = queryParams(query);
-    const std::string* written = firstValue(sent, "regionCount");
-    if (!written || *written != std::to_string(count))
-        fuzz::fail("masks the camera held not all written", held + " in " + query);
-}
-
-void checkAlarmArea(const std::string& answer, const std::string& query)
-{
-    checkKeys(answer, query, {{"areaFlag", Kind::words}, {"areaName", Kind::text},
-        {"areaShapeType", Kind::integer}, {"alarmType", Kind::integer},
-        {"warningValue", Kind::decimal}, {"alarmValue", Kind::decimal},
-        {"alarmMaxValue", Kind::decimal}, {"timeDuration", Kind::integer},
-        {"emissivity", Kind::decimal}, {"targetSpace", Kind::decimal},
-        {"reflectTempEnable", Kind::digits}, {"reflectTempValue", Kind::decimal},
-        {"ignoreObjectMode", Kind::integer}, {"alarmFlag", Kind::digits},
-        {"maskEnable", Kind::digits}, {"groupId", Kind::integer}});
-    // A figure goes only with points the camera reported.
-    bool pointReported = false;
-    for (const auto& [key, value]: answerLines(answer))
-    {
-        float coordinate = 0.0F;
-        pointReported = pointReported
-            || ((key == "PointX" || key == "PointY")
-                && analytics::readLeadingFloat(value, coordinate));
-    }
-    if (!pointReported && query.find("&QZPointCoordinate") != std::string::npos)
-        fuzz::fail("figure points written that the camera never reported", query);
-}
-
-/** A schedule key as the camera may write it, with or without the entry's number after it. */
-bool isScheduleKey(const std::string& key, const std::string& plain)
-{
-    return key.compare(0, plain.size(), plain) == 0
-        && std::all_of(key.begin() + (long) plain.size(), key.end(),
-            [](unsigned char c) { return c >= '0' && c <= '9'; });
-}
-
-const char* const kEntryFields[] = {"weekDay", "startTime", "endTime"};
-
-/** An entry as the answer described it: only the fields it gave. */
-using Entry = std::map<std::string, int>;
-
-/**
- * The schedule the answer's lines describe, as the camera holds it: the entries its count
- * covers that the answer described, in order. None when the answer describes none, or, with
- * `noEndTimeIsNone`, when no entry ends after 0. `numberedKeys`: "startTime1" and the like
- * are read as the plain keys.
- */
-std::vector<Entry> describedSchedule(
-    const Params& lines, bool numberedKeys, bool noEndTimeIsNone)
-{
-    int count = 0;
-    int entry = -1;
-    bool endTimeSeen = false;
-    std::map<int, Entry> described;
-    for (const auto& [key, value]: lines)
-    {
-        int number = 0;
-        const bool read = analytics::readLeadingInt(value, number);
-        if (key == "weekDayCount" && read)
-        {
-            count = std::max(0, std::min(number, analytics::kMaxScheduleCount));
-        }
-        else if (key == "weekDayBegin" || key == "next_weekDayURL")
-        {
-            entry = read && number >= 1 && number <= analytics::kMaxScheduleCount
-                ? number - 1 : -1;
-            if (read && number > analytics::kMaxScheduleCount)
-                count = analytics::kMaxScheduleCount;
-        }
-        for (const char* field: kEntryFields)
-        {
-            const bool matches = std::string(field) != "weekDay" && numberedKeys
-                ? isScheduleKey(key, field) : key == field;
-            if (matches && read && entry >= 0)
-            {
-                described[entry][field] = number;
-                endTimeSeen = endTimeSeen || (std::string(field) == "endTime" && number > 0);
-            }
-        }
-    }
-    std::vector<Entry> entries;
-    if (noEndTimeIsNone && !endTimeSeen)
-        return entries;
-    for (const auto& [index, fields]: described)
-    {
-        if (index < count)
-            entries.push_back(fields);
-    }
-    return entries;
-}
-
-/** The written schedule is the described one, or the whole week when there is none. */
-void checkSchedule(const std::vector<Entry>& entries, bool numberedKeys, const std::string& query)
-{
-    if (entries.empty())
-    {
-        if (query.find(wholeWeek(numberedKeys)) == std::string::npos)
-            fuzz::fail("an empty schedule not written as the whole week", query);
-        return;
-    }
-    const Params sent = queryParams(query);
-    const std::string* count = firstValue(sent, "weekDayCount");
-    if (!count || *count != std::to_string(entries.size()))
-    {
-        fuzz::fail("schedule entries written that the camera did not describe",
-            std::to_string(entries.size()) + " described, in " + query);
-    }
-    std::map<std::string, size_t> fieldIndex;
-    for (const auto& [key, value]: sent)
-    {
-        for (const char* field: kEntryFields)
-        {
-            const bool matches = std::string(field) != "weekDay" && numberedKeys
-                ? isScheduleKey(key, field) : key == field;
-            if (!matches)
-                continue;
-            const size_t entry = fieldIndex[field]++;
-            if (entry >= entries.size())
-                fuzz::fail("more schedule entries written than described", query);
-            const auto held = entries[entry].find(field);
-            if (held != entries[entry].end() && value != std::to_string(held->second))
-            {
-                fuzz::fail("a schedule entry written other than the camera held it",
-                    std::string(field) + " of entry " + std::to_string(entry + 1) + " in "
-                        + query);
-            }
-        }
-    }
-}
-
-using Action = std::pair<int, int>; //< (id, type)
-
-/** Whether the linkage page shows the action: its outputs and channels 1 and 2, sound, light. */
-bool pageShows(const Action& action)
-{
-    const auto [id, type] = action;
-    if (type == 10 || type == 11)
-        return true;
-    return (type == 1 || type == 2 || type == 4 || type == 7) && (id == 1 || id == 2);
-}
-
-/**
- * The alarm kind's record in the answer: its lines, and the actions of its list, an id and a
- * type that follow each other (in either order) being one action.
- */
-struct LinkageRecord
-{
-    Params lines;
-    std::vector<Action> actions;
-    bool sound = false;
-    bool flashlight = false;
-};
-
-LinkageRecord linkageRecord(const std::string& answer, int sourceType)
-{
-    LinkageRecord record;
-    int current = 0;
-    int pendingId = -1;
-    int pendingType = -1;
-    for (const auto& [key, value]: answerLines(answer))
-    {
-        int number = 0;
-        const bool read = analytics::readLeadingInt(value, number);
-        if (key == "sourceType")
-        {
-            current = read ? number : -1;
-            continue;
-        }
-        if (current != sourceType)
-            continue;
-        record.lines.emplace_back(key, value);
-        if (key == "ActionID" && read)
-        {
-            if (pendingType == -1)
-            {
-                pendingId = number;
-                continue;
-            }
-            record.actions.emplace_back(number, pendingType);
-            pendingId = pendingType = -1;
-        }
-        else if (key == "ActionType" && read)
-        {
-            record.sound = record.sound || number == 10;
-            record.flashlight = record.flashlight || number == 11;
-            if (pendingId == -1)
-            {
-                pendingType = number;
-                continue;
-            }
-            record.actions.emplace_back(pendingId, number);
-            pendingId = pendingType = -1;
-        }
-    }
-    return record;
-}
-
-/** The actions of the written list, in order. */
-std::vector<Action> writtenActions(const std::string& query)
-{
-    std::vector<Action> actions;
-    int id = 0;
-    for (const auto& [key, value]: queryParams(query))
-    {
-        if (key == "ActionID")
-            id = std::atoi(value.c_str());
-        else if (key == "ActionType")
-            actions.emplace_back(id, std::atoi(value.c_str()));
-    }
-    return actions;
-}
-
-/**
- * The alarm kind's actions are the ones its record holds, those the page cannot show after
- * the others as the camera gave them; its schedule entries are the ones the record described.
- */
-Oracle linkageCheck(int sourceType)
-{
-    return
-        [sourceType](const std::string& answer, const std::string& query)
-        {
-            const LinkageRecord record = linkageRecord(answer, sourceType);
-            if (record.sound && query.find("&ActionID=0&ActionType=10&") == std::string::npos)
-                fuzz::fail("the audible alarm the camera linked was not written", query);
-            if (record.flashlight
-                && query.find("&ActionID=1&ActionType=11&") == std::string::npos)
-            {
-                fuzz::fail("the flashlight the camera linked was not written", query);
-            }
-            std::vector<Action> others;
-            for (const auto& action: record.actions)
-            {
-                if (!pageShows(action))
-                    others.push_back(action);
-            }
-            const std::vector<Action> written = writtenActions(query);
-            const size_t shown = written.size() >= others.size()
-                ? written.size() - others.size() : 0;
-            if (written.size() < others.size()
-                || !std::equal(others.begin(), others.end(), written.begin() + (long) shown)
-                || !std::all_of(written.begin(), written.begin() + (long) shown, pageShows))
-            {
-                fuzz::fail("the actions the page cannot show not written as the camera gave them",
-                    query);
-            }
-            checkSchedule(describedSchedule(record.lines, /*numberedKeys*/ true,
-                /*noEndTimeIsNone*/ true), /*numberedKeys*/ true, query);
-        };
-}
-
-void checkLed(const std::string& answer, const std::string& query)
-{
-    // The LED page writes its mode and brightness whether or not the camera reported them.
-    checkKeys(answer, query, {{"DisplayMode", Kind::integer}, {"Brightness", Kind::integer}},
-        /*onlyHeld*/ false);
-    // The timer's schedule: the entries the answer described.
-    if (query.find("&DisplayMode=4&") != std::string::npos)
-    {
-        checkSchedule(describedSchedule(answerLines(answer), /*numberedKeys*/ false,
-            /*noEndTimeIsNone*/ false), /*numberedKeys*/ false, query);
-    }
-    // A flicker interval of 0 means none set: the camera is given its least, 100 ms. The
-    // camera's value is 0 however it goes on after its digits ("0ms").
-    std::string held;
-    int interval = 0;
-    const Params sent = queryParams(query);
-    const std::string* written = firstValue(sent, "FlickerInterval");
-    if (written && heldValue(answerLines(answer), {"FlickerInterval", Kind::integer}, held)
-        && analytics::readLeadingInt(held, interval) && interval != 0
-        && !sameValue({"FlickerInterval", Kind::integer}, held, *written))
-    {
-        fuzz::fail("a value written other than the camera held it", held + " in " + query);
-    }
 }
 
 /** The area the answer names first, when it is one of the camera's twenty. */

@@ -296,20 +296,23 @@ TEST(ThermalAlarmArea, CameraAnswerToHostValues)
                 {".MaskingEnable", "0"}, {".groupIDSetting", ".groupIDSetting.9"}}},
         {"group none and rectangle", {"areaId=5", "groupId=0", "areaShapeType=3"},
             {{".groupIDSetting", ".groupIDSetting.None"}, {".areaType", ".areaType.rectangle"}}},
-        {"numbers that do not read keep their value",
-            {"areaId=5", "alarmValue=50", "alarmValue=hot", "timeDuration=x"},
-            {{".AlarmValue", "50"}, {".Duration", "0"}}},
-        {"polygon counts its next lines",
-            {"areaId=5", "areaShapeType=4", "PointX=10", "PointY=20", "QZPointCoordinateNext=2",
-                "PointX=30", "PointY=40", "QZPointCoordinateNext=3", "QZPointCoordinateNext=4",
-                "QZPointCoordinateNext=5"},
+        // The camera's last word on a field is its value: one that is not a number is none.
+        {"numbers that do not read are not taken",
+            {"areaId=5", "alarmValue=50", "alarmValue=hot", "timeDuration=x", "areaFlag=1"},
+            {{".AlarmValue", "0"}, {".Duration", "0"}}},
+        {"polygon with its count after its points",
+            {"areaId=5", "areaShapeType=4", "QZPointCoordinateStart=1", "PointX=10",
+                "PointY=20", "QZPointCoordinateNext=2", "PointY=40", "PointX=30",
+                "QZPointCoordinateNext=3", "PointX=50", "PointY=60", "QZPointCoordinateEnd=1",
+                "QZPointCoordinateCount=3"},
             {{".polygon1.figure", R"({"figure": {"color": "#536dfe", "points": [[0.1, 0.2],)"
-                R"( [0.3, 0.4], [0, 0], [0, 0], [0, 0]]}, "label": "AlarmConfiguration#1#",)"
+                R"( [0.3, 0.4], [0.5, 0.6]]}, "label": "AlarmConfiguration#1#",)"
                 R"( "showOnCamera": false})"},
                 {".line1.figure", empty}}},
-        {"line takes two points",
-            {"areaId=5", "areaShapeType=2", "PointX=0", "PointY=0", "QZPointCoordinateNext=2",
-                "PointX=50", "PointY=100", "QZPointCoordinateNext=3", "PointX=70"},
+        {"line of two points, one at the origin",
+            {"areaId=5", "areaShapeType=2", "QZPointCoordinateCount=2",
+                "QZPointCoordinateStart=1", "PointX=0", "PointY=0", "QZPointCoordinateNext=2",
+                "PointX=50", "PointY=100", "QZPointCoordinateEnd=2"},
             {{".line1.figure", R"({"figure": {"color": "#536dfe", "direction": "left",)"
                 R"( "points": [[0, 0], [0.5, 1]]}, "label": "AlarmConfiguration#1#",)"
                 R"( "showOnCamera": false})"},
@@ -432,6 +435,34 @@ TEST(ThermalAlarmArea, OnlyWhatTheCameraReportedOrTheUserSetIsWritten)
     }
 }
 
+TEST(ThermalAlarmArea, DecimalsAndSwitchesGoBackAsTheCameraWroteThem)
+{
+    const std::string k = "AlarmConfiguration5";
+    const std::string prefix = kSet + kType + "&cameraID=1" + kFixedStart + "&areaId=5";
+    const std::string answer = answerOf({"areaId=5", "areaFlag=on", "warningValue=23.2",
+        "alarmValue=48.3", "alarmMaxValue=16777217", "alarmFlag=1.0", "maskEnable=TRUE"});
+    const HostReply cases[] = {
+        {"sent back as shown", {}, true, prefix + "&areaFlag=on&warningValue=23.200000"
+            "&alarmValue=48.300000&alarmMaxValue=16777217.000000&alarmFlag=1.0&maskEnable=1"
+            "&temperAlarmParamEnd=1"},
+        {"the user switches the area on and types a value",
+            {{k + ".enable", "true"}, {k + ".AlarmValue", "48.35"}}, true,
+            prefix + "&areaFlag=true&warningValue=23.200000&alarmValue=48.350000"
+            "&alarmMaxValue=16777217.000000&alarmFlag=1.0&maskEnable=1&temperAlarmParamEnd=1"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConfiguredPage<Area<5>> area;
+        ASSERT_TRUE(area.readAnswer(kType, answer));
+        const Values shown = area.update();
+        EXPECT_EQ(shown.at(k + ".enable"), "false");
+        EXPECT_EQ(shown.at(k + ".AlarmValue"), "48.3");
+        EXPECT_EQ(shown.at(k + ".MaximumAlarmValue"), "16777217");
+        EXPECT_EQ(area.apply(c.valuesAfter(shown)), c.expected);
+    }
+}
+
 TEST(ThermalAlarmArea, CameraCodesWithoutAnItemGoBackAsTheCameraHoldsThem)
 {
     const std::string answer = answerOf({"areaId=5", "areaFlag=true", "areaName=Kiln",
@@ -472,85 +503,85 @@ TEST(ThermalAlarmArea, CameraCodesWithoutAnItemGoBackAsTheCameraHoldsThem)
     }
 }
 
-TEST(ThermalAlarmArea, PointsBeyondTheFigureAreIgnored)
+/** Area 5's record as the simulated camera holds it, up to its point list. */
+std::string area5Fields(int shape)
 {
-    // Each point its own coordinates, so that one stored in a wrong place would show.
-    const auto points =
-        [](int count)
-        {
-            std::vector<std::string> lines;
-            for (int i = 0; i < count; ++i)
-            {
-                if (i > 0)
-                    lines.push_back("QZPointCoordinateNext=" + std::to_string(i + 1));
-                lines.push_back("PointX=" + std::to_string(i + 1));
-                lines.push_back("PointY=" + std::to_string(i + 11));
-            }
-            return lines;
-        };
-    const auto sentPoints =
-        [](int count, bool line)
-        {
-            std::string text = "&QZPointCoordinateCount=" + std::to_string(count)
-                + "&QZPointCoordinateStart=1";
-            for (int i = 0; i < count; ++i)
-            {
-                if (i > 0)
-                    text += "&QZPointCoordinateNext=" + std::to_string(i + 1);
-                text += "&PointX=" + std::to_string(i + 1) + ".000000&PointY="
-                    + std::to_string(i + 11) + ".000000";
-            }
-            return text + "&QZPointCoordinateEnd=" + (line ? "2" : "1");
-        };
-    const auto shownPoints =
-        [](int count)
-        {
-            Json pairs = Json::array();
-            for (int i = 0; i < count; ++i)
-                pairs.push_back({(i + 1) / 100.0, (i + 11) / 100.0});
-            return pairs;
-        };
+    std::string text;
+    for (const auto& [key, value]: simulatedAlarmArea(5))
+    {
+        if (key == "areaShapeType")
+            text += key + "=" + std::to_string(shape) + "\n";
+        else if (key.find("Point") == std::string::npos && key != "temperAlarmParamEnd")
+            text += key + "=" + value + "\n";
+    }
+    return text;
+}
 
+/** Points as the camera lists them, each its own coordinates; without the count. */
+std::string pointLines(int count, int firstNumber = 1)
+{
+    std::string text = "QZPointCoordinateStart=1\n";
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            text += "QZPointCoordinateNext=" + std::to_string(i + firstNumber) + "\n";
+        text += "PointX=" + std::to_string(i + 1) + "\nPointY=" + std::to_string(i + 11) + "\n";
+    }
+    return text;
+}
+
+TEST(ThermalAlarmArea, PointListIsReadWholeOrNotAtAll)
+{
+    const std::string k = "AlarmConfiguration5";
+    const std::string head = kSet + kType + "&cameraID=1" + kFixedStart
+        + "&areaId=5&areaFlag=true&areaName=Area5&areaShapeType=";
+    const std::string fields = "&alarmType=1&warningValue=48.000000&alarmValue=50.000000"
+        "&alarmMaxValue=60.000000&timeDuration=1&emissivity=0.950000&targetSpace=15.000000"
+        "&reflectTempEnable=0&reflectTempValue=50.000000&ignoreObjectMode=1&alarmFlag=1"
+        "&maskEnable=0&groupId=2";
     struct Case
     {
         const char* name;
-        int shape;
-        int answeredPoints;
-        int keptPoints;
+        std::string answer;
+        std::string sent; //< Empty: no reading, nothing written.
     };
     const Case cases[] = {
-        {"a polygon of twelve points keeps eight", 4, 12, 8},
-        {"a polygon of nine points keeps eight", 4, 9, 8},
-        {"a line of three points keeps two", 2, 3, 2},
+        {"a polygon with its count after its points",
+            area5Fields(4) + pointLines(3) + "QZPointCoordinateEnd=1\nQZPointCoordinateCount=3\n",
+            head + "4" + fields + "&QZPointCoordinateCount=3&QZPointCoordinateStart=1"
+            "&PointX=1.000000&PointY=11.000000&QZPointCoordinateNext=2&PointX=2.000000"
+            "&PointY=12.000000&QZPointCoordinateNext=3&PointX=3.000000&PointY=13.000000"
+            "&QZPointCoordinateEnd=1&temperAlarmParamEnd=1"},
+        {"a line of two", area5Fields(2) + "QZPointCoordinateCount=2\n" + pointLines(2)
+            + "QZPointCoordinateEnd=2\n",
+            head + "2" + fields + "&QZPointCoordinateCount=2&QZPointCoordinateStart=1"
+            "&PointX=1.000000&PointY=11.000000&QZPointCoordinateNext=2&PointX=2.000000"
+            "&PointY=12.000000&QZPointCoordinateEnd=2&temperAlarmParamEnd=1"},
+        {"a count of five with four points",
+            area5Fields(4) + "QZPointCoordinateCount=5\n" + pointLines(4), ""},
+        {"four points under a count of three",
+            area5Fields(4) + "QZPointCoordinateCount=3\n" + pointLines(4), ""},
+        {"a polygon of twelve points", area5Fields(4) + "QZPointCoordinateCount=12\n"
+            + pointLines(12), ""},
+        {"a line of three points", area5Fields(2) + "QZPointCoordinateCount=3\n"
+            + pointLines(3), ""},
+        {"points without a count", area5Fields(4) + pointLines(4), ""},
+        {"a point given twice", area5Fields(4) + "QZPointCoordinateCount=2\n"
+            + pointLines(2, 0), ""},
+        // "60" lost its "0" and the rest of the answer on the wire.
+        {"cut inside a point", area5Fields(4) + "QZPointCoordinateCount=4\n"
+            "QZPointCoordinateStart=1\nPointX=10\nPointY=10\nQZPointCoordinateNext=2\nPointX=6",
+            ""},
+        {"a point that is not a number", area5Fields(4) + "QZPointCoordinateCount=1\n"
+            "QZPointCoordinateStart=1\nPointX=ten\nPointY=10\n", ""},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
         ConfiguredPage<Area<5>> area;
-        // The simulated area's record with another shape and other points.
-        std::vector<std::string> lines;
-        for (const auto& [key, value]: simulatedAlarmArea(5))
-        {
-            if (key == "areaShapeType")
-                lines.push_back(key + "=" + std::to_string(c.shape));
-            else if (key.find("Point") == std::string::npos && key != "temperAlarmParamEnd")
-                lines.push_back(key + "=" + value);
-        }
-        const auto answered = points(c.answeredPoints);
-        lines.insert(lines.end(), answered.begin(), answered.end());
-        ASSERT_TRUE(area.readAnswer(kType, answerOf(lines)));
-
-        const bool line = c.shape == 2;
-        const Values values = area.update();
-        const std::string figureId =
-            std::string("AlarmConfiguration5") + (line ? ".line1.figure" : ".polygon1.figure");
-        EXPECT_EQ(Json::parse(values.at(figureId))["figure"]["points"], shownPoints(c.keptPoints));
-        EXPECT_EQ(area.apply(values), kSet + kType + "&cameraID=1" + kFixedStart
-            + "&areaId=5&areaFlag=true&areaName=Area5&areaShapeType=" + std::to_string(c.shape)
-            + "&alarmType=1&warningValue=48.000000&alarmValue=50.000000&alarmMaxValue=60.000000"
-            "&timeDuration=1&emissivity=0.950000&targetSpace=15.000000&reflectTempEnable=0"
-            "&reflectTempValue=50.000000&ignoreObjectMode=1&alarmFlag=1&maskEnable=0&groupId=2"
-            + sentPoints(c.keptPoints, line) + "&temperAlarmParamEnd=1");
+        EXPECT_EQ(area.readAnswer(kType, c.answer), !c.sent.empty());
+        EXPECT_EQ(area.page.holdsCameraValues(), !c.sent.empty());
+        area.expectShownValuesWritten(c.sent);
     }
 }
 

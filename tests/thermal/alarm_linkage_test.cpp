@@ -46,10 +46,37 @@ std::string answer(const std::vector<std::string>& lines)
     return text;
 }
 
+/** A record's action list as the camera writes it: each action's lines, in the list's order. */
+std::vector<std::string> actionList(const std::vector<std::vector<std::string>>& actions)
+{
+    const std::string count = std::to_string(actions.size());
+    std::vector<std::string> lines = {"AlarmLinkageCount=" + count, "AlarmLinkageBegin=1"};
+    for (size_t i = 0; i < actions.size(); ++i)
+    {
+        if (i > 0)
+            lines.push_back("next_AlarmLinkageURL=" + std::to_string(i + 1));
+        lines.insert(lines.end(), actions[i].begin(), actions[i].end());
+    }
+    lines.push_back("AlarmLinkageEnd=" + count);
+    return lines;
+}
+
+/** The threshold alarm's record: its source type, its action list and then `rest`. */
+std::vector<std::string> thresholdRecord(const std::vector<std::vector<std::string>>& actions,
+    const std::vector<std::string>& rest = {})
+{
+    std::vector<std::string> lines = {"sourceType=31"};
+    const auto list = actionList(actions);
+    lines.insert(lines.end(), list.begin(), list.end());
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+}
+
 /** The threshold alarm builder on a camera whose deployment answer is `body`. */
 struct ThresholdOnCamera: test::PageOnCamera<thermal::thresholdAlarmSettingsBuilder>
 {
-    explicit ThresholdOnCamera(const std::string& body = answer({"sourceType=31"}))
+    explicit ThresholdOnCamera(
+        const std::string& body = answer(thresholdRecord({}, {"weekDayCount=0"})))
     {
         // The fixed answer serves the query; a set of the group then answers "OK" as well.
         camera.setAnswer(FakeCamera::kParamCgi, kDeployment, body + "OK\n");
@@ -88,11 +115,17 @@ void expectFlags(const Flags& actual, const Flags& expected)
 TEST(ThermalAlarmLinkage, EachBuilderReadsOnlyTheLinesOfItsOwnRecord)
 {
     // Records 32, 31 and 33 in that order, each with other actions.
-    const std::string body = answer({"temperAlarmDeploymentParamCount=3",
-        "ActionID=1", "ActionType=1", //< Before any record: nobody's.
-        "sourceType=32", "ActionID=1", "ActionType=2", "alarmLED=1",
-        "sourceType=31", "ActionType=4", "ActionID=2", "alarmSound=1",
-        "sourceType=33", "ActionID=2", "ActionType=1", "ActionType=7", "ActionID=1"});
+    std::vector<std::string> lines = {"temperAlarmDeploymentParamCount=3",
+        "ActionID=1", "ActionType=1"}; //< Before any record: nobody's.
+    for (const auto& record: {
+        std::vector<std::string>{"sourceType=32"}, actionList({{"ActionID=1", "ActionType=2"}}),
+        {"alarmLED=1", "sourceType=31"}, actionList({{"ActionType=4", "ActionID=2"}}),
+        {"alarmSound=1", "sourceType=33"},
+        actionList({{"ActionID=2", "ActionType=1"}, {"ActionType=7", "ActionID=1"}})})
+    {
+        lines.insert(lines.end(), record.begin(), record.end());
+    }
+    const std::string body = answer(lines);
 
     struct Case
     {
@@ -151,7 +184,7 @@ TEST(ThermalAlarmLinkage, BuilderWithoutItsRecordIsNotWritten)
     EXPECT_TRUE(onCamera.camera.requests().empty());
 
     onCamera.camera.setAnswer(FakeCamera::kParamCgi, kDeployment,
-        answer({"sourceType=32", "sourceType=31", "ActionID=2", "ActionType=1", "OK"}));
+        "sourceType=32\n" + answer(thresholdRecord({{"ActionID=2", "ActionType=1"}}, {"OK"})));
     ASSERT_TRUE(onCamera.read());
     EXPECT_EQ(onCamera.apply(onCamera.update()), kSetThreshold
         + "&AlarmLinkageCount=1&AlarmLinkageBegin=1&ActionID=2&ActionType=1&AlarmLinkageEnd=1"
@@ -163,7 +196,8 @@ TEST(ThermalAlarmLinkage, ActionIdsAndTypesPairInEitherOrder)
     struct Case
     {
         const char* name;
-        std::vector<std::string> lines;
+        std::vector<std::vector<std::string>> actions;
+        std::vector<std::string> plain; //< Lines after the list.
         Flags expected;
     };
     const Flags none{};
@@ -176,40 +210,113 @@ TEST(ThermalAlarmLinkage, ActionIdsAndTypesPairInEitherOrder)
             return f;
         };
     const Case cases[] = {
-        {"id then record type", {"ActionID=1", "ActionType=4"},
+        {"id then record type", {{"ActionID=1", "ActionType=4"}}, {},
             with(&Flags::record, &Flags::rec1)},
-        {"record type then id", {"ActionType=4", "ActionID=1"},
+        {"record type then id", {{"ActionType=4", "ActionID=1"}}, {},
             with(&Flags::record, &Flags::rec1)},
-        {"output 2, type first", {"ActionType=1", "ActionID=2"}, with(&Flags::out2)},
-        {"output 1, id first", {"ActionID=1", "ActionType=1"}, with(&Flags::out1)},
-        {"id 3 is no output", {"ActionID=3", "ActionType=1"}, none},
-        // The audible alarm takes its id with it: the next type does not pair with it.
+        {"output 2, type first", {{"ActionType=1", "ActionID=2"}}, {}, with(&Flags::out2)},
+        {"output 1, id first", {{"ActionID=1", "ActionType=1"}}, {}, with(&Flags::out1)},
+        {"id 3 is no output", {{"ActionID=3", "ActionType=1"}}, {}, none},
         {"audible alarm, then output 1 type first",
-            {"ActionType=10", "ActionID=0", "ActionType=1", "ActionID=1"},
+            {{"ActionType=10", "ActionID=0"}, {"ActionType=1", "ActionID=1"}}, {},
             with(&Flags::sound, &Flags::out1)},
         {"flashlight id first, then output 2 type first",
-            {"ActionID=1", "ActionType=11", "ActionType=1", "ActionID=2"},
+            {{"ActionID=1", "ActionType=11"}, {"ActionType=1", "ActionID=2"}}, {},
             with(&Flags::led, &Flags::out2)},
-        {"e-mail channel 2", {"ActionType=2", "ActionID=2"}, with(&Flags::smtp, &Flags::smtp2)},
-        {"FTP with id 5: the action, no channel", {"ActionID=5", "ActionType=7"},
+        {"e-mail channel 2", {{"ActionType=2", "ActionID=2"}}, {},
+            with(&Flags::smtp, &Flags::smtp2)},
+        {"FTP with id 5: the action, no channel", {{"ActionID=5", "ActionType=7"}}, {},
             with(&Flags::ftp)},
-        {"audible alarm", {"ActionID=0", "ActionType=10"}, with(&Flags::sound)},
-        {"flashlight whatever its id", {"ActionID=9", "ActionType=11"}, with(&Flags::led)},
-        {"plain keys", {"alarmOut=1", "alarmOut2=0", "alarmFTP=true"},
+        {"audible alarm", {{"ActionID=0", "ActionType=10"}}, {}, with(&Flags::sound)},
+        {"flashlight whatever its id", {{"ActionID=9", "ActionType=11"}}, {}, with(&Flags::led)},
+        {"plain keys", {}, {"alarmOut=1", "alarmOut2=0", "alarmFTP=true"},
             with(&Flags::out1, &Flags::ftp)},
-        {"a plain key clears what an action set", {"ActionID=2", "ActionType=1", "alarmOut2=0"},
-            none},
-        {"numbers that do not read are skipped", {"ActionID=x", "ActionType=", "ActionType=1",
-            "ActionID=1"}, with(&Flags::out1)},
+        {"a plain key clears what an action set", {{"ActionID=2", "ActionType=1"}},
+            {"alarmOut2=0"}, none},
+        // A switch in a form no reader takes says nothing: the list's action stays.
+        {"a plain key that does not read", {{"ActionID=2", "ActionType=1"}},
+            {"alarmOut2=off", "alarmSound=on"}, with(&Flags::out2)},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines = {"sourceType=31"};
-        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-        ThresholdOnCamera onCamera(answer(lines));
+        ThresholdOnCamera onCamera(answer(thresholdRecord(c.actions, c.plain)));
         ASSERT_TRUE(onCamera.read());
         expectFlags(flagsOf(onCamera.page.linkage()), c.expected);
+    }
+}
+
+TEST(ThermalAlarmLinkage, ActionListIsReadWholeOrNotAtAll)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> record; //< After "sourceType=31".
+    };
+    const std::vector<std::string> two = {"AlarmLinkageBegin=1", "ActionID=1", "ActionType=1",
+        "next_AlarmLinkageURL=2", "ActionType=4", "ActionID=2"};
+    const auto with = [](std::vector<std::string> lines, const std::vector<std::string>& more)
+        {
+            lines.insert(lines.end(), more.begin(), more.end());
+            return lines;
+        };
+    const Case cases[] = {
+        {"a count of three with two actions", with({"AlarmLinkageCount=3"}, two)},
+        {"a count of one with two actions", with({"AlarmLinkageCount=1"}, two)},
+        {"no count", two},
+        {"an action without its type", {"AlarmLinkageCount=1", "AlarmLinkageBegin=1",
+            "ActionID=1"}},
+        {"an action id given empty", {"AlarmLinkageCount=1", "AlarmLinkageBegin=1",
+            "ActionID=", "ActionType=1"}},
+        {"an action id that is not a number", {"AlarmLinkageCount=1", "AlarmLinkageBegin=1",
+            "ActionID=x", "ActionType=1"}},
+        {"actions outside the list", {"ActionID=1", "ActionType=1", "weekDayCount=0"}},
+        {"action 2 given twice", with({"AlarmLinkageCount=2"},
+            with(two, {"next_AlarmLinkageURL=2", "ActionID=1", "ActionType=2"}))},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        ThresholdOnCamera onCamera(answer(with({"sourceType=31"}, c.record)));
+        EXPECT_FALSE(onCamera.read());
+        EXPECT_FALSE(onCamera.page.holdsCameraValues());
+        Values values = {{"ThresholdAlarm.audibleAlarm", R"(["ThresholdAlarm.audibleAlarm"])"}};
+        std::string err;
+        EXPECT_EQ(onCamera.page.applyCurrentSetting(values, err), -1);
+        EXPECT_EQ(err, "Post Get Request Fail");
+        EXPECT_TRUE(onCamera.camera.requests().empty());
+    }
+
+    // The count may stand after the list: the actions are the camera's.
+    ThresholdOnCamera onCamera(answer(with(with({"sourceType=31"}, two),
+        {"AlarmLinkageEnd=2", "AlarmLinkageCount=2", "weekDayCount=0"})));
+    ASSERT_TRUE(onCamera.read());
+    EXPECT_EQ(onCamera.apply(onCamera.update()), kSetThreshold + "&AlarmLinkageCount=2"
+        "&AlarmLinkageBegin=1&ActionID=1&ActionType=1&next_AlarmLinkageURL=2&ActionID=2"
+        "&ActionType=4&AlarmLinkageEnd=2" + kWholeWeekNumbered + kEnd);
+}
+
+TEST(ThermalAlarmLinkage, ActionListTheCameraDidNotDescribeGoesOnlyOnceTheUserChangesIt)
+{
+    // A record with a schedule but no action list: the actions the camera links are unknown.
+    const std::string body = answer({"sourceType=31", "weekDayCount=1", "weekDayBegin=1",
+        "weekDay=2", "startTime=0", "endTime=60", "weekDayEnd=1"});
+    const std::string schedule = "&weekDayCount=1&weekDayBegin=1&weekDay=2&startTime1=0"
+        "&endTime1=60&weekDayEnd=1";
+    const test::HostReply cases[] = {
+        {"sent back as shown", {}, true, kSetThreshold + schedule + kEnd},
+        {"not sent at all", {}, false, kSetThreshold + schedule + kEnd},
+        {"the user adds the audible alarm",
+            {{"ThresholdAlarm.audibleAlarm", R"(["ThresholdAlarm.audibleAlarm"])"}}, true,
+            kSetThreshold + "&AlarmLinkageCount=1&AlarmLinkageBegin=1&ActionID=0&ActionType=10"
+            "&AlarmLinkageEnd=1" + schedule + kEnd},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        ThresholdOnCamera onCamera(body);
+        ASSERT_TRUE(onCamera.read());
+        EXPECT_EQ(onCamera.apply(c.valuesAfter(onCamera.update())), c.expected);
     }
 }
 
@@ -339,8 +446,7 @@ TEST(ThermalAlarmLinkage, CameraScheduleComesBackInTheNumberedForm)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines = {"sourceType=31"};
-        lines.insert(lines.end(), c.record.begin(), c.record.end());
+        std::vector<std::string> lines = thresholdRecord({}, c.record);
         lines.push_back("sourceType=32");
         lines.push_back("weekDayCount=1"); //< Another kind's schedule.
         ThresholdOnCamera onCamera(answer(lines));
@@ -366,51 +472,58 @@ std::string numberedSchedule(const std::vector<std::array<int, 3>>& entries)
         + test::cgiList(texts, "next_weekDayURL", "weekDayEnd");
 }
 
-TEST(ThermalAlarmLinkage, OnlyTheEntriesTheCameraDescribedAreWritten)
+TEST(ThermalAlarmLinkage, ScheduleIsReadWholeOrNotAtAll)
 {
     // Each record also links recording on channel 1: an entry stored past the schedule's end
-    // would show as a wrong action or a wrong entry in the command. A count larger than the
-    // entries the record describes leaves no entry to go out as zeros.
+    // would show as a wrong action or a wrong entry in the command.
     struct Case
     {
         const char* name;
-        std::vector<std::string> record;
-        std::vector<std::array<int, 3>> entries; //< Written; none: the whole week.
+        std::string record; //< The schedule's lines.
+        std::vector<std::array<int, 3>> entries; //< Written; none: no reading.
     };
     const Case cases[] = {
-        {"entry 71 selects nothing", {"weekDayCount=1", "weekDayBegin=1", "weekDay=2",
-            "endTime=60", "weekDayBegin=71", "weekDay=6", "startTime=1", "endTime=2"},
-            {{2, 0, 60}}},
-        {"a count above 70 with entry 70 alone", {"weekDayCount=5000", "next_weekDayURL=70",
-            "weekDay=3", "endTime=60"}, {{3, 0, 60}}},
-        {"a negative entry number", {"weekDayCount=1", "weekDayBegin=-4", "weekDay=6",
-            "endTime=60", "weekDayBegin=1", "weekDay=1", "endTime=60"}, {{1, 0, 60}}},
-        {"a count of three with one entry", {"weekDayCount=3", "weekDayBegin=1", "weekDay=5",
-            "startTime=60", "endTime=120", "weekDayEnd=3"}, {{5, 60, 120}}},
-        {"a gap closes up in the camera's order", {"weekDayCount=4", "weekDayBegin=1",
-            "weekDay=1", "startTime=0", "endTime=60", "next_weekDayURL=3", "weekDay=2",
-            "startTime=60", "endTime=120", "next_weekDayURL=4", "weekDay=1", "startTime=120",
-            "endTime=180", "weekDayEnd=4"}, {{1, 0, 60}, {2, 60, 120}, {1, 120, 180}}},
-        {"entries past the count stay out", {"weekDayCount=1", "weekDayBegin=1", "weekDay=0",
-            "endTime=60", "next_weekDayURL=2", "weekDay=4", "endTime=60"}, {{0, 0, 60}}},
-        {"a count without entries is none", {"weekDayCount=2", "weekDayBegin=1",
-            "next_weekDayURL=2", "weekDayEnd=2"}, {}},
+        {"the count after its entries", answer({"weekDayBegin=1", "weekDay=1", "startTime=0",
+            "endTime=60", "next_weekDayURL=2", "weekDay=2", "startTime1=60", "endTime1=120",
+            "weekDayEnd=2", "weekDayCount=2"}), {{1, 0, 60}, {2, 60, 120}}},
+        {"entry 71", answer({"weekDayCount=1", "weekDayBegin=1", "weekDay=2", "startTime=0",
+            "endTime=60", "weekDayBegin=71", "weekDay=6", "startTime=1", "endTime=2"}), {}},
+        {"a count above 70", answer({"weekDayCount=5000", "weekDayBegin=1", "weekDay=3",
+            "startTime=0", "endTime=60"}), {}},
+        {"a negative entry number", answer({"weekDayCount=1", "weekDayBegin=-4", "weekDay=6",
+            "startTime=0", "endTime=60"}), {}},
+        {"a count of three with one entry", answer({"weekDayCount=3", "weekDayBegin=1",
+            "weekDay=5", "startTime=60", "endTime=120", "weekDayEnd=3"}), {}},
+        {"entries 1, 3 and 4 under a count of four", answer({"weekDayCount=4",
+            "weekDayBegin=1", "weekDay=1", "startTime=0", "endTime=60", "next_weekDayURL=3",
+            "weekDay=2", "startTime=60", "endTime=120", "next_weekDayURL=4", "weekDay=1",
+            "startTime=120", "endTime=180", "weekDayEnd=4"}), {}},
+        {"an entry past the count", answer({"weekDayCount=1", "weekDayBegin=1", "weekDay=0",
+            "startTime=0", "endTime=60", "next_weekDayURL=2", "weekDay=4", "startTime=0",
+            "endTime=60"}), {}},
+        {"a count without entries", answer({"weekDayCount=2", "weekDayBegin=1",
+            "next_weekDayURL=2", "weekDayEnd=2"}), {}},
+        {"an entry without its start", answer({"weekDayCount=1", "weekDayBegin=1", "weekDay=2",
+            "endTime=60"}), {}},
+        {"a time that is not a number", answer({"weekDayCount=1", "weekDayBegin=1",
+            "weekDay=2", "startTime=noon", "endTime=60"}), {}},
+        {"cut short inside an entry", "weekDayCount=1\nweekDayBegin=1\nweekDay=2\nstartTi",
+            {}},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> lines = {"sourceType=31", "ActionID=1", "ActionType=4"};
-        lines.insert(lines.end(), c.record.begin(), c.record.end());
-        ThresholdOnCamera onCamera(answer(lines));
-        ASSERT_TRUE(onCamera.read());
-        EXPECT_EQ(onCamera.page.linkage().scheduleCount, (int) c.entries.size());
-
-        const Values values = onCamera.update();
-        EXPECT_EQ(values.at("ThresholdAlarm.alarmRecord"),
-            R"(["ThresholdAlarm.alarmRecord","ThresholdAlarm.linkageChannel1"])");
-        EXPECT_EQ(onCamera.apply(values), kSetThreshold + "&AlarmLinkageCount=1"
-            "&AlarmLinkageBegin=1&ActionID=1&ActionType=4&AlarmLinkageEnd=1"
-            + (c.entries.empty() ? kWholeWeekNumbered : numberedSchedule(c.entries)) + kEnd);
+        const std::string body = answer(thresholdRecord({{"ActionID=1", "ActionType=4"}}))
+            + c.record;
+        ThresholdOnCamera onCamera(body);
+        // The fixture's answer ends in "OK": this one is given as it is.
+        onCamera.camera.setAnswer(FakeCamera::kParamCgi, kDeployment, body);
+        EXPECT_EQ(onCamera.read(), !c.entries.empty());
+        EXPECT_EQ(onCamera.page.holdsCameraValues(), !c.entries.empty());
+        onCamera.camera.setAnswer(FakeCamera::kParamCgi, kDeployment, "OK\n");
+        onCamera.expectShownValuesWritten(c.entries.empty() ? std::string()
+            : kSetThreshold + "&AlarmLinkageCount=1&AlarmLinkageBegin=1&ActionID=1"
+            "&ActionType=4&AlarmLinkageEnd=1" + numberedSchedule(c.entries) + kEnd);
     }
 }
 
@@ -477,10 +590,10 @@ TEST(ThermalAlarmLinkage, ActionsThePageCannotShowGoBackAsTheCameraGaveThem)
 
 TEST(ThermalAlarmLinkage, ANewReadingReplacesTheActionsKeptFromTheLastOne)
 {
-    ThresholdOnCamera onCamera(answer({"sourceType=31", "ActionID=1", "ActionType=5"}));
+    ThresholdOnCamera onCamera(answer(thresholdRecord({{"ActionID=1", "ActionType=5"}})));
     ASSERT_TRUE(onCamera.read());
     onCamera.camera.setAnswer(FakeCamera::kParamCgi, kDeployment,
-        answer({"sourceType=31", "ActionType=6", "ActionID=2", "OK"}));
+        answer(thresholdRecord({{"ActionType=6", "ActionID=2"}}, {"OK"})));
     ASSERT_TRUE(onCamera.read());
     EXPECT_EQ(onCamera.apply(onCamera.update()), kSetThreshold + "&AlarmLinkageCount=1"
         "&AlarmLinkageBegin=1&ActionID=2&ActionType=6&AlarmLinkageEnd=1"
@@ -528,6 +641,11 @@ TEST(ThermalAlarmLinkage, FailuresAreAppendedToTheErrorText)
                 camera.setAnswer(FakeCamera::kParamCgi, kDeployment, "Error,return=-1 NOK");
             },
             "before;SetPerimeterParam:Error,return=-1 NOK"},
+        {"an error that says OK", [](FakeCamera& camera)
+            {
+                camera.setAnswer(FakeCamera::kParamCgi, kDeployment, "Error: NOT OK");
+            },
+            "before;SetPerimeterParam:Error: NOT OK"},
         {"no answer", [](FakeCamera& camera)
             {
                 camera.setDrop(FakeCamera::kParamCgi, kDeployment, true);
@@ -577,7 +695,7 @@ TEST(ThermalAlarmLinkage, SectionOffersTheSecondOutputOnlyWhenTheCameraHasIt)
 
         // Output 2 still goes to the camera as read.
         onCamera.camera.setAnswer(FakeCamera::kParamCgi, kDeployment,
-            answer({"sourceType=31", "ActionID=2", "ActionType=1", "OK"}));
+            answer(thresholdRecord({{"ActionID=2", "ActionType=1"}}, {"OK"})));
         ASSERT_TRUE(onCamera.read());
         Values values;
         onCamera.page.updateCurrentSetting(values);

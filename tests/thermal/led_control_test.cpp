@@ -148,26 +148,28 @@ TEST(ThermalLedControl, DisplayModeWithoutAChoiceGoesBackAsTheCameraHoldsIt)
     }
 }
 
-TEST(ThermalLedControl, OnlyTheTimerEntriesTheCameraDescribedAreWritten)
+TEST(ThermalLedControl, TimerScheduleIsReadWholeOrNotAtAll)
 {
     struct Case
     {
         const char* name;
         test::ParamList schedule;
-        std::string sent; //< The schedule of the set command.
+        std::string sent; //< The schedule of the set command; empty: no reading.
     };
     const Case cases[] = {
-        // No entry described: the schedule is empty, and an empty one is the whole week.
-        {"entry 71 selects nothing", {{"weekDayCount", "1"}, {"weekDayBegin", "71"},
-            {"weekDay", "5"}, {"startTime", "10"}, {"endTime", "20"}}, kWholeWeek},
-        {"a count of three with one entry", {{"weekDayCount", "3"}, {"weekDayBegin", "1"},
-            {"weekDay", "2"}, {"startTime", "60"}, {"endTime", "120"}, {"weekDayEnd", "3"}},
+        {"the count after its entries", {{"weekDayBegin", "1"}, {"weekDay", "2"},
+            {"startTime", "60"}, {"endTime", "120"}, {"weekDayEnd", "1"}, {"weekDayCount", "1"}},
             "&weekDayCount=1&weekDayBegin=1&weekDay=2&startTime=60&endTime=120&weekDayEnd=1"},
-        {"a gap closes up", {{"weekDayCount", "3"}, {"weekDayBegin", "1"}, {"weekDay", "2"},
-            {"startTime", "60"}, {"endTime", "120"}, {"next_weekDayURL", "3"}, {"weekDay", "6"},
-            {"startTime", "0"}, {"endTime", "30"}, {"weekDayEnd", "3"}},
-            "&weekDayCount=2&weekDayBegin=1&weekDay=2&startTime=60&endTime=120"
-            "&next_weekDayURL=2&weekDay=6&startTime=0&endTime=30&weekDayEnd=2"},
+        {"entry 71", {{"weekDayCount", "1"}, {"weekDayBegin", "71"}, {"weekDay", "5"},
+            {"startTime", "10"}, {"endTime", "20"}}, ""},
+        {"a count of three with one entry", {{"weekDayCount", "3"}, {"weekDayBegin", "1"},
+            {"weekDay", "2"}, {"startTime", "60"}, {"endTime", "120"}, {"weekDayEnd", "3"}}, ""},
+        {"entries 1 and 3 under a count of three", {{"weekDayCount", "3"},
+            {"weekDayBegin", "1"}, {"weekDay", "2"}, {"startTime", "60"}, {"endTime", "120"},
+            {"next_weekDayURL", "3"}, {"weekDay", "6"}, {"startTime", "0"}, {"endTime", "30"},
+            {"weekDayEnd", "3"}}, ""},
+        {"an entry given empty", {{"weekDayCount", "1"}, {"weekDayBegin", "1"},
+            {"weekDay", ""}, {"startTime", "60"}, {"endTime", "120"}}, ""},
     };
     for (const auto& c: cases)
     {
@@ -176,11 +178,85 @@ TEST(ThermalLedControl, OnlyTheTimerEntriesTheCameraDescribedAreWritten)
         test::ParamList answer = {{"DisplayMode", "4"}, {"Brightness", "30"}};
         answer.insert(answer.end(), c.schedule.begin(), c.schedule.end());
         onCamera.camera.setParams(FakeCamera::kParamCgi, "ledControlParam", answer);
+        EXPECT_EQ(onCamera.read(), !c.sent.empty());
+        onCamera.expectShownValuesWritten(c.sent.empty() ? std::string()
+            : kLedSet + "&DisplayMode=4&Brightness=30" + c.sent + "&LedControlEnd=1");
+    }
+}
+
+TEST(ThermalLedControl, OnlyWhatTheCameraReportedOrTheUserSetIsWritten)
+{
+    const std::string head = test::kSet + "ledControlParam&cameraID=1"
+        "&LedControlCount=1&LedControlBegin=1";
+    struct Case
+    {
+        const char* name;
+        std::string answer;
+        test::HostReply reply;
+    };
+    const Case cases[] = {
+        // The LED's values belong to the LED the camera described.
+        {"LED 1", "ID=1\nDisplayMode=2\nBrightness=40\n",
+            {"sent back as shown", {}, true,
+                head + "&ID=1&DisplayMode=2&Brightness=40&LedControlEnd=1"}},
+        {"LED 1", "ID=1\nDisplayMode=2\nBrightness=40\n",
+            {"the user picks LED 0 and a brightness",
+                {{"LedControl.ledControlId", "LedControl.ledControlId.0"},
+                    {"LedControl.Brightness", "90"}}, true,
+                head + "&ID=1&DisplayMode=2&Brightness=90&LedControlEnd=1"}},
+        {"a mode alone", "DisplayMode=2\n", {"sent back as shown", {}, true,
+            head + "&ID=0&DisplayMode=2&LedControlEnd=1"}},
+        {"brightness given empty", "ID=0\nDisplayMode=1\nBrightness=\n",
+            {"sent back as shown", {}, true, head + "&ID=0&DisplayMode=1&LedControlEnd=1"}},
+        {"flicker without its interval", "ID=0\nDisplayMode=3\nBrightness=40\n",
+            {"sent back as shown", {}, true,
+                head + "&ID=0&DisplayMode=3&Brightness=40&LedControlEnd=1"}},
+        {"flicker without its interval", "ID=0\nDisplayMode=3\nBrightness=40\n",
+            {"the user sets the interval", {{"LedControl.FlickerInterval", "300"}}, true,
+                head + "&ID=0&DisplayMode=3&Brightness=40&FlickerInterval=300&LedControlEnd=1"}},
+        // A mode in a form no reader takes goes back as the camera gave it.
+        {"a mode that does not read", "ID=0\nDisplayMode=blink\nBrightness=40\n",
+            {"sent back as shown", {}, true,
+                head + "&ID=0&DisplayMode=blink&Brightness=40&LedControlEnd=1"}},
+        {"a mode that does not read", "ID=0\nDisplayMode=blink\nBrightness=40\n",
+            {"the user picks close",
+                {{"LedControl.ledDisplayType", "LedControl.ledDisplayType.close"}}, true,
+                head + "&ID=0&DisplayMode=2&Brightness=40&LedControlEnd=1"}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.reply.name);
+        LedOnCamera onCamera;
+        onCamera.camera.setAnswer(FakeCamera::kParamCgi, "ledControlParam", c.answer + "OK\n");
         ASSERT_TRUE(onCamera.read());
-        const Values values = onCamera.update();
-        EXPECT_EQ(values.at("LedControl.Brightness"), "30");
-        EXPECT_EQ(onCamera.apply(values),
-            kLedSet + "&DisplayMode=4&Brightness=30" + c.sent + "&LedControlEnd=1");
+        const Values shown = onCamera.update();
+        EXPECT_EQ(onCamera.apply(c.reply.valuesAfter(shown)), c.reply.expected);
+    }
+}
+
+TEST(ThermalLedControl, AnswerWithoutAFieldOfTheLedIsNoReading)
+{
+    const char* const answers[] = {
+        "deviceName=QVM-F\nserialNumber=A1\n", //< Another group's answer.
+        "", //< An empty 200.
+        "ID=0\nDisplayMode=1\nBright", //< Cut short on the wire.
+        "DisplayMode=\nBrightness=\n",
+    };
+    for (const char* answer: answers)
+    {
+        SCOPED_TRACE(answer);
+        LedOnCamera onCamera;
+        onCamera.camera.setAnswer(FakeCamera::kParamCgi, "ledControlParam", answer);
+        std::string err;
+        EXPECT_EQ(onCamera.page.postGetReqCommand(err), -1);
+        EXPECT_EQ(err, std::string("GetLedControlParam:") + answer);
+        EXPECT_FALSE(onCamera.page.holdsCameraValues());
+        onCamera.camera.clearRequests();
+        Values values = {{"LedControl.Brightness", "0"}};
+        err.clear();
+        EXPECT_EQ(onCamera.page.applyCurrentSetting(values, err), -1);
+        EXPECT_EQ(err, "Post Get Request Fail");
+        EXPECT_TRUE(onCamera.camera.requests().empty());
     }
 }
 

@@ -209,7 +209,7 @@ TEST(ThermalPrivacyMasks, MasksGoOnlyOnceTheCameraCountedThemOrTheUserDrewOne)
     };
     const Case cases[] = {
         // Without the camera's count the page knows nothing of its masks.
-        {"switches without a count", {"shieldEnable=1", "regionBegin=1", "pointCount=0"},
+        {"switches without a count", {"shieldEnable=1"},
             {"sent back as shown", {}, true, "&shieldEnable=1"}},
         {"switches without a count", {"shieldEnable=1"},
             {"the user draws a mask", {{K + ".polygon1.figure", kTriangle}}, true,
@@ -287,11 +287,6 @@ TEST(ThermalPrivacyMasks, CameraAnswer)
             "pointX=25", "pointY=50", "next_regionURL=2", "pointCount=2", "pointBegin=1",
             "pointX=1", "pointY=2", "next_pointURL=2", "pointX=3", "pointY=4"},
             true, {{{0.25, 0.5}}, {{0.01, 0.02}, {0.03, 0.04}}}},
-        {"region numbers 0 and 9 select nothing", {"regionCount=1", "regionBegin=9",
-            "pointCount=5", "pointBegin=1", "pointX=99", "regionBegin=0", "pointCount=5",
-            "next_regionURL=1", "pointCount=1", "pointBegin=1", "pointX=7", "pointY=8",
-            "next_pointURL=9", "pointX=55"},
-            true, {{{0.07, 0.08}}}},
         {"coordinates beyond the camera's range are put on its edges", {"regionCount=1",
             "regionBegin=1", "pointCount=3", "pointBegin=1", "pointX=1e30", "pointY=-1e30",
             "next_pointURL=2", "pointX=3.4e38", "pointY=50", "next_pointURL=3", "pointX=-5",
@@ -324,15 +319,6 @@ TEST(ThermalPrivacyMasks, CameraAnswer)
     }
 }
 
-TEST(ThermalPrivacyMasks, CountsAboveEightAreTakenAsEight)
-{
-    Page page;
-    ASSERT_TRUE(page.readAnswer(kType, answerOf({"regionCount=12", "regionBegin=1",
-        "pointCount=30", "next_regionURL=9", "pointCount=5"})));
-    EXPECT_EQ(page.page.regionCount(), 8);
-    EXPECT_EQ(page.page.region(0).pointCount, 8);
-}
-
 /** Regions as the set command writes them, each a list of points in camera units. */
 std::string regionsQuery(const std::vector<std::vector<std::pair<int, int>>>& regions)
 {
@@ -353,54 +339,69 @@ std::string regionsQuery(const std::vector<std::vector<std::pair<int, int>>>& re
         + cgiList(regionTexts, "next_regionURL", "regionEnd");
 }
 
-TEST(ThermalPrivacyMasks, PositionsBeyondTheRecordsShowNowhere)
+TEST(ThermalPrivacyMasks, MaskListIsReadWholeOrNotAtAll)
 {
     struct Case
     {
         const char* name;
-        std::vector<std::string> lines;
-        std::vector<std::vector<std::pair<int, int>>> regions;
+        std::string lines; //< After the two switches.
+        std::vector<std::vector<std::pair<int, int>>> regions; //< Written; none: no reading.
     };
     const Case cases[] = {
-        {"counts above eight, a point 9 and a region 9",
-            {"regionCount=12", "regionBegin=1", "pointCount=30", "pointBegin=1", "pointX=1",
-                "pointY=2", "next_pointURL=8", "pointX=7", "pointY=8", "next_pointURL=9",
-                "pointX=99", "pointY=99", "next_regionURL=9", "pointCount=5", "pointBegin=1",
-                "pointX=55", "pointY=56"},
-            {{{1, 2}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {7, 8}}, {}, {}, {}, {},
-                {}, {}, {}}},
-        {"region and point numbers 0 and 9 select nothing",
-            {"regionCount=1", "regionBegin=0", "pointCount=5", "pointX=50", "regionBegin=9",
-                "pointCount=6", "pointBegin=1", "pointX=60", "next_regionURL=1", "pointCount=2",
-                "pointBegin=0", "pointX=40", "pointBegin=1", "pointX=10", "pointY=20",
-                "next_pointURL=9", "pointX=30", "next_pointURL=2", "pointX=3", "pointY=4"},
-            {{{10, 20}, {3, 4}}}},
+        {"counts after their entries", answerOf({"regionBegin=1", "pointBegin=1", "pointX=1",
+            "pointY=2", "next_pointURL=2", "pointX=3", "pointY=4", "pointEnd=2", "pointCount=2",
+            "next_regionURL=2", "pointBegin=1", "pointX=5", "pointY=6", "pointCount=1",
+            "regionEnd=2", "regionCount=2"}), {{{1, 2}, {3, 4}}, {{5, 6}}}},
+        {"a count of twelve", answerOf({"regionCount=12", "regionBegin=1", "pointCount=1",
+            "pointBegin=1", "pointX=1", "pointY=2"}), {}},
+        {"a region 9", answerOf({"regionCount=1", "regionBegin=9", "pointCount=0"}), {}},
+        {"a region 0", answerOf({"regionCount=1", "regionBegin=0", "pointCount=0"}), {}},
+        {"a point 9", answerOf({"regionCount=1", "regionBegin=1", "pointCount=1",
+            "pointBegin=9", "pointX=1", "pointY=2"}), {}},
+        {"two regions under a count of one", answerOf({"regionCount=1", "regionBegin=1",
+            "pointCount=0", "next_regionURL=2", "pointCount=0"}), {}},
+        {"a point count of three with two points", answerOf({"regionCount=1",
+            "regionBegin=1", "pointCount=3", "pointBegin=1", "pointX=1", "pointY=2",
+            "next_pointURL=2", "pointX=3", "pointY=4"}), {}},
+        {"a region without its point count", answerOf({"regionCount=1", "regionBegin=1",
+            "pointBegin=1", "pointX=1", "pointY=2"}), {}},
+        {"regions without a count", answerOf({"regionBegin=1", "pointCount=0"}), {}},
+        {"a coordinate that is not a number", answerOf({"regionCount=1", "regionBegin=1",
+            "pointCount=1", "pointBegin=1", "pointX=left", "pointY=2"}), {}},
+        // "50" lost its "0" and the rest of the answer on the wire.
+        {"cut inside a point", "regionCount=1\nregionBegin=1\npointCount=3\npointBegin=1\n"
+            "pointX=10\npointY=10\nnext_pointURL=2\npointX=5", {}},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
         Page page;
-        std::vector<std::string> lines = {"shieldEnable=1", "showShieldEnable=0"};
-        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-        ASSERT_TRUE(page.readAnswer(kType, answerOf(lines)));
-        const Values values = page.update();
-        for (size_t i = 0; i < 8; ++i)
-        {
-            Json points = Json::array();
-            if (i < c.regions.size())
-            {
-                for (const auto& [x, y]: c.regions[i])
-                    points.push_back({x / 100.0, y / 100.0});
-            }
-            const Json figure =
-                Json::parse(values.at(K + ".polygon" + std::to_string(i + 1) + ".figure"));
-            if (points.empty())
-                EXPECT_TRUE(figure["figure"].is_null()) << i + 1;
-            else
-                EXPECT_EQ(figure["figure"]["points"], points) << i + 1;
-        }
-        EXPECT_EQ(page.apply(values),
-            kSetPrefix + "&shieldEnable=1&showShieldEnable=0" + regionsQuery(c.regions));
+        EXPECT_EQ(page.readAnswer(kType, "shieldEnable=1\nshowShieldEnable=0\n" + c.lines),
+            !c.regions.empty());
+        EXPECT_EQ(page.page.holdsCameraValues(), !c.regions.empty());
+        page.expectShownValuesWritten(c.regions.empty() ? std::string()
+            : kSetPrefix + "&shieldEnable=1&showShieldEnable=0" + regionsQuery(c.regions));
+    }
+}
+
+TEST(ThermalPrivacyMasks, SwitchesInAFormNoReaderTakesGoBackAsTheCameraGaveThem)
+{
+    const HostReply cases[] = {
+        {"sent back as shown", {}, true, kSetPrefix + "&shieldEnable=on&showShieldEnable=1.0"
+            "&areaParamAction=remove&regionCount=0"},
+        {"the user switches masking on", {{K + ".shieldEnable", "true"}}, true,
+            kSetPrefix + "&shieldEnable=1&showShieldEnable=1.0&areaParamAction=remove"
+            "&regionCount=0"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(page.readAnswer(kType,
+            answerOf({"shieldEnable=on", "showShieldEnable=1.0", "regionCount=0"})));
+        const Values shown = page.update();
+        EXPECT_EQ(shown.at(K + ".shieldEnable"), "false");
+        EXPECT_EQ(page.apply(c.valuesAfter(shown)), c.expected);
     }
 }
 

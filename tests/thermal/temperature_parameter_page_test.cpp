@@ -185,8 +185,9 @@ TEST(ThermalTemperatureParameterPage, CameraAnswerToHostValues)
                 {K + ".cavityTemperature", "36.6"}}},
         {"blanks after the equals sign skipped", {"AlarmInterval=   30\r"},
             {{K + ".areaAlarmInterval", "30"}}},
-        {"a value that is not a number keeps the field", {"AlarmDelay=4", "AlarmDelay=soon"},
-            {{K + ".areaAlarmDelay", "4"}}},
+        // The camera's last word on a field is its value: one that is not a number is none.
+        {"a value that is not a number is not taken", {"AlarmDelay=4", "AlarmDelay=soon",
+            "AlarmInterval=30"}, {{K + ".areaAlarmDelay", "0"}}},
         {"initial anti-burn time", {"IsOpenTemperatureMeasure=1"},
             {{K + ".autoMasking", "5"}}},
     };
@@ -439,12 +440,15 @@ TEST(ThermalTemperatureParameterPage, OnlyFieldsTheCameraReportedOrTheUserSetAre
     }
 }
 
-TEST(ThermalTemperatureParameterPage, AnswerThatReportsNoFieldIsNoReading)
+TEST(ThermalTemperatureParameterPage, AnswerThatReportsNoFieldOrLostItsEndIsNoReading)
 {
-    // Keys that differ in letter case or have blanks before the "=" are none of the page's.
+    // Keys that differ in letter case or have blanks before the "=" are none of the page's;
+    // a field given empty is not reported; an answer that stops mid-line lost its end.
     for (const std::string& body: {std::string(), answerOf({"other=1", "temperatureUnit=1"}),
         answerOf({"alarminterval=30", "AlarmInterval =40"}),
-        answerOf({"AlarmDelay=soon", "TemperatureUnit="})})
+        answerOf({"AlarmDelay=soon", "TemperatureUnit="}),
+        answerOf({"IsOpenTemperatureMeasure=", "AlarmInterval="}),
+        std::string("IsOpenTemperatureMeasure=1\nAlarmInterval=10\nAlarmDel")})
     {
         SCOPED_TRACE(body);
         Page page;
@@ -461,6 +465,58 @@ TEST(ThermalTemperatureParameterPage, AnswerThatReportsNoFieldIsNoReading)
         EXPECT_EQ(page.page.applyCurrentSetting(values, err), -1);
         EXPECT_EQ(err, "Post Get Request Fail");
         EXPECT_TRUE(page.camera.requests().empty());
+    }
+}
+
+TEST(ThermalTemperatureParameterPage, SwitchesAndCodesNoReaderTakesGoBackAsTheCameraWroteThem)
+{
+    // What a switch or a code in such a form decides is not known: the fields it decides for
+    // are not sent.
+    const std::string answer = answerOf({"IsOpenTemperatureMeasure=on", "TemperatureUnit=kelvin",
+        "PreventOverheatMode=on", "DrcMode=manual", "DrcModeTemperatureMin=20",
+        "LargeEnable=1.0", "LargeTemperature=60"});
+    const HostReply cases[] = {
+        {"sent back as shown", {}, true, kSetPrefix + "&IsOpenTemperatureMeasure=on"
+            "&TemperatureUnit=kelvin&PreventOverheatMode=on&DrcMode=manual&LargeEnable=1.0"},
+        {"the user sets them", {{K + ".enable", "true"},
+            {K + ".temperatureUnits", K + ".temperatureUnits.fahrenheit"},
+            {K + ".dimmingType", K + ".dimmingType.manual"}, {K + ".largeEnable", "true"}},
+            true, kSetPrefix + "&IsOpenTemperatureMeasure=true&TemperatureUnit=1"
+            "&PreventOverheatMode=on&DrcMode=2&DrcModeTemperatureMin=20.000000&LargeEnable=true"
+            "&LargeTemperature=60.000000"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(page.readAnswer(kType, answer));
+        const Values shown = page.update();
+        EXPECT_EQ(shown.at(K + ".enable"), "false");
+        EXPECT_EQ(shown.at(K + ".temperatureUnits"), K + ".temperatureUnits.celsius");
+        EXPECT_EQ(page.apply(c.valuesAfter(shown)), c.expected);
+    }
+}
+
+TEST(ThermalTemperatureParameterPage, DecimalsGoBackAsTheCameraWroteThem)
+{
+    const std::string answer = answerOf({"Physicsinfo=48.3", "DrcMode=2",
+        "DrcModeTemperatureMin=23.2", "DrcModeTemperatureMax=16777217"});
+    const HostReply cases[] = {
+        {"sent back as shown", {}, true, kSetPrefix + "&Physicsinfo=48.300000&DrcMode=2"
+            "&DrcModeTemperatureMin=23.200000&DrcModeTemperatureMax=16777217.000000"},
+        {"the user types one", {{K + ".tempRangeMin", "0.1"}}, true, kSetPrefix
+            + "&Physicsinfo=48.300000&DrcMode=2&DrcModeTemperatureMin=0.100000"
+            "&DrcModeTemperatureMax=16777217.000000"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        Page page;
+        ASSERT_TRUE(page.readAnswer(kType, answer));
+        const Values shown = page.update();
+        EXPECT_EQ(shown.at(K + ".correctionCoefficient"), "48.3");
+        EXPECT_EQ(shown.at(K + ".tempRangeMax"), "16777217");
+        EXPECT_EQ(page.apply(c.valuesAfter(shown)), c.expected);
     }
 }
 
@@ -541,6 +597,16 @@ TEST(ThermalTemperatureParameterPage, FailuresAreAppendedToTheErrorText)
     Values values = page.update();
     EXPECT_EQ(page.page.applyCurrentSetting(values, err), -1);
     EXPECT_EQ(err, "earlier;GetConverseAbility:Error,return=500SetPerimeterParam:Error,return=-1");
+
+    // An answer that says "error" is a refusal, though it holds "OK" too.
+    for (const char* refusal: {"Error: NOT OK", "ERROR: BAD TOKEN OK"})
+    {
+        SCOPED_TRACE(refusal);
+        page.camera.refuseSet(FakeCamera::kParamCgi, kType, refusal);
+        err.clear();
+        EXPECT_EQ(page.page.applyCurrentSetting(values, err), -1);
+        EXPECT_EQ(err, std::string("SetPerimeterParam:") + refusal);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -110,6 +112,21 @@ struct PageOnCamera
         Values values;
         page.updateCurrentSetting(values);
         return values;
+    }
+
+    /**
+     * The values the host is shown go back unchanged: `expected` is the one set command they
+     * make; empty, the page holds no camera values, writes nothing and says it could not read.
+     */
+    void expectShownValuesWritten(const std::string& expected)
+    {
+        Values values = update();
+        std::string err;
+        page.applyCurrentSetting(values, err);
+        const auto targets = takeAnsweredTargets(camera);
+        EXPECT_EQ(err, expected.empty() ? "Post Get Request Fail" : "");
+        EXPECT_EQ(targets, expected.empty()
+            ? std::vector<std::string>{} : std::vector<std::string>{expected});
     }
 
     /** Applies the values and gives back the one set command sent. */

@@ -378,15 +378,30 @@ std::string addScheduleNumToStr(const scheduleConfig* entries, int count)
     return scheduleToStr(entries, count, /*numberedKeys*/ true);
 }
 
-std::string floatToString(float value)
+namespace {
+
+template<typename Number>
+std::string shortestFixed(Number value)
 {
     if (!std::isfinite(value) || value == 0)
         return "0"; //< Also for -0, which no number field takes.
-    // Wide enough for the largest float in fixed notation.
-    char buffer[64];
+    // Wide enough for the largest double in fixed notation.
+    char buffer[400];
     const auto [end, error] =
         std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
     return error == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+} // namespace
+
+std::string floatToString(float value)
+{
+    return shortestFixed(value);
+}
+
+std::string doubleToString(double value)
+{
+    return shortestFixed(value);
 }
 
 float withinCameraRange(double value, float limit)

@@ -93,6 +93,9 @@ std::string addScheduleNumToStr(const scheduleConfig* entries, int count);
  */
 std::string floatToString(float value);
 
+/** The same for a double: the fewest digits that read back to the same double. */
+std::string doubleToString(double value);
+
 /**
  * A coordinate kept finite and within the camera's range, 0 to `limit`: what is not a finite
  * number counts as 0, a value beyond an edge is put on that edge.

@@ -165,6 +165,11 @@ bool readLeadingFloat(std::string_view text, float& value)
     return readLeadingNumber(text, value);
 }
 
+bool readLeadingDouble(std::string_view text, double& value)
+{
+    return readLeadingNumber(text, value);
+}
+
 int readSaturatedInt(const char* text)
 {
     if (!text)

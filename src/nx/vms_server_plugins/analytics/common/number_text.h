@@ -25,6 +25,9 @@ bool readLeadingInt(std::string_view text, int& value);
  */
 bool readLeadingFloat(std::string_view text, float& value);
 
+/** The same in double precision, for values that go back to the camera as the camera gave them. */
+bool readLeadingDouble(std::string_view text, double& value);
+
 /**
  * The number as formatted stream input (`>>` into a float, classic locale) reads it, without a
  * stream: leading blanks skipped, then the longest run that fits a decimal number (sign, digits,

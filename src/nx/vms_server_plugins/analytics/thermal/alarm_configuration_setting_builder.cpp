@@ -6,6 +6,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
@@ -13,8 +14,6 @@
 #include "thermal_figures.h"
 
 namespace nx::vms_server_plugins::analytics::thermal {
-
-using nx::vms_server_plugins::analytics::forEachAnswerLine;
 
 namespace {
 
@@ -143,6 +142,18 @@ PageDescription page(int areaId)
     return page;
 }
 
+/** The figure's point list as the camera answers it; a line holds two points, a polygon eight. */
+const BlockGrammar& pointListGrammar(int shape)
+{
+    static const BlockGrammar line{kQZPointCoordinateCount,
+        {kQZPointCoordinateStart, kQZPointCoordinateNext}, {kQZPointCoordinateEnd},
+        {kPointX2, kPointY2}, {}, kMaxLinePointCount};
+    static const BlockGrammar polygon{kQZPointCoordinateCount,
+        {kQZPointCoordinateStart, kQZPointCoordinateNext}, {kQZPointCoordinateEnd},
+        {kPointX2, kPointY2}, {}, kMaxRegionPointCount};
+    return shape == kLineShape ? line : polygon;
+}
+
 void appendPoint(std::string& query, const float (&point)[2])
 {
     for (int axis = 0; axis < 2; ++axis)
@@ -159,11 +170,6 @@ alarmConfigurationSettingsBuilder::alarmConfigurationSettingsBuilder(int areaId)
     FieldTablePage(page(areaId), table(areaId)),
     mConfigSerialNumber(areaId)
 {
-}
-
-int alarmConfigurationSettingsBuilder::shape() const
-{
-    return value(kAreaTypeIntelligentSetting).number;
 }
 
 std::string alarmConfigurationSettingsBuilder::figureItems() const
@@ -188,67 +194,67 @@ void alarmConfigurationSettingsBuilder::readAbilityLine(
         readLeadingInt(text, maxRegionNum);
 }
 
-bool alarmConfigurationSettingsBuilder::describesRecord(std::string_view answer) const
+int alarmConfigurationSettingsBuilder::shape() const
+{
+    // A shape the camera wrote in a form that does not read is none the page can draw.
+    const FieldValue& areaShape = value(kAreaTypeIntelligentSetting);
+    return areaShape.cameraText.empty() ? areaShape.number : 0;
+}
+
+int alarmConfigurationSettingsBuilder::shapeIn(const CameraAnswer& answer) const
+{
+    const std::string* text = answer.value(kAreaShapeType);
+    if (!text)
+        return shape();
+    int answered = 0;
+    return readLeadingInt(*text, answered) ? answered : 0;
+}
+
+std::string alarmConfigurationSettingsBuilder::recordFault(const CameraAnswer& answer) const
 {
     // The camera may answer for another area, or for none: only an answer for this one is
     // read.
     int answeredId = -1;
-    forEachAnswerLine(answer,
-        [&answeredId](const std::string& key, std::string_view text)
-        {
-            if (key != kAreaId)
-                return true;
-            if (!readLeadingInt(text, answeredId))
-                answeredId = -1;
-            return false;
-        });
-    if (answeredId == mConfigSerialNumber)
-        return FieldTablePage::describesRecord(answer);
-    PLUGIN_LOG_WITH_PREFIX(m_page.logPrefix) << "areaId= " << answeredId
-        << "not equle mConfigSerialNumber=: " << mConfigSerialNumber << " skip parse";
-    return false;
+    for (const AnswerLine& line: answer.lines())
+    {
+        if (line.key != kAreaId)
+            continue;
+        if (!readLeadingInt(line.value, answeredId))
+            answeredId = -1;
+        break;
+    }
+    if (answeredId != mConfigSerialNumber)
+    {
+        PLUGIN_LOG_WITH_PREFIX(m_page.logPrefix) << "areaId= " << answeredId
+            << "not equle mConfigSerialNumber=: " << mConfigSerialNumber << " skip parse";
+        return "the answer is not this area's";
+    }
+    const CountedBlock points = readCountedBlock(answer, pointListGrammar(shapeIn(answer)));
+    if (points.broken())
+        return "its points do not add up: " + points.fault;
+    float read[kMaxRegionPointCount][2];
+    if (points.described() && !takeAnsweredPoints(points.entries, kPointX2, kPointY2, read))
+        return "a point of it is not a number";
+    return FieldTablePage::recordFault(answer);
 }
 
-void alarmConfigurationSettingsBuilder::readParamAnswer(std::string_view answer)
+void alarmConfigurationSettingsBuilder::readParamAnswer(const CameraAnswer& answer)
 {
-    int point = 0;
-    bool polygonPointRead = false;
-    forEachAnswerLine(answer,
-        [this, &point, &polygonPointRead](const std::string& key, std::string_view text)
-        {
-            if (key == kQZPointCoordinateNext)
-            {
-                ++point;
-            }
-            else if (key == kPointX2 || key == kPointY2)
-            {
-                // Points beyond the figure's room are not kept.
-                const int axis = key == kPointX2 ? 0 : 1;
-                float coordinate = 0.0F;
-                const bool read = readLeadingFloat(text, coordinate);
-                if (read && shape() == kLineShape && point < kMaxLinePointCount)
-                {
-                    if (coordinate != 0.0F)
-                        m_line.pointCount = kMaxLinePointCount;
-                    m_line.points[point][axis] = withinCameraRange(coordinate, kCoordinateLimit);
-                    m_lineKnown = true;
-                }
-                else if (read && shape() == kPolygonShape && point < kMaxRegionPointCount)
-                {
-                    m_region.points[point][axis] = withinCameraRange(coordinate, kCoordinateLimit);
-                    polygonPointRead = true;
-                }
-            }
-            else
-            {
-                FieldTablePage::readParamLine(key, text);
-            }
-            return true;
-        });
-    // A polygon area whose answer gives none of its points has no polygon of the camera's.
-    if (shape() == kPolygonShape && polygonPointRead)
+    FieldTablePage::readParamAnswer(answer);
+    // A figure is the camera's only with all its points; a line has two. An area whose
+    // answer gives none keeps the figure it held.
+    const CountedBlock points = readCountedBlock(answer, pointListGrammar(shape()));
+    const int count = (int) points.entries.size();
+    if (shape() == kLineShape && count == kMaxLinePointCount
+        && takeAnsweredPoints(points.entries, kPointX2, kPointY2, m_line.points))
     {
-        m_region.pointCount = std::min(point + 1, kMaxRegionPointCount);
+        m_line.pointCount = kMaxLinePointCount;
+        m_lineKnown = true;
+    }
+    else if (shape() == kPolygonShape && count > 0
+        && takeAnsweredPoints(points.entries, kPointX2, kPointY2, m_region.points))
+    {
+        m_region.pointCount = count;
         m_regionKnown = true;
     }
 }

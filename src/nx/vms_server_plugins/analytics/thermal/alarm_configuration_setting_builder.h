@@ -27,15 +27,20 @@ public:
 protected:
     std::string figureItems() const override;
     void readAbilityLine(const std::string& key, std::string_view value) override;
-    /** The answer's first "areaId" names this area, and it reports a field of it. */
-    bool describesRecord(std::string_view answer) const override;
-    void readParamAnswer(std::string_view answer) override;
+    /**
+     * The answer's first "areaId" names this area, its points add up and it reports a field
+     * of it.
+     */
+    std::string recordFault(const CameraAnswer& answer) const override;
+    void readParamAnswer(const CameraAnswer& answer) override;
     void giveHostValues(SettingValues& values) const override;
     int takeHostFigures(const SettingValues& values, std::string& err) override;
     std::string setQueryParams() const override;
 
 private:
     int shape() const;
+    /** The shape the answer gives the area, or the one it had when the answer gives none. */
+    int shapeIn(const CameraAnswer& answer) const;
     /** The point list of the set command ("QZPointCoordinate..."), by the area's shape. */
     std::string pointList() const;
 

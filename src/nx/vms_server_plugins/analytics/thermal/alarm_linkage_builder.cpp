@@ -2,21 +2,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
-using nx::vms_server_plugins::analytics::forEachAnswerLine;
-
 namespace {
 
 const std::string kDeploymentParamType = "alarmDeploymentParam";
 const std::string kSetLabel = "SetPerimeterParam:";
+const std::string kAlarmLinkageCount = "AlarmLinkageCount";
+/** Room for every action a camera may link to one alarm kind. */
+constexpr int kMaxLinkedActions = 32;
 
 using Flag = bool AlarmLinkageParam::*;
 
@@ -101,6 +104,40 @@ std::string valueOf(const SettingValues& values, const std::string& id)
     return it == values.end() ? std::string() : it->second;
 }
 
+/** The linked actions as the camera lists them: an id and a type per entry, in either order. */
+const BlockGrammar& actionListGrammar()
+{
+    static const BlockGrammar grammar =
+        []()
+        {
+            BlockGrammar actions{kAlarmLinkageCount, {kAlarmLinkageBegin, kNextAlarmLinkageURL},
+                {kAlarmLinkageEnd}, {kActionID, kActionType}, {}, kMaxLinkedActions};
+            actions.opensWhenEmpty = true;
+            return actions;
+        }();
+    return grammar;
+}
+
+/** The (id, type) pairs of a described action list; false when a number does not read. */
+bool actionsOf(const CountedBlock& list, std::vector<AlarmLinkageBuilder::Action>& actions)
+{
+    actions.clear();
+    for (const BlockEntry& entry: list.entries)
+    {
+        int id = 0;
+        int type = 0;
+        const std::string* idText = entry.value(kActionID);
+        const std::string* typeText = entry.value(kActionType);
+        if (!idText || !typeText || !readLeadingInt(*idText, id)
+            || !readLeadingInt(*typeText, type))
+        {
+            return false;
+        }
+        actions.emplace_back(id, type);
+    }
+    return true;
+}
+
 /**
  * "startTime1", "endTime2" and the like, which the set command writes, read as the plain keys:
  * the entry they belong to is the one the answer has opened.
@@ -139,18 +176,6 @@ PageDescription pageOf(const LinkageDescription& description)
 }
 
 } // namespace
-
-/** What one parameter answer's walk keeps from line to line. */
-struct AlarmLinkageBuilder::AnswerState
-{
-    explicit AnswerState(AlarmLinkageParam& param): schedule(param) {}
-
-    /** -1 while a record's code cannot be read: such a record is nobody's. */
-    int sourceType = 0;
-    int pendingId = -1;
-    int pendingType = -1;
-    ScheduleAnswerReader schedule;
-};
 
 AlarmLinkageBuilder::AlarmLinkageBuilder(const LinkageDescription& description):
     ThermalPageBuilder(pageOf(description)),
@@ -209,109 +234,118 @@ void AlarmLinkageBuilder::readAbilityLine(const std::string& key, std::string_vi
 //-------------------------------------------------------------------------------------------------
 // The camera's answer: the records of every alarm kind, each from its "sourceType" line on.
 
-bool AlarmLinkageBuilder::describesRecord(std::string_view answer) const
+std::vector<AnswerLine> AlarmLinkageBuilder::ownRecordLines(const CameraAnswer& answer) const
 {
-    bool found = false;
-    forEachAnswerLine(answer,
-        [this, &found](const std::string& key, std::string_view value)
+    std::vector<AnswerLine> lines;
+    // -1 while a record's code cannot be read: such a record is nobody's.
+    int sourceType = 0;
+    for (const AnswerLine& line: answer.lines())
+    {
+        if (line.key == kSourceType)
         {
-            int sourceType = 0;
-            found = key == kSourceType && readLeadingInt(value, sourceType)
-                && sourceType == m_sourceType;
-            return !found;
-        });
-    return found;
+            if (!readLeadingInt(line.value, sourceType))
+                sourceType = -1;
+            if (sourceType == m_sourceType)
+                lines.push_back(line);
+            continue;
+        }
+        if (sourceType != m_sourceType)
+            continue;
+        lines.push_back(line);
+        lines.back().key = plainScheduleKey(line.key);
+    }
+    return lines;
 }
 
-void AlarmLinkageBuilder::readParamAnswer(std::string_view answer)
+std::string AlarmLinkageBuilder::recordFault(const CameraAnswer& answer) const
 {
-    // The camera's list as it is now replaces the one read before.
-    m_otherActions.clear();
-    AnswerState state(param);
-    forEachAnswerLine(answer,
-        [this, &state](const std::string& key, std::string_view value)
-        {
-            if (key == kSourceType)
-            {
-                if (!readLeadingInt(value, state.sourceType))
-                    state.sourceType = -1;
-            }
-            else if (state.sourceType == m_sourceType)
-            {
-                readOwnRecordLine(key, value, state);
-            }
-            return true;
-        });
-    state.schedule.finish();
-    state.schedule.keepDescribedEntries();
+    const std::vector<AnswerLine> lines = ownRecordLines(answer);
+    if (lines.empty())
+        return "the answer holds no record of this alarm kind";
+    const CameraAnswer record(lines);
+
+    const CountedBlock actions = readCountedBlock(record, actionListGrammar());
+    if (actions.broken())
+        return "its action list does not add up: " + actions.fault;
+    std::vector<Action> pairs;
+    if (actions.described() && !actionsOf(actions, pairs))
+        return "an action of it is not a number";
+
+    if (const std::string fault = scheduleFault(record); !fault.empty())
+        return fault;
+
+    const bool namesSwitch = std::any_of(std::begin(kPlainSwitches), std::end(kPlainSwitches),
+        [&record](const auto& plain) { return record.names(plain.first); });
+    if (actions.state == CountedBlock::State::absent && !record.names(kWeekDayCount)
+        && !namesSwitch)
+    {
+        return "its record names none of its actions, its schedule or its switches";
+    }
+    return {};
 }
 
-void AlarmLinkageBuilder::readOwnRecordLine(
-    const std::string& key, std::string_view value, AnswerState& state)
+void AlarmLinkageBuilder::readParamAnswer(const CameraAnswer& answer)
 {
+    const CameraAnswer record(ownRecordLines(answer));
+
+    // A described list is the camera's whole list: it replaces the one held before.
+    const CountedBlock actions = readCountedBlock(record, actionListGrammar());
+    std::vector<Action> pairs;
+    if (actionsOf(actions, pairs) && actions.described())
+    {
+        for (const auto& action: kChannelActions)
+        {
+            if (action.action)
+                param.*action.action = false;
+            param.*action.first = false;
+            param.*action.second = false;
+        }
+        param.*kAudibleAlarm.flag = false;
+        param.*kFlashlight.flag = false;
+        m_otherActions.clear();
+        for (const auto& [id, type]: pairs)
+            takeAction(id, type);
+        m_actionsKnown = true;
+    }
+    // Switches named by their own keys, in the forms that read, after the list.
     for (const auto& [switchKey, flag]: kPlainSwitches)
     {
-        if (key == switchKey)
+        if (const std::string* text = record.value(switchKey))
         {
-            param.*flag = toBool(std::string(value));
-            return;
+            if (const std::optional<bool> on = readCameraSwitch(*text))
+                param.*flag = *on;
         }
     }
-    if (state.schedule.readLine(plainScheduleKey(key), value))
-        return;
 
-    int number = 0;
-    if (key == kActionID && readLeadingInt(value, number))
-        readActionId(number, state);
-    else if (key == kActionType && readLeadingInt(value, number))
-        readActionType(number, state);
-}
-
-// An id and a type that follow each other, in either order, are one action of the list.
-
-void AlarmLinkageBuilder::readActionId(int id, AnswerState& state)
-{
-    if (state.pendingType == -1)
-    {
-        state.pendingId = id;
-        return;
-    }
-    const int type = state.pendingType;
-    state.pendingId = -1;
-    state.pendingType = -1;
-    takeAction(id, type);
-}
-
-void AlarmLinkageBuilder::readActionType(int type, AnswerState& state)
-{
-    // The actions the page shows with an "Enable" item are on whatever id comes with them.
-    if (type == kAudibleAlarm.actionType)
-        param.*kAudibleAlarm.flag = true;
-    else if (type == kFlashlight.actionType)
-        param.*kFlashlight.flag = true;
-    else if (const ChannelAction* action = channelAction(type); action && action->action)
-        param.*action->action = true;
-
-    if (state.pendingId == -1)
-    {
-        state.pendingType = type;
-        return;
-    }
-    const int id = state.pendingId;
-    state.pendingId = -1;
-    state.pendingType = -1;
-    takeAction(id, type);
+    const CountedBlock schedule = readCountedBlock(record, scheduleBlockGrammar());
+    if (!takeScheduleBlock(schedule, param.scheduleCount, param.schedules))
+        param.scheduleCount = 0;
+    // A schedule none of whose entries ends after midnight is none.
+    const bool endsAfterMidnight = std::any_of(param.schedules,
+        param.schedules + param.scheduleCount,
+        [](const scheduleConfig& entry) { return entry.endTime > 0; });
+    if (!endsAfterMidnight)
+        param.scheduleCount = 0;
 }
 
 void AlarmLinkageBuilder::takeAction(int id, int type)
 {
-    if (type == kAudibleAlarm.actionType || type == kFlashlight.actionType)
-        return; //< Already taken with the type.
+    // The actions the page shows with an "Enable" item are on whatever id comes with them.
+    if (type == kAudibleAlarm.actionType)
+    {
+        param.*kAudibleAlarm.flag = true;
+        return;
+    }
+    if (type == kFlashlight.actionType)
+    {
+        param.*kFlashlight.flag = true;
+        return;
+    }
     const ChannelAction* action = channelAction(type);
+    if (action && action->action)
+        param.*action->action = true;
     if (action && (id == 1 || id == 2))
     {
-        if (action->action)
-            param.*action->action = true;
         param.*(id == 1 ? action->first : action->second) = true;
         return;
     }
@@ -326,20 +360,27 @@ void AlarmLinkageBuilder::takeHostValues(const SettingValues& values)
 {
     reportEnabled = toBool(valueOf(values, m_reportSwitchId));
 
+    // A group the host did not send, or sent back as it was shown, keeps the camera's actions.
     for (const auto& action: kChannelActions)
     {
-        const std::string value = valueOf(values, settingId(action.group));
+        const std::string* value = changedHostValue(values, settingId(action.group));
+        if (!value)
+            continue;
         // A channel ticked without its action's "Enable" item stays off.
-        const bool on = !action.action || contains(value, settingId(action.group));
+        const bool on = !action.action || contains(*value, settingId(action.group));
         if (action.action)
             param.*action.action = on;
-        param.*action.first = on && contains(value, settingId(action.firstItem));
-        param.*action.second = on && contains(value, settingId(action.secondItem));
+        param.*action.first = on && contains(*value, settingId(action.firstItem));
+        param.*action.second = on && contains(*value, settingId(action.secondItem));
+        m_actionsKnown = true;
     }
     for (const SingleAction* action: {&kAudibleAlarm, &kFlashlight})
     {
-        param.*action->flag =
-            contains(valueOf(values, settingId(action->group)), settingId(action->group));
+        if (const std::string* value = changedHostValue(values, settingId(action->group)))
+        {
+            param.*action->flag = contains(*value, settingId(action->group));
+            m_actionsKnown = true;
+        }
     }
 
     fillWholeWeekIfEmpty(param.scheduleCount, param.schedules);
@@ -393,19 +434,24 @@ std::string AlarmLinkageBuilder::setQueryParams() const
     // After the ones the page shows, in the camera's order.
     actions.insert(actions.end(), m_otherActions.begin(), m_otherActions.end());
 
-    const int count = (int) actions.size();
     std::string query = "&temperAlarmDeploymentParamCount=1&temperAlarmDeploymentParamStart=1";
     appendQueryParam(query, kSourceType, m_sourceType);
-    appendQueryParam(query, "AlarmLinkageCount", count);
-    appendQueryParam(query, "AlarmLinkageBegin", 1);
-    for (int i = 0; i < count; ++i)
+    // A list the camera did not describe and the user did not change would remove actions
+    // the camera links: it goes only once it is known.
+    if (m_actionsKnown)
     {
-        if (i > 0)
-            appendQueryParam(query, "next_AlarmLinkageURL", i + 1);
-        appendQueryParam(query, kActionID, actions[i].first);
-        appendQueryParam(query, kActionType, actions[i].second);
+        const int count = (int) actions.size();
+        appendQueryParam(query, kAlarmLinkageCount, count);
+        appendQueryParam(query, kAlarmLinkageBegin, 1);
+        for (int i = 0; i < count; ++i)
+        {
+            if (i > 0)
+                appendQueryParam(query, kNextAlarmLinkageURL, i + 1);
+            appendQueryParam(query, kActionID, actions[i].first);
+            appendQueryParam(query, kActionType, actions[i].second);
+        }
+        appendQueryParam(query, kAlarmLinkageEnd, count);
     }
-    appendQueryParam(query, "AlarmLinkageEnd", count);
     query += addScheduleNumToStr(param.schedules, param.scheduleCount);
     query += "&temperAlarmDeploymentParamEnd=1";
     return query;

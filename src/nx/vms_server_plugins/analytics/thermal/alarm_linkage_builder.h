@@ -64,18 +64,22 @@ protected:
 
     std::string sectionItems() const override;
     void readAbilityLine(const std::string& key, std::string_view value) override;
-    /** The answer holds the record of this alarm kind. */
-    bool describesRecord(std::string_view answer) const override;
-    void readParamAnswer(std::string_view answer) override;
+    /**
+     * The answer holds the record of this alarm kind, the record names its actions, its
+     * schedule or a switch of it, and its action list and schedule add up.
+     */
+    std::string recordFault(const CameraAnswer& answer) const override;
+    void readParamAnswer(const CameraAnswer& answer) override;
     void takeHostValues(const SettingValues& values) override;
     void giveHostValues(SettingValues& values) const override;
     std::string setQueryParams() const override;
 
 private:
-    struct AnswerState;
-    void readOwnRecordLine(const std::string& key, std::string_view value, AnswerState& state);
-    void readActionId(int id, AnswerState& state);
-    void readActionType(int type, AnswerState& state);
+    /**
+     * The lines of this kind's record, from its "sourceType" line to the next record's, the
+     * numbered time keys the set command writes read as the plain ones; none without a record.
+     */
+    std::vector<AnswerLine> ownRecordLines(const CameraAnswer& answer) const;
     void takeAction(int id, int type);
 
     const std::string m_reportSwitchId;
@@ -85,6 +89,8 @@ private:
     int alarmOutCount = 2;
     AlarmLinkageParam param;
     std::vector<Action> m_otherActions;
+    /** The camera has described its action list, or the user has changed an action. */
+    bool m_actionsKnown = false;
 };
 
 } // namespace nx::vms_server_plugins::analytics::thermal

@@ -1,9 +1,10 @@
 #include "field_table_page.h"
 
-#include <charconv>
+#include <optional>
 #include <utility>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -217,29 +218,27 @@ std::string FieldTablePage::rowJson(const FieldRow& row) const
 //-------------------------------------------------------------------------------------------------
 // Values: camera answer, host values, set command.
 
-bool FieldTablePage::describesRecord(std::string_view answer) const
+std::string FieldTablePage::recordFault(const CameraAnswer& answer) const
 {
     // An answer that names none of the page's fields, or none in a form that reads, gives
     // the page nothing of the camera's: it is no reading.
-    bool reports = false;
-    forEachAnswerLine(answer,
-        [this, &reports](const std::string& key, std::string_view text)
+    for (const auto& row: m_table.rows)
+    {
+        if (row.cameraKey.empty())
+            continue;
+        FieldValue probe;
+        if (const std::string* text = answer.value(row.cameraKey);
+            text && readCameraValue(row, *text, probe))
         {
-            for (const auto& row: m_table.rows)
-            {
-                if (row.cameraKey.empty() || row.cameraKey != key)
-                    continue;
-                FieldValue probe;
-                readCameraValue(row, text, probe);
-                reports = reports || probe.known;
-            }
-            reports = reports || reportsOwnValue(key, text);
-            return !reports;
-        });
-    return reports;
+            return {};
+        }
+    }
+    if (reportsOwnValues(answer))
+        return {};
+    return "none of the page's fields reported";
 }
 
-bool FieldTablePage::reportsOwnValue(const std::string& /*key*/, std::string_view /*value*/) const
+bool FieldTablePage::reportsOwnValues(const CameraAnswer& /*answer*/) const
 {
     return false;
 }
@@ -249,44 +248,65 @@ bool FieldTablePage::hasValuesToSend() const
     return !setQueryParams().empty();
 }
 
-void FieldTablePage::readParamLine(const std::string& key, std::string_view text)
+void FieldTablePage::readParamAnswer(const CameraAnswer& answer)
 {
+    // A field given empty, or not at all, is not reported: it keeps what it held.
     for (size_t i = 0; i < m_table.rows.size(); ++i)
     {
-        if (!m_table.rows[i].cameraKey.empty() && m_table.rows[i].cameraKey == key)
-            readCameraValue(m_table.rows[i], text, m_values[i]);
+        const FieldRow& row = m_table.rows[i];
+        if (row.cameraKey.empty())
+            continue;
+        if (const std::string* text = answer.value(row.cameraKey))
+            readCameraValue(row, *text, m_values[i]);
     }
 }
 
-void FieldTablePage::readCameraValue(
+bool FieldTablePage::readCameraValue(
     const FieldRow& row, std::string_view text, FieldValue& value) const
 {
-    // A number that does not read keeps the value held before.
+    // A switch or a code in a form no reader takes is kept as the camera wrote it, to go back
+    // so; a number that does not read keeps the value held before.
+    const auto keepCameraText =
+        [&value, text]()
+        {
+            value.flag = false;
+            value.cameraText = std::string(text);
+            value.known = true;
+            return true;
+        };
+    const auto taken =
+        [&value]()
+        {
+            value.cameraText.clear();
+            value.known = true;
+            return true;
+        };
     switch (row.type)
     {
         case FieldType::flag:
             if (row.cameraFlag != CameraFlag::twoWhenOn)
             {
-                value.flag = toBool(std::string(text));
-                value.known = true;
+                const std::optional<bool> on = readCameraSwitch(text);
+                if (!on)
+                    return keepCameraText();
+                value.flag = *on;
+                return taken();
             }
-            else if (readLeadingInt(text, value.number))
-            {
-                value.flag = value.number != 1;
-                value.known = true;
-            }
-            return;
+            if (!readLeadingInt(text, value.number))
+                return keepCameraText();
+            value.flag = value.number != 1;
+            return taken();
         case FieldType::integer:
-            value.known = readLeadingInt(text, value.number) || value.known;
-            return;
+            if (readLeadingInt(text, value.number))
+                return taken();
+            return row.control == Control::comboBox ? keepCameraText() : false;
         case FieldType::decimal:
-            value.known = readLeadingFloat(text, value.decimal) || value.known;
-            return;
+            return readLeadingDouble(text, value.decimal) && taken();
         case FieldType::text:
             value.text = std::string(text);
-            value.known = true;
-            return;
+            return taken();
     }
+    return false;
 }
 
 void FieldTablePage::takeHostValues(const SettingValues& values)
@@ -295,12 +315,17 @@ void FieldTablePage::takeHostValues(const SettingValues& values)
     // (a camera code without an item of its own included); nothing is added to the map.
     for (size_t i = 0; i < m_table.rows.size(); ++i)
     {
-        if (const std::string* text = changedHostValue(values, settingId(m_table.rows[i].suffix)))
-            takeHostValue(m_table.rows[i], *text, m_values[i]);
+        FieldValue& field = m_values[i];
+        const std::string* text = changedHostValue(values, settingId(m_table.rows[i].suffix));
+        if (text && takeHostValue(m_table.rows[i], *text, field))
+        {
+            field.cameraText.clear();
+            field.known = true;
+        }
     }
 }
 
-void FieldTablePage::takeHostValue(
+bool FieldTablePage::takeHostValue(
     const FieldRow& row, const std::string& text, FieldValue& value) const
 {
     if (row.control == Control::comboBox)
@@ -311,47 +336,35 @@ void FieldTablePage::takeHostValue(
             if (text == id + choice.suffix)
             {
                 value.number = choice.code;
-                value.known = true;
-                return;
+                return true;
             }
         }
         const size_t dot = text.rfind('.');
-        if (row.numbered && dot != std::string::npos && dot + 1 < text.size())
-        {
-            value.known =
-                readLeadingInt(std::string_view(text).substr(dot + 1), value.number) || value.known;
-        }
-        return;
+        return row.numbered && dot != std::string::npos && dot + 1 < text.size()
+            && readLeadingInt(std::string_view(text).substr(dot + 1), value.number);
     }
     switch (row.type)
     {
         case FieldType::flag:
             value.flag = toBool(text);
             value.number = value.flag ? 2 : 1;
-            value.known = true;
-            return;
+            return true;
         case FieldType::integer:
-            value.known = readLeadingInt(text, value.number) || value.known;
-            return;
+            return readLeadingInt(text, value.number);
         case FieldType::decimal:
             if (int whole = 0; row.hostWholeNumber)
             {
-                if (readLeadingInt(text, whole))
-                {
-                    value.decimal = (float) whole;
-                    value.known = true;
-                }
+                if (!readLeadingInt(text, whole))
+                    return false;
+                value.decimal = whole;
+                return true;
             }
-            else
-            {
-                value.known = readLeadingFloat(text, value.decimal) || value.known;
-            }
-            return;
+            return readLeadingDouble(text, value.decimal);
         case FieldType::text:
             value.text = text;
-            value.known = true;
-            return;
+            return true;
     }
+    return false;
 }
 
 std::string FieldTablePage::hostValue(const FieldRow& row, const FieldValue& value) const
@@ -359,6 +372,9 @@ std::string FieldTablePage::hostValue(const FieldRow& row, const FieldValue& val
     const std::string id = settingId(row.suffix);
     if (row.control == Control::comboBox)
     {
+        // A code that does not read shows as the item codes without one of their own show.
+        if (!value.cameraText.empty())
+            return id + row.fallback;
         if (const Choice* choice = choiceOfCode(row, value.number))
             return id + choice->suffix;
         return row.numbered ? id + "." + std::to_string(value.number) : id + row.fallback;
@@ -370,7 +386,7 @@ std::string FieldTablePage::hostValue(const FieldRow& row, const FieldValue& val
         case FieldType::integer:
             return std::to_string(value.number);
         case FieldType::decimal:
-            return floatToString(value.decimal);
+            return doubleToString(value.decimal);
         case FieldType::text:
             break;
     }
@@ -404,7 +420,8 @@ std::string FieldTablePage::tableQueryParams() const
             const int code = m_table.rows[condition].type == FieldType::flag
                 ? (decider.flag ? 1 : 0)
                 : decider.number;
-            if (!decider.known || code != sent.conditionCode)
+            // A decider the camera wrote in a form that does not read decides nothing.
+            if (!decider.known || !decider.cameraText.empty() || code != sent.conditionCode)
                 continue;
         }
         const size_t index = rowIndex(sent.suffix);
@@ -417,6 +434,11 @@ std::string FieldTablePage::tableQueryParams() const
         query += '&';
         query += row.cameraKey;
         query += '=';
+        if (!field.cameraText.empty())
+        {
+            query += percentEncoded(field.cameraText);
+            continue;
+        }
         switch (row.type)
         {
             case FieldType::flag:

@@ -162,8 +162,14 @@ struct FieldValue
     bool flag = false;
     /** Also the camera's own code of a switch sent as 2 or 1, which may be another on code. */
     int number = 0;
-    float decimal = 0.0F;
+    /** Held as the camera wrote it, to the last digit a double keeps. */
+    double decimal = 0.0;
     std::string text;
+    /**
+     * The camera's text of a switch or a code that no reader takes ("on", "1.0"): it goes back
+     * as the camera gave it until the user sets the field. Empty otherwise.
+     */
+    std::string cameraText;
     /** The camera has reported the field, or the user has set it. */
     bool known = false;
 };
@@ -180,9 +186,10 @@ protected:
     FieldValue& value(const std::string& suffix);
 
     std::string sectionItems() const override;
-    /** The answer reports at least one of the page's fields. */
-    bool describesRecord(std::string_view answer) const override;
-    void readParamLine(const std::string& key, std::string_view value) override;
+    /** None of the page's fields reported, in a form that reads or at all: no reading. */
+    std::string recordFault(const CameraAnswer& answer) const override;
+    /** Every field the answer reports; the others keep what they held. */
+    void readParamAnswer(const CameraAnswer& answer) override;
     void takeHostValues(const SettingValues& values) override;
     void giveHostValues(SettingValues& values) const override;
     std::string setQueryParams() const override;
@@ -191,8 +198,8 @@ protected:
     std::string tableQueryParams() const;
     /** The section items that stand for the page's figures. */
     virtual std::string figureItems() const { return {}; }
-    /** Whether an answer line reports a value the page keeps outside its table. */
-    virtual bool reportsOwnValue(const std::string& key, std::string_view value) const;
+    /** Whether the answer reports a value the page keeps outside its table. */
+    virtual bool reportsOwnValues(const CameraAnswer& answer) const;
     bool hasValuesToSend() const override;
 
 private:
@@ -200,8 +207,10 @@ private:
     std::string itemJson(const ModelNode& node) const;
     std::string rowJson(const FieldRow& row) const;
     std::string hostValue(const FieldRow& row, const FieldValue& value) const;
-    void takeHostValue(const FieldRow& row, const std::string& text, FieldValue& value) const;
-    void readCameraValue(const FieldRow& row, std::string_view text, FieldValue& value) const;
+    /** False when the text does not set the field (a number that does not read). */
+    bool takeHostValue(const FieldRow& row, const std::string& text, FieldValue& value) const;
+    /** False when the text reports nothing (a number that does not read). */
+    bool readCameraValue(const FieldRow& row, std::string_view text, FieldValue& value) const;
 
     const FieldTable m_table;
     std::vector<FieldValue> m_values;

@@ -1,46 +1,38 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 
-#include "thermal_page_builder.h"
+#include "field_table_page.h"
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
 /** The thermal camera's LED: display mode, brightness, flicker interval, timer schedule. */
-class ledControlSettingsBuilder: public ThermalPageBuilder
+class ledControlSettingsBuilder: public FieldTablePage
 {
 public:
-    struct ledControlParam
-    {
-        int ledId = 0;
-        int displayMode = 0;
-        int brightness = 0;
-        int flickerInterval = 0; //< Milliseconds; 0: not set.
-        /** The timer mode's schedule; the rules' schedule reader fills a RuleParam. */
-        nx::vms_server_plugins::analytics::RuleParam timer;
-    };
-
     ledControlSettingsBuilder();
-
-    const ledControlParam& led() const { return param; }
 
     /** Host value of the LED number. */
     std::string getLedIDType() const;
     /** Host value of the display mode; codes without a choice of their own show as "open". */
     std::string getLedDisplayType() const;
 
+    int scheduleCount() const { return m_scheduleCount; }
+
 protected:
-    std::string sectionItems() const override;
-    void readParamAnswer(std::string_view answer) override;
+    /** The timer schedule, when the answer gives one, adds up. */
+    std::string recordFault(const CameraAnswer& answer) const override;
+    void readParamAnswer(const CameraAnswer& answer) override;
     void takeHostValues(const SettingValues& values) override;
-    void giveHostValues(SettingValues& values) const override;
     std::string setQueryParams() const override;
 
 private:
-    ledControlParam param;
+    std::string hostValueOf(const std::string& suffix) const;
+
+    int m_scheduleCount = 0;
+    scheduleConfig m_schedules[kMaxScheduleCount];
 };
 
 } // namespace nx::vms_server_plugins::analytics::thermal

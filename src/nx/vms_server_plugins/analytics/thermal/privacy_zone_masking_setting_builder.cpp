@@ -4,6 +4,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/log.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 
@@ -40,13 +41,26 @@ PageDescription page()
     return page;
 }
 
-/** A list position (from 1) named by the camera as an index, -1 outside the records. */
-int positionIndex(std::string_view text)
+/**
+ * The masks of a described region list into `regions`, their points put within the camera's
+ * range; colours and show-on-camera flags, which the camera does not report, stay the slots'.
+ * False, with nothing written, when a coordinate is not a number.
+ */
+bool takeMasks(const CountedBlock& masks, regionConfig* regions)
 {
-    int number = 0;
-    if (!readLeadingInt(text, number) || number < 1 || number > kMaxRegionCount)
-        return -1;
-    return number - 1;
+    regionConfig read[kMaxRegionCount];
+    if (masks.entries.size() > (size_t) kMaxRegionCount)
+        return false;
+    for (size_t i = 0; i < masks.entries.size(); ++i)
+    {
+        const BlockEntry& mask = masks.entries[i];
+        read[i] = regions[i];
+        read[i].pointCount = (int) mask.inner.size();
+        if (!takeAnsweredPoints(mask.inner, kPointX, kPointY, read[i].points))
+            return false;
+    }
+    std::copy(read, read + masks.entries.size(), regions);
+    return true;
 }
 
 } // namespace
@@ -71,63 +85,32 @@ void privacyZoneMaskingSettingsBuilder::readAbilityLine(
         maxRegionNum = std::clamp(maxRegionNum, 0, kMaxRegionCount);
 }
 
-void privacyZoneMaskingSettingsBuilder::readParamAnswer(std::string_view answer)
+std::string privacyZoneMaskingSettingsBuilder::recordFault(const CameraAnswer& answer) const
 {
-    m_answerRegion = -1;
-    m_answerPoint = -1;
+    const CountedBlock masks = readCountedBlock(answer, regionBlockGrammar());
+    if (masks.broken())
+        return "its masks do not add up: " + masks.fault;
+    regionConfig probe[kMaxRegionCount];
+    if (masks.described() && !takeMasks(masks, probe))
+        return "a point of its masks is not a number";
+    return FieldTablePage::recordFault(answer);
+}
+
+bool privacyZoneMaskingSettingsBuilder::reportsOwnValues(const CameraAnswer& answer) const
+{
+    return readCountedBlock(answer, regionBlockGrammar()).described();
+}
+
+void privacyZoneMaskingSettingsBuilder::readParamAnswer(const CameraAnswer& answer)
+{
     FieldTablePage::readParamAnswer(answer);
-}
-
-void privacyZoneMaskingSettingsBuilder::readParamLine(
-    const std::string& key, std::string_view text)
-{
-    // Counts and positions come from the camera: nothing is stored outside the records.
-    if (key == kRegionCount)
+    // The camera's list as a whole, or, when the answer gives none, the masks held before.
+    const CountedBlock masks = readCountedBlock(answer, regionBlockGrammar());
+    if (masks.described() && takeMasks(masks, m_regions))
     {
-        if (readLeadingInt(text, m_regionCount))
-        {
-            m_regionCount = std::clamp(m_regionCount, 0, kMaxRegionCount);
-            m_masksKnown = true;
-        }
+        m_regionCount = masks.count;
+        m_masksKnown = true;
     }
-    else if (key == kRegionRegin || key == kRegionNextURL)
-    {
-        m_answerRegion = positionIndex(text);
-        m_answerPoint = -1;
-        if (m_answerRegion >= 0)
-            m_regions[m_answerRegion].pointCount = 0;
-    }
-    else if (key == kPointCount)
-    {
-        int& count = m_regions[std::max(m_answerRegion, 0)].pointCount;
-        if (m_answerRegion >= 0 && readLeadingInt(text, count))
-            count = std::clamp(count, 0, kMaxRegionPointCount);
-    }
-    else if (key == kPointBegin || key == kPointNextURL)
-    {
-        m_answerPoint = positionIndex(text);
-    }
-    else if (key == kPointX || key == kPointY)
-    {
-        if (m_answerRegion >= 0 && m_answerPoint >= 0)
-        {
-            float& coordinate =
-                m_regions[m_answerRegion].points[m_answerPoint][key == kPointX ? 0 : 1];
-            if (readLeadingFloat(text, coordinate))
-                coordinate = withinCameraRange(coordinate, kFigureCameraScale);
-        }
-    }
-    else
-    {
-        FieldTablePage::readParamLine(key, text);
-    }
-}
-
-bool privacyZoneMaskingSettingsBuilder::reportsOwnValue(
-    const std::string& key, std::string_view text) const
-{
-    int count = 0;
-    return key == kRegionCount && readLeadingInt(text, count);
 }
 
 int privacyZoneMaskingSettingsBuilder::getReginPoint(

@@ -27,10 +27,11 @@ public:
 protected:
     std::string figureItems() const override;
     void readAbilityLine(const std::string& key, std::string_view value) override;
-    void readParamAnswer(std::string_view answer) override;
-    void readParamLine(const std::string& key, std::string_view value) override;
-    /** The mask count. */
-    bool reportsOwnValue(const std::string& key, std::string_view value) const override;
+    /** The mask list adds up, its points are numbers. */
+    std::string recordFault(const CameraAnswer& answer) const override;
+    void readParamAnswer(const CameraAnswer& answer) override;
+    /** The mask list. */
+    bool reportsOwnValues(const CameraAnswer& answer) const override;
     void giveHostValues(SettingValues& values) const override;
     int takeHostFigures(const SettingValues& values, std::string& err) override;
     std::string setQueryParams() const override;
@@ -39,11 +40,8 @@ private:
     int maxRegionNum = 1;
     int m_regionCount = 0;
     regionConfig m_regions[kMaxRegionCount];
-    /** The camera has reported its mask count, or the user has changed a mask. */
+    /** The camera has reported its mask list, or the user has changed a mask. */
     bool m_masksKnown = false;
-    // Where the region list of the answer being read stands; -1: nothing chosen.
-    int m_answerRegion = -1;
-    int m_answerPoint = -1;
 };
 
 } // namespace nx::vms_server_plugins::analytics::thermal

@@ -202,29 +202,24 @@ temperatureParameterSettingsBuilder::temperatureParameterSettingsBuilder():
 {
 }
 
-void temperatureParameterSettingsBuilder::readParamAnswer(std::string_view answer)
+void temperatureParameterSettingsBuilder::readParamAnswer(const CameraAnswer& answer)
 {
-    // Each answer builds the range text anew.
-    value(".temperatureRange").text.clear();
     FieldTablePage::readParamAnswer(answer);
-}
-
-bool temperatureParameterSettingsBuilder::reportsOwnValue(
-    const std::string& key, std::string_view /*value*/) const
-{
-    return key == kTemperatureMin || key == kTemperatureMax;
-}
-
-void temperatureParameterSettingsBuilder::readParamLine(
-    const std::string& key, std::string_view text)
-{
+    // Each answer builds the range text anew, from its range lines in their order.
     std::string& range = value(".temperatureRange").text;
-    if (key == kTemperatureMin)
-        range = shortenedTemperature(text) + " deg F" + range;
-    else if (key == kTemperatureMax)
-        range += " ~ " + shortenedTemperature(text) + " deg F";
-    else
-        FieldTablePage::readParamLine(key, text);
+    range.clear();
+    for (const AnswerLine& line: answer.lines())
+    {
+        if (line.key == kTemperatureMin)
+            range = shortenedTemperature(line.value) + " deg F" + range;
+        else if (line.key == kTemperatureMax)
+            range += " ~ " + shortenedTemperature(line.value) + " deg F";
+    }
+}
+
+bool temperatureParameterSettingsBuilder::reportsOwnValues(const CameraAnswer& answer) const
+{
+    return answer.names(kTemperatureMin) || answer.names(kTemperatureMax);
 }
 
 } // namespace nx::vms_server_plugins::analytics::thermal

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-#include <string_view>
 
 #include "field_table_page.h"
 
@@ -17,10 +15,9 @@ public:
     temperatureParameterSettingsBuilder();
 
 protected:
-    void readParamAnswer(std::string_view answer) override;
-    void readParamLine(const std::string& key, std::string_view value) override;
+    void readParamAnswer(const CameraAnswer& answer) override;
     /** The measuring range, which the page shows but does not send. */
-    bool reportsOwnValue(const std::string& key, std::string_view value) const override;
+    bool reportsOwnValues(const CameraAnswer& answer) const override;
 };
 
 } // namespace nx::vms_server_plugins::analytics::thermal

@@ -3,6 +3,7 @@
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/json_text.h>
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
 
 #include "thermal_page_builder.h"
 
@@ -48,6 +49,31 @@ bool takePolygonFigure(const Json& figure, regionConfig& region)
     region.pointCount = (int) points.size();
     figurePointsInCameraUnits(points, region.points);
     region.color = figure[kColorJsonSetting].string_value();
+    return true;
+}
+
+bool takeAnsweredPoints(const std::vector<BlockEntry>& entries, const std::string& xKey,
+    const std::string& yKey, float (*points)[2])
+{
+    float read[kMaxRegionPointCount][2] = {};
+    if (entries.size() > (size_t) kMaxRegionPointCount)
+        return false;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            const std::string* text = entries[i].value(axis == 0 ? xKey : yKey);
+            float coordinate = 0.0F;
+            if (!text || !readLeadingFloat(*text, coordinate))
+                return false;
+            read[i][axis] = withinCameraRange(coordinate, kFigureCameraScale);
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        points[i][0] = read[i][0];
+        points[i][1] = read[i][1];
+    }
     return true;
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nx/kit/json.h>
 
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 
 namespace nx::vms_server_plugins::analytics::thermal {
@@ -37,6 +39,14 @@ bool takePolygonFigure(const Json& figure, regionConfig& region);
  */
 std::string figureValue(const float (*points)[2], int count, const std::string& color,
     bool showOnCamera, const std::string& label, bool isLine);
+
+/**
+ * The points a camera answered, one per entry of a counted block with its `xKey` and `yKey`,
+ * in camera units put within the picture; false, with nothing written, when there are more
+ * than a region holds or a coordinate is not a number.
+ */
+bool takeAnsweredPoints(const std::vector<BlockEntry>& entries, const std::string& xKey,
+    const std::string& yKey, float (*points)[2]);
 
 /** A repeater of `count` figure slots; `figureMembers` go into the figure item after its name. */
 std::string figureRepeater(int count, const std::string& groupCaption,

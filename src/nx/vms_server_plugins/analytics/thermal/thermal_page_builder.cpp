@@ -1,6 +1,7 @@
 #include "thermal_page_builder.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <nx/kit/utils.h>
 
@@ -12,15 +13,12 @@
 
 namespace nx::vms_server_plugins::analytics::thermal {
 
-using nx::vms_server_plugins::analytics::forEachAnswerLine;
-
 #define PAGE_PRINT PLUGIN_LOG_WITH_PREFIX(m_page.logPrefix)
 
 namespace {
 
 const std::string kThermalAbilityType = "thermalAbility";
 const std::string kAbilityLabel = "GetConverseAbility:";
-constexpr std::string_view kCameraAccepted = "OK";
 
 constexpr int kWholeDay = 86400;
 constexpr int kDaysOfWeek = 7;
@@ -216,12 +214,9 @@ int ThermalPageBuilder::parseGetAbilityReqCommand(const std::string& answer)
             << "::parseGetAbilityReqCommand urlResponse fail, urlResponse:" << answer;
         return -1;
     }
-    forEachAnswerLine(answer,
-        [this](const std::string& key, std::string_view value)
-        {
-            readAbilityLine(key, value);
-            return true;
-        });
+    const CameraAnswer ability(answer);
+    for (const AnswerLine& line: ability.lines())
+        readAbilityLine(line.key, line.value);
     return 0;
 }
 
@@ -241,23 +236,31 @@ ThermalPageBuilder::ParamAnswer ThermalPageBuilder::takeParamAnswer(const std::s
             << answer;
         return ParamAnswer::refused;
     }
-    const bool described = describesRecord(answer);
-    noteQueryResult(Query::params, /*clientResult*/ 0, described);
-    if (!described)
+    // An answer is taken whole or not at all: one that lost its end on the wire, or whose
+    // record does not add up, says nothing the page may show or write back.
+    const CameraAnswer facts(answer);
+    const std::string fault = facts.cutShort() ? "the answer is cut short" : recordFault(facts);
+    noteQueryResult(Query::params, /*clientResult*/ 0, fault.empty());
+    if (!fault.empty())
+    {
+        PAGE_PRINT << m_page.className << "::parseGetReqCommand no reading: " << fault
+            << ", urlResponse:" << answer;
         return ParamAnswer::notDescribed;
-    readParamAnswer(answer);
+    }
+    readParamAnswer(facts);
     return ParamAnswer::read;
 }
 
-bool ThermalPageBuilder::describesRecord(std::string_view /*answer*/) const
+std::string ThermalPageBuilder::recordFault(const CameraAnswer& /*answer*/) const
 {
-    return true;
+    return {};
 }
 
 int ThermalPageBuilder::parseSetReqCommand(const std::string& answer) const
 {
-    // A refusal may well mention "OK" somewhere in its text; it is still a refusal.
-    if (answer.find(kCameraAccepted) != std::string::npos && !isCameraRefusal(answer))
+    // A refusal may well mention "OK" somewhere in its text ("Error: NOT OK"); it is still a
+    // refusal.
+    if (setAnswerAccepted(answer))
         return 0;
     PAGE_PRINT << m_page.className << "::parseSetReqCommand urlResponse fail, urlResponse:"
         << answer;
@@ -265,20 +268,6 @@ int ThermalPageBuilder::parseSetReqCommand(const std::string& answer) const
 }
 
 void ThermalPageBuilder::readAbilityLine(const std::string& /*key*/, std::string_view /*value*/)
-{
-}
-
-void ThermalPageBuilder::readParamAnswer(std::string_view answer)
-{
-    forEachAnswerLine(answer,
-        [this](const std::string& key, std::string_view value)
-        {
-            readParamLine(key, value);
-            return true;
-        });
-}
-
-void ThermalPageBuilder::readParamLine(const std::string& /*key*/, std::string_view /*value*/)
 {
 }
 
@@ -356,6 +345,41 @@ void fillWholeWeekIfEmpty(int& scheduleCount, scheduleConfig* schedules)
     for (int day = 0; day < kDaysOfWeek; ++day)
         schedules[day] = scheduleConfig{day, 0, kWholeDay};
     scheduleCount = kDaysOfWeek;
+}
+
+bool takeScheduleBlock(const CountedBlock& block, int& scheduleCount, scheduleConfig* schedules)
+{
+    if (!block.described() || block.entries.size() > (size_t) kMaxScheduleCount)
+        return false;
+    std::vector<scheduleConfig> entries;
+    for (const BlockEntry& entry: block.entries)
+    {
+        scheduleConfig read;
+        const std::string* weekDay = entry.value(kWeekDay);
+        const std::string* start = entry.value(kStartTime);
+        const std::string* end = entry.value(kEndTime);
+        if (!weekDay || !start || !end || !readLeadingInt(*weekDay, read.weekDay)
+            || !readLeadingInt(*start, read.startTime) || !readLeadingInt(*end, read.endTime))
+        {
+            return false;
+        }
+        entries.push_back(read);
+    }
+    std::copy(entries.begin(), entries.end(), schedules);
+    scheduleCount = (int) entries.size();
+    return true;
+}
+
+std::string scheduleFault(const CameraAnswer& answer)
+{
+    const CountedBlock schedule = readCountedBlock(answer, scheduleBlockGrammar());
+    if (schedule.broken())
+        return "its schedule does not add up: " + schedule.fault;
+    int count = 0;
+    scheduleConfig probe[kMaxScheduleCount];
+    if (schedule.described() && !takeScheduleBlock(schedule, count, probe))
+        return "an entry of its schedule is not a number";
+    return {};
 }
 
 } // namespace nx::vms_server_plugins::analytics::thermal

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 #include <nx/vms_server_plugins/analytics/common/rule_builder_core.h>
 
@@ -79,7 +80,8 @@ public:
     int parseGetAbilityReqCommand(const std::string& answer);
     /**
      * Reads a parameter answer: -1 for a refusal, else 0. An answer that does not describe
-     * the page's own record is not read, and the page still holds no camera values for it.
+     * the page's own record (cut short on the wire included) is not read, and the page still
+     * holds no camera values for it.
      */
     int parseGetReqCommand(const std::string& answer);
     int parseSetReqCommand(const std::string& answer) const;
@@ -91,16 +93,16 @@ protected:
     /** The items of the page's section, without the brackets. */
     virtual std::string sectionItems() const = 0;
     /**
-     * Whether a parameter answer that is not a refusal describes what the page asked for; a
-     * page that asks for one numbered record of a group checks that the answer names it. The
-     * default: every answer does.
+     * Why a parameter answer that is not a refusal does not describe what the page asked for
+     * (another area's record, none of the page's fields, a counted block that does not add
+     * up); empty when it does. Such an answer is no reading: nothing of it is taken. The
+     * default: every answer describes the page.
      */
-    virtual bool describesRecord(std::string_view answer) const;
+    virtual std::string recordFault(const CameraAnswer& answer) const;
     /** One line of the ability answer; the default reads nothing. */
     virtual void readAbilityLine(const std::string& key, std::string_view value);
-    /** A parameter answer that is not a refusal; the default hands each line to readParamLine. */
-    virtual void readParamAnswer(std::string_view answer);
-    virtual void readParamLine(const std::string& key, std::string_view value);
+    /** A parameter answer that describes the page's record: the page takes it. */
+    virtual void readParamAnswer(const CameraAnswer& answer) = 0;
     /** Host values to the page's state. */
     virtual void takeHostValues(const SettingValues& values) = 0;
     /** The page's state into the host values. */
@@ -167,5 +169,17 @@ void appendQueryParam(std::string& query, const std::string& key, int value);
 
 /** A schedule without entries becomes seven whole days, weekdays 0 to 6. */
 void fillWholeWeekIfEmpty(int& scheduleCount, scheduleConfig* schedules);
+
+/**
+ * The entries of a described schedule block (at most kMaxScheduleCount of them) into
+ * `schedules`; false, with nothing changed, when a weekday or a time is not a number.
+ */
+bool takeScheduleBlock(const CountedBlock& block, int& scheduleCount, scheduleConfig* schedules);
+
+/**
+ * Why the weekly schedule of the answer (plain time keys) cannot be taken: it does not add up,
+ * or an entry's numbers do not read; empty when it can, or when the answer gives none.
+ */
+std::string scheduleFault(const CameraAnswer& answer);
 
 } // namespace nx::vms_server_plugins::analytics::thermal
