@@ -3,6 +3,8 @@
 // a second delivery with the given changes; the requests the camera received and the errors are
 // printed, and the exit status tells whether the camera took them.
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,43 @@ TEST(PluginHostCheckSet, SecondDeliveryWithTheChangesAndItsRequests)
             << refused.output;
         EXPECT_NE(refused.output.find("The camera did not take the settings."),
             std::string::npos);
+    }
+}
+
+TEST(PluginHostCheckSet, ValuesThatNeedPercentEncodingReachTheCameraThroughTheRelay)
+{
+    // The camera checks each Digest login against the request target as sent: the relay must
+    // pass both on byte for byte.
+    const std::string names[] = {"Boiler room", "Boiler & room", "a=b", "No. #1", "Chaufferie é",
+        "Boiler room&=#é"};
+    for (const auto& name: names)
+    {
+        SCOPED_TRACE(name);
+        FakeCamera camera;
+        test::playThermalCamera(camera);
+        Case c = cases()[2];
+        c.sets = "--set 'AlarmConfiguration1.Name=" + name + "'";
+        const auto result = test::runCommand(checkCommand(c, camera));
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("The camera took the settings."), std::string::npos);
+        // The area's write, after a challenge at most, is answered 200.
+        const std::string areaSet = "type=temperAlarmParam&cameraID=1&measureID=0&"
+            "temperAlarmParamCount=1&temperAlarmParamStart=1&areaId=1&";
+        std::vector<std::string> answers;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.find(areaSet) != std::string::npos)
+                answers.push_back(line.substr(line.rfind(" -> ")));
+        }
+        ASSERT_FALSE(answers.empty()) << result.output;
+        EXPECT_EQ(answers.back(), " -> 200");
+        EXPECT_LE(answers.size(), 2u);
+        const auto area = camera.recordParams(FakeCamera::kParamCgi, "temperAlarmParam", "1");
+        const auto areaName = std::find_if(area.begin(), area.end(),
+            [](const auto& item) { return item.first == "areaName"; });
+        ASSERT_NE(areaName, area.end());
+        EXPECT_EQ(areaName->second, name);
     }
 }
 
