@@ -242,7 +242,7 @@ std::string readUrl(const std::string& url, Plugin plugin, Camera& camera)
 void readCertificateSettings(Camera& camera)
 {
     const char* verify = std::getenv(kVerifyVariable.c_str());
-    camera.verifyCertificate = verify != nullptr && analytics::toBool(verify);
+    camera.verifyCertificate = verify != nullptr && analytics::certificateCheckSwitch(verify);
     const char* caFile = std::getenv(kCaFileVariable.c_str());
     // The library reads the file only when it verifies.
     if (camera.verifyCertificate && caFile != nullptr)
