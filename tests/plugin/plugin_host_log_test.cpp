@@ -125,18 +125,30 @@ TEST(PluginHostPassword, FromTheCommandLineAFileOrTheEnvironment)
         {"a file before the environment", "VELTRIX_CAMERA_PASSWORD=Other-Pw",
             "--password-file '" + file + "'", 0, "isCompatible: true"},
         {"a wrong one in a file", "", "--password-file '" + wrongFile + "'", 1,
-            "isCompatible: false"},
+            "The camera refused the login \"admin\""},
         {"an empty file", "", "--password-file /dev/null", 2,
             "plugin-host: the password file '/dev/null' holds no password on its first line"},
+        // Told before the camera is asked anything.
+        {"none at all", "", "", 2, "plugin-host: missing password: give --password P, "
+            "--password-file FILE or the environment variable VELTRIX_CAMERA_PASSWORD\n"},
+        {"an empty environment variable", "VELTRIX_CAMERA_PASSWORD=", "", 2,
+            "plugin-host: missing password: give --password P, --password-file FILE or the "
+            "environment variable VELTRIX_CAMERA_PASSWORD (it is set, but empty)\n"},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
+        camera.clearRequests();
         const auto result = test::runSplit("env -u VELTRIX_CAMERA_PASSWORD " + c.environment
             + " TMPDIR='" + directory.path() + "' " + kPluginHost + " check --plugin intelligent"
             " --url " + device.url + " --login " + device.login + " " + c.arguments, directory);
         EXPECT_EQ(result.status, c.status) << result.out << result.err;
-        EXPECT_NE((result.out + result.err).find(c.told), std::string::npos);
+        EXPECT_NE((result.out + result.err).find(c.told), std::string::npos)
+            << result.out << result.err;
+        if (c.status == 2)
+        {
+            EXPECT_TRUE(camera.requests().empty());
+        }
         EXPECT_EQ((result.out + result.err).find("S3cret-Pw"), std::string::npos);
         for (const auto& entry: std::filesystem::directory_iterator(directory.path()))
         {

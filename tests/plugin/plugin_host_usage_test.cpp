@@ -56,6 +56,11 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
             "for check; choose intelligent, advanced_intelligent or thermal", checkUsage},
         {"check --plugin thermal --url http://127.0.0.1:1/ --set =3", "plugin-host: --set "
             "needs ID=VALUE, not '=3'", checkUsage},
+        {"check --plugin intelligent --url http://127.0.0.1:1/ --password x",
+            "plugin-host: missing --login: the camera's user name", checkUsage},
+        {"press --url http://127.0.0.1:1/ --login admin event.white.start",
+            "plugin-host: missing password: give --password P, --password-file FILE or the "
+            "environment variable VELTRIX_CAMERA_PASSWORD", pressUsage},
         {"check --plugin thermal --url http://127.0.0.1:1/ --password a --password-file b",
             "plugin-host: give --password or --password-file, not both", checkUsage},
         {"check --plugin thermal --url http://127.0.0.1:1/ --password-file /nonexistent/pw",
@@ -87,8 +92,8 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.arguments);
-        const auto result = test::runSplit(
-            "TMPDIR='" + directory.path() + "' " + kPluginHost + " " + c.arguments, directory);
+        const auto result = test::runSplit("env -u VELTRIX_CAMERA_PASSWORD TMPDIR='"
+            + directory.path() + "' " + kPluginHost + " " + c.arguments, directory);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.rfind(c.message + "\n", 0), 0u) << result.err;
