@@ -51,6 +51,11 @@ TEST(PluginHostCheckRefusal, SaysWhyTheCameraWasRefused)
             check(cameraUrl, camera.login(), "not-the-password", "--model QVM-F2000"), 1,
             {"isCompatible: false", "The camera refused the login \"" + camera.login()
                 + "\" (HTTP 401 after the Digest answer); check --login and --password."}},
+        // Told by the plugins' URL rule before anything is asked, with changes too.
+        {"an empty port", check("http://127.0.0.1:/", camera.login(), camera.password(),
+            "--set Intrusion.sensitivity=4"), 1,
+            {"URL refused: the port \"\" is not a number from 1 to 65535; write it as "
+                "http://HOST:PORT/.\n"}},
         {"no \"/\" after the host", check("http://" + authority, camera.login(),
             camera.password()), 0,
             {"Note: the URL has no \"/\" after the host; checking http://" + authority

@@ -411,3 +411,34 @@ TEST(PluginHostCheckSet, SetWithoutEqualsSignIsAUsageError)
 }
 
 } // namespace
+
+TEST(PluginHostCheckSet, OddValuesTheSettingsModelTakesAreSentWithANote)
+{
+    struct Odd
+    {
+        const Case* c;
+        std::string set;
+        std::string note;
+    };
+    const Odd odds[] = {
+        {&cases()[1], R"(FireSpot.box1.figure={"figure":{"points":[[0.2,0.5],[0.6,0.5]]}})",
+            "the box has no area: its corners share an x or a y"},
+        {&cases()[0],
+            R"(Intrusion.outputChannel=["Intrusion.outputChannel1","Intrusion.outputChannel1"])",
+            "it lists Intrusion.outputChannel1 more than once"},
+    };
+    for (const auto& odd: odds)
+    {
+        SCOPED_TRACE(odd.set);
+        FakeCamera camera;
+        odd.c->playCamera(camera);
+        Case c = *odd.c;
+        c.sets = "--set " + shellWord(odd.set);
+        const auto result = test::runCommand(checkCommand(c, camera));
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("Note: --set " + odd.set + ": " + odd.note
+            + "; the settings model takes it, so it is sent as given.\n"), std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find("The camera took the settings."), std::string::npos);
+    }
+}

@@ -188,15 +188,24 @@ int run(int argc, char** argv)
         out() << kHelp;
         return 0;
     }
-    const auto verboseFlag = std::find(args.begin(), args.end(), "--verbose");
-    const bool verbose = verboseFlag != args.end();
-    if (verbose)
-        args.erase(verboseFlag);
+    // Flags of every command.
+    const auto takeFlag =
+        [&args](const char* name)
+        {
+            const auto flag = std::find(args.begin(), args.end(), name);
+            if (flag == args.end())
+                return false;
+            args.erase(flag);
+            return true;
+        };
+    const bool verbose = takeFlag("--verbose");
+    const bool keepLog = takeFlag("--keep-log");
 
     static const std::map<std::string,
         std::function<int(const std::vector<std::string>&, bool)>> commands{
         {"demo", runDemo}, {"list", runList}, {"settings", runSettings},
         {"check", runCheck}, {"feed", runFeed}, {"press", runPress}};
+    int status = kUsageStatus;
     try
     {
         if (args.empty())
@@ -207,7 +216,8 @@ int run(int argc, char** argv)
             throw UsageError("unknown command '" + args[0]
                 + "'; choose demo, list, settings, check, feed or press");
         }
-        return command->second(std::vector<std::string>(args.begin() + 1, args.end()), verbose);
+        status =
+            command->second(std::vector<std::string>(args.begin() + 1, args.end()), verbose);
     }
     catch (const UsageError& error)
     {
@@ -216,8 +226,11 @@ int run(int argc, char** argv)
         if (!usage.empty())
             err() << "Usage: " << usage << "\n";
         err() << "See plugin-host --help.\n";
-        return kUsageStatus;
+        status = kUsageStatus;
     }
+    // The log of a run that did what was asked is no use to anyone, unless asked for.
+    settleLibraryLog(status, keepLog);
+    return status;
 }
 
 } // namespace
