@@ -72,8 +72,6 @@ TEST(PluginHostCheckRefusal, SaysWhyTheCameraWasRefused)
     }
 }
 
-} // namespace
-
 TEST(PluginHostCheckRefusal, HandsThePluginTheModelAndFirmwareTheCameraReports)
 {
     struct Case
@@ -149,3 +147,5 @@ TEST(PluginHostCheckRefusal, CertificateCheckSwitchedAsTheLibraryReadsIt)
             "verified") != std::string::npos, !c.understood) << result.output;
     }
 }
+
+} // namespace

@@ -410,8 +410,6 @@ TEST(PluginHostCheckSet, SetWithoutEqualsSignIsAUsageError)
     EXPECT_NE(result.output.find("[--set ID=VALUE]..."), std::string::npos) << result.output;
 }
 
-} // namespace
-
 TEST(PluginHostCheckSet, OddValuesTheSettingsModelTakesAreSentWithANote)
 {
     struct Odd
@@ -442,3 +440,5 @@ TEST(PluginHostCheckSet, OddValuesTheSettingsModelTakesAreSentWithANote)
         EXPECT_NE(result.output.find("The camera took the settings."), std::string::npos);
     }
 }
+
+} // namespace
