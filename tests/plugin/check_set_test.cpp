@@ -135,7 +135,8 @@ TEST(PluginHostCheckSet, EveryValueShownIsInTheFormSetTakes)
         "\"1\")\n"), std::string::npos) << shown.output;
 
     // Every value of the page, as shown, given back to --set: each one is taken.
-    const auto values = pageValues(shown.output, "thermal.AlarmConfiguration1 (Alarm Configuration 1)");
+    const auto values =
+        pageValues(shown.output, "thermal.AlarmConfiguration1 (Alarm Configuration 1)");
     ASSERT_GT(values.size(), 10u) << shown.output;
     for (const auto& [id, text]: values)
     {
@@ -223,8 +224,8 @@ TEST(PluginHostCheckSet, ValuesThatNeedPercentEncodingReachTheCameraThroughTheRe
 {
     // The camera checks each Digest login against the request target as sent: the relay must
     // pass both on byte for byte.
-    const std::string names[] = {"Boiler room", "Boiler & room", "a=b", "No. #1", "Chaufferie é",
-        "Boiler room&=#é"};
+    const std::string names[] = {"Boiler room", "Boiler & room", "a=b", "No. #1",
+        "Chaufferie é", "Boiler room&=#é"};
     for (const auto& name: names)
     {
         SCOPED_TRACE(name);

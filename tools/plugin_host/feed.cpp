@@ -103,7 +103,8 @@ void readText(FeedFile& file)
     else if (S_ISDIR(status.st_mode))
         file.problem = "a directory, not a file";
     else if (!S_ISREG(status.st_mode))
-        file.problem = "cannot use it: " + kindOf(status.st_mode) + "; feed reads regular files";
+        file.problem =
+            "cannot use it: " + kindOf(status.st_mode) + "; feed reads regular files";
     else if ((uintmax_t) status.st_size > kMaxFileBytes)
         file.problem = "cannot use it: " + std::to_string(status.st_size) + " bytes, over the "
             "1 MiB feed reads (a metadata packet is a few kilobytes)";

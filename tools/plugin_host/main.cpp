@@ -47,7 +47,8 @@ std::string settingsUnit(const std::string& plugin)
 namespace {
 
 // The README quotes this text whole, as its plugin-host block.
-const char* const kHelp = R"help(plugin-host drives the Veltrix analytics plugin library as a video management server does,
+const char* const kHelp =
+R"help(plugin-host drives the Veltrix analytics plugin library as a video management server does,
 only through the plugin SDK's interface.
 
 Usage:
