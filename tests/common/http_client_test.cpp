@@ -848,6 +848,32 @@ TEST_F(HttpClientTest, CertificateVerificationIsOffByDefaultAndCanBeSwitchedOn)
     EXPECT_EQ(infoBody, trusted.answer);
 }
 
+TEST(CertificateCheckSwitch, OnAndOffWordsInAnyCaseAndEveryOtherTextOn)
+{
+    struct Case
+    {
+        const char* text;
+        bool verify;
+        bool understood;
+    };
+    const Case cases[] = {
+        {"1", true, true}, {"true", true, true}, {"TRUE", true, true}, {"yes", true, true},
+        {"Yes", true, true}, {"on", true, true}, {"ON", true, true},
+        {"0", false, true}, {"false", false, true}, {"False", false, true}, {"no", false, true},
+        {"NO", false, true}, {"off", false, true}, {"Off", false, true},
+        // A typo, a blank or nothing at all never switches the check off.
+        {"ture", true, false}, {"of", true, false}, {" off", true, false}, {"", true, false},
+        {"2", true, false}, {"disabled", true, false},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        bool understood = !c.understood;
+        EXPECT_EQ(certificateCheckSwitch(c.text, &understood), c.verify);
+        EXPECT_EQ(understood, c.understood);
+    }
+}
+
 //-------------------------------------------------------------------------------------------------
 // Concurrency.
 

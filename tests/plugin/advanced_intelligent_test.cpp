@@ -177,10 +177,12 @@ TEST_F(AdvancedIntelligentPlugin, PluginHostCommands)
             "check --plugin advanced_intelligent --url " + device.url + " --login "
                 + device.login + " --password " + device.password,
             0, {"isCompatible: true", "\"supportedTypes\"", "FireSpot.enable = true"}},
+        // It has no device information: the model is given.
         {"check of a refusing camera",
             "check --plugin advanced_intelligent --url " + refusingDevice.url + " --login "
-                + refusingDevice.login + " --password " + refusingDevice.password,
-            1, {"isCompatible: false"}},
+                + refusingDevice.login + " --password " + refusingDevice.password
+                + " --model QVM-F2000",
+            1, {"isCompatible: false", "The camera refused the getSupportIntelligences request"}},
     };
     for (const auto& c: cases)
     {

@@ -15,10 +15,11 @@ namespace {
 
 using test::FakeCamera;
 
-std::string check(const std::string& url, const std::string& login, const std::string& password)
+std::string check(const std::string& url, const std::string& login, const std::string& password,
+    const std::string& more = "")
 {
     return std::string(PLUGIN_HOST_PATH) + " check --plugin intelligent --url '" + url
-        + "' --login " + login + " --password '" + password + "' 2>&1";
+        + "' --login " + login + " --password '" + password + "' " + more + " 2>&1";
 }
 
 TEST(PluginHostCheckRefusal, SaysWhyTheCameraWasRefused)
@@ -36,14 +37,25 @@ TEST(PluginHostCheckRefusal, SaysWhyTheCameraWasRefused)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
+        // Told when its device information is asked for, before the plugin is.
         {"wrong password", check(cameraUrl, camera.login(), "not-the-password"), 1,
-            {"isCompatible: false", "The camera refused the login \"" + camera.login()
-                + "\" (HTTP 401 after the Digest answer); check --login and --password."}},
+            {"its device information could not be read.", "The camera refused the login \""
+                + camera.login() + "\" (HTTP 401 after the Digest answer); check --login and "
+                "--password."}},
         {"nothing listening",
             check("http://127.0.0.1:" + std::to_string(closedPort.port()) + "/",
                 camera.login(), camera.password()), 1,
-            {"isCompatible: false", "Nothing listens on 127.0.0.1:"
+            {"its device information could not be read.", "Nothing listens on 127.0.0.1:"
                 + std::to_string(closedPort.port()) + " (connection refused)"}},
+        {"wrong password, the model given",
+            check(cameraUrl, camera.login(), "not-the-password", "--model QVM-F2000"), 1,
+            {"isCompatible: false", "The camera refused the login \"" + camera.login()
+                + "\" (HTTP 401 after the Digest answer); check --login and --password."}},
+        // Told by the plugins' URL rule before anything is asked, with changes too.
+        {"an empty port", check("http://127.0.0.1:/", camera.login(), camera.password(),
+            "--set Intrusion.sensitivity=4"), 1,
+            {"URL refused: the port \"\" is not a number from 1 to 65535; write it as "
+                "http://HOST:PORT/.\n"}},
         {"no \"/\" after the host", check("http://" + authority, camera.login(),
             camera.password()), 0,
             {"Note: the URL has no \"/\" after the host; checking http://" + authority
@@ -57,6 +69,82 @@ TEST(PluginHostCheckRefusal, SaysWhyTheCameraWasRefused)
         for (const auto& text: c.expected)
             EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
         EXPECT_EQ(result.output.find("not-the-password"), std::string::npos);
+    }
+}
+
+TEST(PluginHostCheckRefusal, HandsThePluginTheModelAndFirmwareTheCameraReports)
+{
+    struct Case
+    {
+        const char* name;
+        std::string deviceInfo;
+        std::string options;
+        int status;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"its model and firmware", "deviceModel=QVM-F2000\nsoftwareVersion=V5.4.2 build 230615\n",
+            "", 0, {": Veltrix QVM-F2000, firmware V5.4.2 build 230615 (from the camera's device "
+                "information: deviceModel, softwareVersion)\n", "isCompatible: true"}},
+        {"a model named devName", "devName=QVM-F100\nsoftwareVersion=2.1\n", "", 0,
+            {": Veltrix QVM-F100, firmware 2.1 (from the camera's device information: devName, "
+                "softwareVersion)\n", "isCompatible: true"}},
+        {"a model the plugins do not serve", "devName=QVM-G7\n", "", 1,
+            {": Veltrix QVM-G7, firmware unknown (model from the camera's device information: "
+                "devName; firmware unknown: the camera's device information names none)\n",
+                "isCompatible: false\n  The plugins serve only cameras of vendor \"Veltrix\" "
+                "whose model begins with \"QVM-F\"; this one was handed to them as Veltrix "
+                "QVM-G7.\n"}},
+        {"the model and firmware given", "devName=QVM-G7\n", "--model QVM-F9 --firmware 1.0", 0,
+            {": Veltrix QVM-F9, firmware 1.0 (model from --model; firmware from --firmware)\n",
+                "isCompatible: true"}},
+        {"no model in the answer", "deviceName=Entrance\n", "", 1,
+            {"\": its model is not known.\n  Its device information names none (no deviceModel "
+                "or devName).\n  Give the model with --model (and the firmware with --firmware) "
+                "to go on.\n"}},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeCamera camera;
+        test::playVeltrixCamera(camera);
+        camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", c.deviceInfo);
+        const auto result = test::runCommand(check(test::simulatedDevice(camera).url,
+            camera.login(), camera.password(), c.options));
+        EXPECT_EQ(result.status, c.status) << result.output;
+        for (const auto& text: c.expected)
+            EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    }
+}
+
+TEST(PluginHostCheckRefusal, CertificateCheckSwitchedAsTheLibraryReadsIt)
+{
+    FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    const std::string url = test::simulatedDevice(camera, /*https*/ true).url;
+    struct Case
+    {
+        const char* value;
+        bool verified;
+        bool understood;
+    };
+    // The camera's certificate is its own: checking it refuses the camera.
+    const Case cases[] = {{"1", true, true}, {"true", true, true}, {"yes", true, true},
+        {"ON", true, true}, {"0", false, true}, {"False", false, true}, {"no", false, true},
+        {"off", false, true}, {"ture", true, false}, {"", true, false}};
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(std::string("\"") + c.value + "\"");
+        const auto result = test::runCommand("VELTRIX_VERIFY_CAMERA_CERTIFICATE='"
+            + std::string(c.value) + "' " + PLUGIN_HOST_PATH + " --verbose check --plugin "
+            "intelligent --url " + url + " --login " + camera.login() + " --password "
+            + camera.password() + " --model QVM-F2000 --firmware 1 2>&1");
+        EXPECT_EQ(result.status, c.verified ? 1 : 0) << result.output;
+        EXPECT_EQ(result.output.find("does not trust the camera's certificate")
+            != std::string::npos, c.verified) << result.output;
+        EXPECT_EQ(result.output.find("VELTRIX_VERIFY_CAMERA_CERTIFICATE=\"" + std::string(c.value)
+            + "\" is none of 1, true, yes, on, 0, false, no, off: camera certificates are "
+            "verified") != std::string::npos, !c.understood) << result.output;
     }
 }
 

@@ -3,6 +3,8 @@
 // a second delivery with the given changes; the requests the camera received and the errors are
 // printed, and the exit status tells whether the camera took them.
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,8 +78,182 @@ TEST(PluginHostCheckSet, SecondDeliveryWithTheChangesAndItsRequests)
         EXPECT_EQ(refused.status, 1) << refused.output;
         EXPECT_NE(refused.output.find("Error for " + c.sectionId + ": "), std::string::npos)
             << refused.output;
-        EXPECT_NE(refused.output.find("The camera did not take the settings."),
-            std::string::npos);
+        EXPECT_NE(refused.output.find("Refused by the camera: 1 of "), std::string::npos);
+        EXPECT_NE(refused.output.find(c.sectionId + " (" ), std::string::npos);
+        EXPECT_NE(refused.output.find(" answered \"Error,return=-1\".\n"), std::string::npos);
+    }
+}
+
+/** The requests of the camera that wrote something. */
+std::vector<std::string> writes(const FakeCamera& camera)
+{
+    std::vector<std::string> found;
+    for (const auto& target: camera.requestTargets())
+    {
+        if (target.find("action=set") != std::string::npos)
+            found.push_back(target);
+    }
+    return found;
+}
+
+/** The text as one shell word. */
+std::string shellWord(const std::string& text)
+{
+    std::string word = "'";
+    for (const char c: text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+/** "ID = VALUE" lines of the page `title` in check's output: (ID, VALUE as shown). */
+std::vector<std::pair<std::string, std::string>> pageValues(
+    const std::string& output, const std::string& title)
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    const size_t start = output.find("\n  " + title + ":\n");
+    if (start == std::string::npos)
+        return values;
+    std::istringstream lines(output.substr(output.find('\n', start + 1) + 1));
+    for (std::string line; std::getline(lines, line) && line.rfind("    ", 0) == 0;)
+    {
+        const size_t equals = line.find(" = ");
+        values.emplace_back(line.substr(4, equals - 4), line.substr(equals + 3));
+    }
+    return values;
+}
+
+TEST(PluginHostCheckSet, EveryValueShownIsInTheFormSetTakes)
+{
+    FakeCamera camera;
+    test::playThermalCamera(camera);
+    Case c = cases()[2];
+    c.sets = "";
+    const auto shown = test::runCommand(checkCommand(c, camera));
+    ASSERT_EQ(shown.status, 0) << shown.output;
+    // The camera keeps its switches as "1" and "0": shown as --set takes them.
+    EXPECT_NE(shown.output.find("    AlarmConfiguration1.AlarmEnable = true (the agent gave "
+        "\"1\")\n"), std::string::npos) << shown.output;
+
+    // Every value of the page, as shown, given back to --set: each one is taken.
+    const auto values =
+        pageValues(shown.output, "thermal.AlarmConfiguration1 (Alarm Configuration 1)");
+    ASSERT_GT(values.size(), 10u) << shown.output;
+    for (const auto& [id, text]: values)
+    {
+        const std::string value = text.substr(0, text.find(" ("));
+        c.sets += " --set " + shellWord(id + "=" + value);
+    }
+    const auto taken = test::runCommand(checkCommand(c, camera) + " 2>&1");
+    EXPECT_EQ(taken.status, 0) << taken.output;
+    EXPECT_NE(taken.output.find("The camera took the settings."), std::string::npos);
+}
+
+TEST(PluginHostCheckSet, EachDeliveryCarriesEveryValueOfTheSettingsModelAsShown)
+{
+    // The multi-loitering rule shows its limit numbers only once the camera has been read: the
+    // second delivery carries them as the host holds them, the value shown.
+    FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    Case c = cases()[0];
+    const auto result = test::runCommand(checkCommand(c, camera));
+    EXPECT_EQ(result.status, 0) << result.output;
+    const std::pair<const char*, const char*> limits[] = {
+        {"MultiLoitering.minlimitNumber", "&minNum="},
+        {"MultiLoitering.maxlimitNumber", "&maxNum="},
+        {"MultiLoitering.shortestTime", "&minLoiterTime="},
+    };
+    std::string set;
+    for (const auto& target: writes(camera))
+    {
+        if (target.find("type=multiLoiterParam&") != std::string::npos)
+            set = target;
+    }
+    ASSERT_FALSE(set.empty());
+    for (const auto& [id, key]: limits)
+    {
+        SCOPED_TRACE(id);
+        const size_t line = result.output.find("    " + std::string(id) + " = ");
+        ASSERT_NE(line, std::string::npos) << result.output;
+        const size_t start = result.output.find(" = ", line) + 3;
+        const std::string value =
+            result.output.substr(start, result.output.find_first_of(" \n", start) - start);
+        EXPECT_NE(set.find(key + value + "&"), std::string::npos) << set;
+    }
+}
+
+TEST(PluginHostCheckSet, RulesNotReadRefusedAndUnansweredAreToldApart)
+{
+    FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    // The fall rule's reading is answered about something else, now and at the write; the
+    // running rule's write is refused; the fight rule's write gets no answer.
+    camera.setAnswer(FakeCamera::kParamCgi, "fallDetectParam", "foo=1\n");
+    camera.refuseSet(FakeCamera::kParamCgi, "runningDetectParam", "Error,return=-1\r\n");
+    camera.setDropSets(FakeCamera::kParamCgi, "fightDetectParam", true);
+    Case c = cases()[0];
+    const auto result = test::runCommand(checkCommand(c, camera));
+    EXPECT_EQ(result.status, 1) << result.output;
+    const std::string lines[] = {
+        "\nNot written, as the camera did not answer their reading: 1 of 15 rules: "
+            "intelligent.Fall (Fall Detection).\n",
+        "\nRefused by the camera: 1 of 15 rules: intelligent.Running (Running Detection) "
+            "answered \"Error,return=-1\".\n",
+        "\nNo answer from the camera to the write of 1 of 15 rules: intelligent.Fight (Fight "
+            "Detection).\n",
+    };
+    for (const auto& line: lines)
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
+
+    // A camera none of whose rules could be read gets no write at all, and is told so alone.
+    FakeCamera unread;
+    test::playVeltrixFireCamera(unread);
+    for (const char* type: {"smokeParam", "fireSmokeParam", "smallFireParam"})
+        unread.setAnswer(FakeCamera::kParamCgi, type, "foo=1\n");
+    const auto none = test::runCommand(checkCommand(cases()[1], unread));
+    EXPECT_EQ(none.status, 1) << none.output;
+    EXPECT_NE(none.output.find("\nNot written, as the camera did not answer their reading: 3 of "
+        "3 rules: advancedIntelligent.Smoker (Smoker Detection), advancedIntelligent.SmokeFlame "
+        "(Smoke And Flame Detection), advancedIntelligent.FireSpot (Fire Spot Detection).\n"),
+        std::string::npos) << none.output;
+    EXPECT_EQ(none.output.find("Refused by the camera"), std::string::npos);
+    EXPECT_EQ(none.output.find("No answer from the camera"), std::string::npos);
+    EXPECT_EQ(writes(unread), std::vector<std::string>{});
+}
+
+TEST(PluginHostCheckSet, ValuesThatNeedPercentEncodingReachTheCameraThroughTheRelay)
+{
+    // The camera checks each Digest login against the request target as sent: the relay must
+    // pass both on byte for byte.
+    const std::string names[] = {"Boiler room", "Boiler & room", "a=b", "No. #1",
+        "Chaufferie é", "Boiler room&=#é"};
+    for (const auto& name: names)
+    {
+        SCOPED_TRACE(name);
+        FakeCamera camera;
+        test::playThermalCamera(camera);
+        Case c = cases()[2];
+        c.sets = "--set 'AlarmConfiguration1.Name=" + name + "'";
+        const auto result = test::runCommand(checkCommand(c, camera));
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("The camera took the settings."), std::string::npos);
+        // The area's write, after a challenge at most, is answered 200.
+        const std::string areaSet = "type=temperAlarmParam&cameraID=1&measureID=0&"
+            "temperAlarmParamCount=1&temperAlarmParamStart=1&areaId=1&";
+        std::vector<std::string> answers;
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.find(areaSet) != std::string::npos)
+                answers.push_back(line.substr(line.rfind(" -> ")));
+        }
+        ASSERT_FALSE(answers.empty()) << result.output;
+        EXPECT_EQ(answers.back(), " -> 200");
+        EXPECT_LE(answers.size(), 2u);
+        const auto area = camera.recordParams(FakeCamera::kParamCgi, "temperAlarmParam", "1");
+        const auto areaName = std::find_if(area.begin(), area.end(),
+            [](const auto& item) { return item.first == "areaName"; });
+        ASSERT_NE(areaName, area.end());
+        EXPECT_EQ(areaName->second, name);
     }
 }
 
@@ -104,18 +280,6 @@ struct Refusal
     std::string set;
     std::string message;
 };
-
-/** The requests of the camera that wrote something. */
-std::vector<std::string> writes(const FakeCamera& camera)
-{
-    std::vector<std::string> found;
-    for (const auto& target: camera.requestTargets())
-    {
-        if (target.find("action=set") != std::string::npos)
-            found.push_back(target);
-    }
-    return found;
-}
 
 TEST(PluginHostCheckSet, ChangesThatDoNotFitAreRefusedAndNothingIsWritten)
 {
@@ -245,6 +409,37 @@ TEST(PluginHostCheckSet, SetWithoutEqualsSignIsAUsageError)
     EXPECT_NE(result.output.find("--set needs ID=VALUE, not 'Intrusion.sensitivity'"),
         std::string::npos) << result.output;
     EXPECT_NE(result.output.find("[--set ID=VALUE]..."), std::string::npos) << result.output;
+}
+
+TEST(PluginHostCheckSet, OddValuesTheSettingsModelTakesAreSentWithANote)
+{
+    struct Odd
+    {
+        const Case* c;
+        std::string set;
+        std::string note;
+    };
+    const Odd odds[] = {
+        {&cases()[1], R"(FireSpot.box1.figure={"figure":{"points":[[0.2,0.5],[0.6,0.5]]}})",
+            "the box has no area: its corners share an x or a y"},
+        {&cases()[0],
+            R"(Intrusion.outputChannel=["Intrusion.outputChannel1","Intrusion.outputChannel1"])",
+            "it lists Intrusion.outputChannel1 more than once"},
+    };
+    for (const auto& odd: odds)
+    {
+        SCOPED_TRACE(odd.set);
+        FakeCamera camera;
+        odd.c->playCamera(camera);
+        Case c = *odd.c;
+        c.sets = "--set " + shellWord(odd.set);
+        const auto result = test::runCommand(checkCommand(c, camera));
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("Note: --set " + odd.set + ": " + odd.note
+            + "; the settings model takes it, so it is sent as given.\n"), std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find("The camera took the settings."), std::string::npos);
+    }
 }
 
 } // namespace

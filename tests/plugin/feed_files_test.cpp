@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <support/plugin_test_support.h>
@@ -31,6 +33,8 @@ TEST(PluginHostFeed, FilesItCannotUseAreToldAndTheOthersFed)
 {
     test::TemporaryDirectory files;
     std::filesystem::create_directory(files.path() + "/recordings");
+    const std::string fifo = files.path() + "/pipe.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case
     {
         std::string name;
@@ -54,9 +58,19 @@ TEST(PluginHostFeed, FilesItCannotUseAreToldAndTheOthersFed)
             files.path() + "/frame.xml: 0 packets, no usable root: <tt:Frame> is not a "
                 "MetadataStream document\n", 1},
         {"a prefixed root", dataFile("intrusion_prefixed_root.xml"),
-            dataFile("intrusion_prefixed_root.xml") + ": 0 packets, the intelligent plugin "
-                "raised nothing from it (root <tt:MetadataStream>, topic "
-                "tns1:RuleEngine/FieldDetector/ObjectsInside)\n", 0},
+            dataFile("intrusion_prefixed_root.xml") + ": 0 packets, its root is "
+                "<tt:MetadataStream>, and the intelligent plugin reads only a root named "
+                "<MetadataStream>, without a prefix\n", 1},
+        // Regular files only, up to 1 MiB: a device or a pipe with no writer is never read.
+        {"a named pipe", fifo, fifo + ": cannot use it: a named pipe; feed reads regular "
+            "files\n", 1},
+        {"a device", "/dev/zero", "/dev/zero: cannot use it: a character device; feed reads "
+            "regular files\n", 1},
+        {"over 1 MiB", files.write("huge.xml", std::string(1024 * 1024 + 1, ' ')),
+            files.path() + "/huge.xml: cannot use it: 1048577 bytes, over the 1 MiB feed reads "
+                "(a metadata packet is a few kilobytes)\n", 1},
+        {"1 MiB", files.write("large.xml", std::string(1024 * 1024, ' ')),
+            files.path() + "/large.xml: 0 packets, not well-formed XML (", 1},
         {"another plugin's topic", dataFile("foreign_topic.xml"),
             dataFile("foreign_topic.xml") + ": 0 packets, the intelligent plugin raised "
                 "nothing from it (root <MetadataStream>, topic "
@@ -78,6 +92,16 @@ TEST(PluginHostFeed, FilesItCannotUseAreToldAndTheOthersFed)
             EXPECT_NE(result.err.find("1 of 2 files could not be used.\n"), std::string::npos);
         }
     }
+}
+
+TEST(PluginHostFeed, ObjectPluginsReadAPrefixedRoot)
+{
+    test::TemporaryDirectory directory;
+    const auto result = test::runSplit("TMPDIR='" + directory.path() + "' " + kPluginHost
+        + " feed --plugin object_detection '" + dataFile("intrusion_prefixed_root.xml") + "'",
+        directory);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err.find("its root is"), std::string::npos) << result.err;
 }
 
 TEST(PluginHostFeed, NothingIsSetUpWhenNoFileCanBeUsed)

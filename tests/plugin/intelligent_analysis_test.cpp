@@ -123,10 +123,17 @@ TEST_F(IntelligentPlugin, PluginHostCommands)
             "check --plugin intelligent --url " + device.url + " --login " + device.login
                 + " --password " + device.password,
             0, {"isCompatible: true", "\"supportedTypes\"", "Intrusion.enable = true"}},
+        // Its device information is the very answer that refuses: without it, no model.
         {"check of a refusing camera",
             "check --plugin intelligent --url " + refusingDevice.url + " --login "
                 + refusingDevice.login + " --password " + refusingDevice.password,
-            1, {"isCompatible: false"}},
+            1, {"its model is not known.", "The camera refused the deviceInfo request: it "
+                "answered \"Error,return=-1\"", "Give the model with --model"}},
+        {"check of a refusing camera, its model given",
+            "check --plugin intelligent --url " + refusingDevice.url + " --login "
+                + refusingDevice.login + " --password " + refusingDevice.password
+                + " --model QVM-F2000",
+            1, {"isCompatible: false", "The camera refused the deviceInfo request"}},
         {"feed", "feed --plugin intelligent " + dataFile("intrusion_started.xml") + " "
             + dataFile("foreign_topic.xml") + " " + dataFile("intrusion_finished.xml"), 0,
             {kStartedLine, kFinishedLine}},

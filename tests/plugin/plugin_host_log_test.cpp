@@ -1,8 +1,11 @@
 // plugin-host's own account and the library's log apart: for every command the library's log
-// and its Digest challenges go to a file whose path is told once, at the end; --verbose leaves
-// them on the terminal. The camera's password, from the command line, a file or the
-// environment, is never printed nor logged.
+// and its Digest challenges go to a file, removed after a run that did what was asked, else
+// kept and its path told once, at the end (also with --keep-log, and when the run is
+// interrupted); --verbose leaves them on the terminal. The camera's password, from the command
+// line, a file or the environment, is never printed nor logged.
 
+#include <csignal>
+#include <future>
 #include <regex>
 #include <string>
 #include <vector>
@@ -32,7 +35,7 @@ bool hasLineStartingWith(const std::string& text, const std::string& head)
     return text.rfind(head, 0) == 0 || text.find("\n" + head) != std::string::npos;
 }
 
-TEST(PluginHostLog, EveryCommandLogsToAFileToldOnceAtTheEnd)
+TEST(PluginHostLog, EveryCommandLogsToAFileKeptAndToldOnceAtTheEndWhenAsked)
 {
     FakeCamera camera;
     test::playVeltrixCamera(camera);
@@ -60,8 +63,15 @@ TEST(PluginHostLog, EveryCommandLogsToAFileToldOnceAtTheEnd)
     {
         SCOPED_TRACE(c.command + " " + c.arguments);
         test::TemporaryDirectory directory;
-        const auto result = test::runSplit("TMPDIR='" + directory.path() + "' " + kPluginHost
+        // A run that did what was asked leaves no log behind, and says nothing of it.
+        const auto done = test::runSplit("TMPDIR='" + directory.path() + "' " + kPluginHost
             + " " + c.command + " " + c.arguments, directory);
+        EXPECT_EQ(done.status, 0) << done.err;
+        EXPECT_EQ(done.err.find("The library's log"), std::string::npos) << done.err;
+        EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+
+        const auto result = test::runSplit("TMPDIR='" + directory.path() + "' " + kPluginHost
+            + " " + c.command + " --keep-log " + c.arguments, directory);
         EXPECT_EQ(result.status, 0) << result.err;
         std::smatch match;
         const std::regex lastLine("The library's log: (" + directory.path() + "/plugin-host-"
@@ -79,6 +89,45 @@ TEST(PluginHostLog, EveryCommandLogsToAFileToldOnceAtTheEnd)
         EXPECT_EQ(log.find(camera.password()), std::string::npos);
         EXPECT_EQ((result.out + result.err).find(camera.password()), std::string::npos);
     }
+}
+
+TEST(PluginHostLog, LogOfAFailedOrInterruptedRunIsKeptAndNamed)
+{
+    FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    const auto device = test::simulatedDevice(camera);
+    const std::string check = kPluginHost + " check --plugin intelligent --url " + device.url
+        + " --login " + device.login + " --password " + device.password;
+    test::TemporaryDirectory directory;
+
+    camera.refuseSet(FakeCamera::kParamCgi, "perimeterParam");
+    const auto failed = test::runSplit("TMPDIR='" + directory.path() + "' " + check
+        + " --set Intrusion.sensitivity=4", directory);
+    EXPECT_EQ(failed.status, 1) << failed.out;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(failed.err, match, std::regex("The library's log: ("
+        + directory.path() + "/plugin-host-check-[0-9]+\\.log)\n$"))) << failed.err;
+    EXPECT_TRUE(std::filesystem::exists(match[1].str()));
+    std::filesystem::remove(match[1].str());
+
+    // Interrupted while the camera holds its answer back.
+    camera.holdAnswers(FakeCamera::kParamCgi, "deviceInfo");
+    const std::string pidFile = directory.path() + "/pid";
+    auto run = std::async(std::launch::async,
+        [&]()
+        {
+            return test::runSplit("sh -c 'echo $$ > " + pidFile + "; TMPDIR=" + directory.path()
+                + " exec " + check + "'", directory);
+        });
+    ASSERT_TRUE(camera.waitForHeldAnswers(1));
+    kill(std::stoi(test::readWholeFile(pidFile)), SIGINT);
+    const auto interrupted = run.get();
+    camera.releaseAnswers();
+    EXPECT_EQ(interrupted.status, 128 + SIGINT);
+    ASSERT_TRUE(std::regex_search(interrupted.err, match, std::regex("\nplugin-host: "
+        "interrupted; the library's log: (" + directory.path()
+        + "/plugin-host-check-[0-9]+\\.log)\n$"))) << interrupted.err;
+    EXPECT_TRUE(std::filesystem::exists(match[1].str()));
 }
 
 TEST(PluginHostLog, VerboseShowsTheLibrarysLogLive)
@@ -125,18 +174,30 @@ TEST(PluginHostPassword, FromTheCommandLineAFileOrTheEnvironment)
         {"a file before the environment", "VELTRIX_CAMERA_PASSWORD=Other-Pw",
             "--password-file '" + file + "'", 0, "isCompatible: true"},
         {"a wrong one in a file", "", "--password-file '" + wrongFile + "'", 1,
-            "isCompatible: false"},
+            "The camera refused the login \"admin\""},
         {"an empty file", "", "--password-file /dev/null", 2,
             "plugin-host: the password file '/dev/null' holds no password on its first line"},
+        // Told before the camera is asked anything.
+        {"none at all", "", "", 2, "plugin-host: missing password: give --password P, "
+            "--password-file FILE or the environment variable VELTRIX_CAMERA_PASSWORD\n"},
+        {"an empty environment variable", "VELTRIX_CAMERA_PASSWORD=", "", 2,
+            "plugin-host: missing password: give --password P, --password-file FILE or the "
+            "environment variable VELTRIX_CAMERA_PASSWORD (it is set, but empty)\n"},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
+        camera.clearRequests();
         const auto result = test::runSplit("env -u VELTRIX_CAMERA_PASSWORD " + c.environment
             + " TMPDIR='" + directory.path() + "' " + kPluginHost + " check --plugin intelligent"
             " --url " + device.url + " --login " + device.login + " " + c.arguments, directory);
         EXPECT_EQ(result.status, c.status) << result.out << result.err;
-        EXPECT_NE((result.out + result.err).find(c.told), std::string::npos);
+        EXPECT_NE((result.out + result.err).find(c.told), std::string::npos)
+            << result.out << result.err;
+        if (c.status == 2)
+        {
+            EXPECT_TRUE(camera.requests().empty());
+        }
         EXPECT_EQ((result.out + result.err).find("S3cret-Pw"), std::string::npos);
         for (const auto& entry: std::filesystem::directory_iterator(directory.path()))
         {

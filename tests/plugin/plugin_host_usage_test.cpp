@@ -1,8 +1,10 @@
 // plugin-host's command lines: a wrong one is refused on standard error with what is wrong,
 // the usage of its command and status 2, before anything is loaded; --help goes to standard
-// output with status 0 and shows every command the README shows, as the README shows it.
+// output with status 0 and is the README's block, word for word. scripts/run refuses what the
+// demo does not take before it sets up or builds anything.
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,14 +31,14 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
         std::string usage; //< The usage line shown with it; empty for none.
     };
     const std::string checkUsage = "Usage: plugin-host check --plugin "
-        "intelligent|advanced_intelligent|thermal --url URL --login L [--password P | "
-        "--password-file FILE] [--set ID=VALUE]...";
+        "intelligent|advanced_intelligent|thermal CAMERA [--set ID=VALUE]...\nCAMERA: --url URL "
+        "--login L [--password P | --password-file FILE] [--model M] [--firmware F]\n";
     const std::string demoUsage =
         "Usage: plugin-host demo [--plugin intelligent|advanced_intelligent|thermal]";
     const std::string feedUsage = "Usage: plugin-host feed --plugin "
         "intelligent|object_detection|lpr|advanced_intelligent|thermal FILE...";
-    const std::string pressUsage = "Usage: plugin-host press --url URL --login L "
-        "[--password P | --password-file FILE] BUTTON";
+    const std::string pressUsage = "Usage: plugin-host press CAMERA BUTTON\nCAMERA: --url URL "
+        "--login L [--password P | --password-file FILE] [--model M] [--firmware F]\n";
     const std::vector<Case> cases{
         {"", "plugin-host: missing command; choose demo, list, settings, check, feed or press",
             ""},
@@ -56,6 +58,11 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
             "for check; choose intelligent, advanced_intelligent or thermal", checkUsage},
         {"check --plugin thermal --url http://127.0.0.1:1/ --set =3", "plugin-host: --set "
             "needs ID=VALUE, not '=3'", checkUsage},
+        {"check --plugin intelligent --url http://127.0.0.1:1/ --password x",
+            "plugin-host: missing --login: the camera's user name", checkUsage},
+        {"press --url http://127.0.0.1:1/ --login admin event.white.start",
+            "plugin-host: missing password: give --password P, --password-file FILE or the "
+            "environment variable VELTRIX_CAMERA_PASSWORD", pressUsage},
         {"check --plugin thermal --url http://127.0.0.1:1/ --password a --password-file b",
             "plugin-host: give --password or --password-file, not both", checkUsage},
         {"check --plugin thermal --url http://127.0.0.1:1/ --password-file /nonexistent/pw",
@@ -64,7 +71,7 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
         {"settings --plugin object_detection", "plugin-host: unknown plugin 'object_detection' "
             "for settings; choose intelligent, advanced_intelligent or thermal",
             "Usage: plugin-host settings --plugin intelligent|advanced_intelligent|thermal "
-            "[--url URL --login L [--password P | --password-file FILE]]"},
+            "[CAMERA]\nCAMERA: --url URL"},
         {"settings --plugin thermal --login admin", "plugin-host: missing --url",
             "Usage: plugin-host settings"},
         {"feed --plugin thermal", "plugin-host: missing FILE for feed", feedUsage},
@@ -87,8 +94,8 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.arguments);
-        const auto result = test::runSplit(
-            "TMPDIR='" + directory.path() + "' " + kPluginHost + " " + c.arguments, directory);
+        const auto result = test::runSplit("env -u VELTRIX_CAMERA_PASSWORD TMPDIR='"
+            + directory.path() + "' " + kPluginHost + " " + c.arguments, directory);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.rfind(c.message + "\n", 0), 0u) << result.err;
@@ -100,35 +107,26 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
     EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 }
 
-TEST(PluginHostUsage, HelpGoesToStandardOutputWithEveryCommandTheReadmeShows)
+TEST(PluginHostUsage, HelpGoesToStandardOutputAsTheReadmeQuotesIt)
 {
     test::TemporaryDirectory directory;
     const std::string readme = test::readWholeFile(std::string(TEST_DATA_DIR) + "/../../README.md");
-    const size_t section = readme.find("## plugin-host");
-    ASSERT_NE(section, std::string::npos);
-    const std::string text = readme.substr(section, readme.find("\n## ", section + 1) - section);
+    const std::string lead = "`build/tools/plugin-host --help`\nprints this text on standard "
+        "output:\n\n";
+    const size_t start = readme.find(lead);
+    ASSERT_NE(start, std::string::npos);
 
-    // The README's synopses: lines "    build/tools/plugin-host ...", continued after "\".
-    std::vector<std::string> synopses;
-    std::istringstream lines(text);
-    std::string line;
-    bool continued = false;
-    while (std::getline(lines, line))
+    // The README's block: the lines indented by four blanks, and the empty ones among them.
+    std::string block;
+    std::istringstream lines(readme.substr(start + lead.size()));
+    for (std::string line; std::getline(lines, line);)
     {
-        const std::string head = "    build/tools/plugin-host ";
-        if (line.rfind(head, 0) == 0)
-        {
-            synopses.push_back("plugin-host " + line.substr(head.size()));
-        }
-        else if (continued)
-        {
-            synopses.back() += " " + line;
-        }
-        continued = !line.empty() && line.back() == '\\';
-        if (continued)
-            synopses.back().pop_back();
+        if (!line.empty() && line.rfind("    ", 0) != 0)
+            break;
+        block += (line.empty() ? line : line.substr(4)) + "\n";
     }
-    ASSERT_EQ(synopses.size(), 6u) << text;
+    while (block.size() > 1 && block.compare(block.size() - 2, 2, "\n\n") == 0)
+        block.pop_back();
 
     for (const char* arguments: {"--help", "-h", "demo --help", "check --plugin lpr --help"})
     {
@@ -136,11 +134,45 @@ TEST(PluginHostUsage, HelpGoesToStandardOutputWithEveryCommandTheReadmeShows)
         const auto help = test::runSplit(kPluginHost + " " + arguments, directory);
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
-        const std::string helpText = collapsed(help.out);
-        for (const auto& synopsis: synopses)
-            EXPECT_NE(helpText.find(collapsed(synopsis)), std::string::npos) << synopsis;
-        EXPECT_NE(helpText.find("VELTRIX_CAMERA_PASSWORD"), std::string::npos);
-        EXPECT_NE(helpText.find("--verbose"), std::string::npos);
+        EXPECT_EQ(help.out, block);
+    }
+
+    // The usage line a wrong command line shows is the help's.
+    const std::string help = collapsed(test::runSplit(kPluginHost + " --help", directory).out);
+    for (const char* command: {"demo", "list", "settings", "check", "feed", "press"})
+    {
+        SCOPED_TRACE(command);
+        const auto wrong = test::runSplit(kPluginHost + " " + command + " --bogus", directory);
+        const size_t usage = wrong.err.find("Usage: ");
+        ASSERT_NE(usage, std::string::npos) << wrong.err;
+        const std::string line = wrong.err.substr(usage + 7,
+            wrong.err.find('\n', usage) - usage - 7);
+        EXPECT_NE(help.find(collapsed(line)), std::string::npos) << line;
+    }
+}
+
+TEST(PluginHostUsage, ScriptsRunRefusesWhatTheDemoDoesNotTakeBeforeAnythingElse)
+{
+    const std::string run = std::string(TEST_DATA_DIR) + "/../../scripts/run";
+    const std::string usage = "Usage: scripts/run [--plugin intelligent|advanced_intelligent|"
+        "thermal] [--verbose] [--keep-log]\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"--plugin bogus", "scripts/run: unknown plugin 'bogus'; choose intelligent, "
+            "advanced_intelligent or thermal\n"},
+        {"--plugin=lpr", "scripts/run: unknown plugin 'lpr'; choose intelligent, "
+            "advanced_intelligent or thermal\n"},
+        {"--plugin", "scripts/run: --plugin needs a value\n"},
+        {"thermal", "scripts/run: unexpected argument 'thermal'\n"},
+    };
+    test::TemporaryDirectory directory;
+    for (const auto& [arguments, message]: cases)
+    {
+        SCOPED_TRACE(arguments);
+        const auto result = test::runSplit(run + " " + arguments, directory);
+        EXPECT_EQ(result.status, 2);
+        // Not a stage was started: nothing set up, nothing built.
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, message + usage);
     }
 }
 

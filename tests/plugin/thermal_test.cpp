@@ -150,10 +150,13 @@ TEST_F(ThermalPlugin, PluginHostCommands)
                 + " --password " + device.password,
             0, {"isCompatible: true", "\"supportedTypes\"", "LedControl.Brightness = 50",
                 "thermal.thresholdAlarm = true"}},
+        // It has no device information: the model is given.
         {"check of another camera",
             "check --plugin thermal --url " + notThermalDevice.url + " --login "
-                + notThermalDevice.login + " --password " + notThermalDevice.password,
-            1, {"isCompatible: false"}},
+                + notThermalDevice.login + " --password " + notThermalDevice.password
+                + " --model QVM-F2000",
+            1, {"isCompatible: false",
+                "Not a thermal camera: thermalAbility gave IsThermal=false"}},
         {"intelligent demo unchanged", "demo", 0, {"Intrusion:STARTED"}},
     };
     for (const auto& c: cases)

@@ -1,8 +1,9 @@
 // The rule plugins of the built library, loaded with dlopen, on a camera that gives no answer
 // to some query at agent creation: a rule or page the camera did not answer keeps the host's
-// own values, is read again before it is written and is then written with the camera's values
-// and the user's change only; one that still cannot be read is not written and its section
-// carries an error. An unreachable camera is asked once, not once per builder.
+// own values, and the answer to the first delivery names its section with an error; it is read
+// again before it is written and is then written with the camera's values and the user's
+// change only; one that still cannot be read is not written and its section carries an error.
+// An unreachable camera is asked once, not once per builder.
 
 #include <memory>
 #include <string>
@@ -179,6 +180,10 @@ TEST(UnreadSettings, RuleUnansweredAtCreationIsReadAgainAndWrittenWithTheCameraV
             ASSERT_TRUE(first.values.count(id)) << id;
             EXPECT_EQ(first.values.at(id), value) << id;
         }
+        // The host is told that the rule still shows its own values (as does every rule the
+        // reading did not reach after it).
+        ASSERT_EQ(first.errors.count(c.sectionId), 1u);
+        EXPECT_EQ(first.errors.at(c.sectionId), "Post Get Request Fail");
 
         const auto second = agent->setSettings(merged(first.values, c.change));
         const auto sent = attached.takeRequests();
@@ -248,11 +253,13 @@ TEST(UnreadSettings, UnreachableCameraIsAskedOnceAtCreation)
         ASSERT_TRUE(agent);
         EXPECT_EQ(attached.takeRequests().size(), 1u);
 
-        // Nothing was read: the host keeps all of its own values.
+        // Nothing was read: the host keeps all of its own values, and every section says so.
         const auto first = agent->setSettings(c.hostOwn);
         EXPECT_TRUE(attached.takeRequests().empty());
         for (const auto& [id, value]: c.hostOwn)
             EXPECT_EQ(first.values.at(id), value) << id;
+        EXPECT_EQ(first.errors.count(c.sectionId), 1u);
+        EXPECT_GT(first.errors.size(), 1u);
 
         // Still unreachable at the next delivery: one query, nothing written, every
         // section in error.

@@ -1,5 +1,7 @@
 #include "support/fake_camera.h"
 
+#include "support/verbatim_http.h"
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -413,8 +415,10 @@ void FakeCamera::start()
         m_keyPath = m_tempDir + "/camera.key";
         writeCertificate(m_certPath, m_keyPath);
 
-        m_httpServer = std::make_unique<httplib::Server>();
-        m_httpsServer = std::make_unique<httplib::SSLServer>(m_certPath.c_str(), m_keyPath.c_str());
+        // A camera reads the Authorization header as sent, not percent-decoded.
+        m_httpServer = std::make_unique<VerbatimServer<httplib::Server>>();
+        m_httpsServer = std::make_unique<VerbatimServer<httplib::SSLServer>>(
+            m_certPath.c_str(), m_keyPath.c_str());
         if (!m_httpServer->is_valid() || !m_httpsServer->is_valid())
             throw std::runtime_error("fake camera: cannot create the servers");
 
@@ -926,6 +930,30 @@ bool FakeCamera::playRawHostility(const httplib::Request& request, bool https, s
     return true;
 }
 
+namespace {
+
+/**
+ * Whether a Digest login names another request than the one it comes with, as Apache's Digest
+ * module tells it: its uri must be the request target as sent; one that differs only in its
+ * percent-encoding passes this check (and then fails the digest, which covers the uri as
+ * written).
+ */
+bool digestUriMismatch(const httplib::Request& request)
+{
+    const std::string header = request.get_header_value("Authorization");
+    if (header.size() < 7 || !equalsIgnoringCase(header.substr(0, 7), "Digest "))
+        return false;
+    const auto fields = parseDigestFields(header);
+    const auto uri = fields.find("uri");
+    if (uri == fields.end())
+        return false;
+    return uri->second != request.target
+        && percentDecode(uri->second, /*plusIsBlank*/ false)
+            != percentDecode(request.target, /*plusIsBlank*/ false);
+}
+
+} // namespace
+
 bool FakeCamera::isAuthorized(const httplib::Request& request) const
 {
     const std::string header = request.get_header_value("Authorization");
@@ -939,13 +967,8 @@ bool FakeCamera::isAuthorized(const httplib::Request& request) const
     auto fields = parseDigestFields(header);
     const auto field = [&fields](const char* name) { return fields[name]; };
 
-    // The server library hands header values over percent-decoded, while a real camera reads
-    // the header as sent: accept a uri that decodes to the target, and compute the digest over
-    // the target as it came on the wire, as the camera does.
-    const bool uriMatches = field("uri") == request.target
-        || field("uri") == percentDecode(request.target, /*plusIsBlank*/ false);
     if (field("username") != m_login || field("realm") != m_challenge.realm
-        || field("nonce") != m_nonce || !uriMatches)
+        || field("nonce") != m_nonce)
     {
         return false;
     }
@@ -956,7 +979,9 @@ bool FakeCamera::isAuthorized(const httplib::Request& request) const
 
     const std::string ha1 = md5Hex(m_login + ":" + m_challenge.realm + ":" + m_password);
     const std::string qop = field("qop");
-    std::string a2 = request.method + ":" + request.target;
+    // The digest covers the uri as the client wrote it (uriMismatch() has held it against the
+    // request target).
+    std::string a2 = request.method + ":" + field("uri");
     if (qop == "auth-int")
         a2 += ":" + md5Hex(request.body);
     const std::string ha2 = md5Hex(a2);
@@ -1101,7 +1126,12 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
     }
 
     std::lock_guard<std::mutex> lock(m_mutex);
-    if ((m_authenticationEnabled && !isAuthorized(request))
+    if (m_authenticationEnabled && m_challenge.scheme == "Digest" && digestUriMismatch(request))
+    {
+        // Apache's answer: a bad request, with no new challenge.
+        response.status = 400;
+    }
+    else if ((m_authenticationEnabled && !isAuthorized(request))
         || m_hostility == Hostility::unauthorizedForever)
     {
         response.status = 401;

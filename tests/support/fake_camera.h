@@ -35,7 +35,7 @@ struct RecordedRequest
     std::string target;
     /** Decoded path without the query. */
     std::string path;
-    /** Value of the Authorization header; empty when there was none. */
+    /** Value of the Authorization header as sent (not percent-decoded); empty when none. */
     std::string authorization;
     bool https = false;
     std::chrono::steady_clock::time_point time;
@@ -94,7 +94,8 @@ enum class RequestFilter
  * All methods are thread-safe; the servers answer on their own threads.
  *
  * Answering order for a request: record it; apply a pending or per-(path, type) drop or
- * delay; check authentication (401 + challenge on failure); then the fixed answer set by
+ * delay; check authentication (400, as Apache answers it, for a Digest uri that is not the
+ * request target as sent; 401 + challenge on another failure); then the fixed answer set by
  * setAnswer() for (path, type) if any; else a "get" answers the stored group as key=value
  * lines and a "set" updates the stored group and answers "OK" (or the refusal given by
  * refuseSet()); anything else gets the default answer (404).

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "simulated_camera.h"
+
 namespace test {
 
 namespace {
@@ -77,6 +79,7 @@ ParamList simulatedSupportIntelligences()
 
 void playVeltrixFireCamera(FakeCamera& camera)
 {
+    camera.setParams(FakeCamera::kParamCgi, "deviceInfo", simulatedDeviceInfo());
     camera.setParams(FakeCamera::kParamCgi, "getSupportIntelligences",
         simulatedSupportIntelligences());
     for (const auto& rule: simulatedFireRules())

@@ -1,7 +1,8 @@
 // A Veltrix "QVM-F" camera with fire analysis as the fake camera plays it for the fire and
-// smoke plugin: its answer to "getSupportIntelligences", the ability and parameter groups of
-// its smoker, smoke and flame and fire spot rules. Shared by the tests and by plugin-host;
-// notifications are those of simulated_camera.h (ruleNotification with the rule's topic).
+// smoke plugin: its device information, its answer to "getSupportIntelligences", the ability
+// and parameter groups of its smoker, smoke and flame and fire spot rules. Shared by the tests
+// and by plugin-host; notifications are those of simulated_camera.h (ruleNotification with
+// the rule's topic).
 #pragma once
 
 #include <string>

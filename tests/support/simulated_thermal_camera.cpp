@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "simulated_camera.h"
 #include "simulated_thermal_pages.h"
 
 namespace test {
@@ -115,6 +116,7 @@ ParamList simulatedLedControl()
 
 void playThermalCamera(FakeCamera& camera)
 {
+    camera.setParams(FakeCamera::kParamCgi, "deviceInfo", simulatedDeviceInfo());
     camera.setParams(FakeCamera::kParamCgi, "thermalAbility", simulatedThermalAbility());
     // A set command writes one kind's record and leaves the other kinds' as they are.
     camera.setMarkedRecords(FakeCamera::kParamCgi, "alarmDeploymentParam", "sourceType",

@@ -1,6 +1,7 @@
 // A Veltrix "QVM-F" thermal camera as the fake camera plays it for the thermal plugin: its
-// thermal ability, the alarm deployment records of its seven alarm kinds, its LED, and its
-// temperature alarm notifications. Shared by the tests and by plugin-host.
+// device information, its thermal ability, the alarm deployment records of its seven alarm
+// kinds, its LED, and its temperature alarm notifications. Shared by the tests and by
+// plugin-host.
 #pragma once
 
 #include <string>

@@ -28,6 +28,8 @@ struct DigestInput
     std::string realm;
     std::string nonce;
     std::string uri;
+    /** The uri the response digest covers; empty: `uri`. */
+    std::string digestUri;
     std::string qop; //< empty: the RFC 2069 form without qop, nc and cnonce
     std::string opaque;
     std::string nc = "00000001";
@@ -38,7 +40,7 @@ struct DigestInput
 std::string digestHeader(const DigestInput& in)
 {
     const std::string ha1 = md5Hex(in.login + ":" + in.realm + ":" + in.password);
-    const std::string ha2 = md5Hex("GET:" + in.uri);
+    const std::string ha2 = md5Hex("GET:" + (in.digestUri.empty() ? in.uri : in.digestUri));
     const std::string response = in.qop.empty()
         ? md5Hex(ha1 + ":" + in.nonce + ":" + ha2)
         : md5Hex(ha1 + ":" + in.nonce + ":" + in.nc + ":" + in.cnonce + ":" + in.qop + ":" + ha2);
@@ -144,20 +146,62 @@ TEST(FakeCamera, ChallengesInEachFormAndChecksTheDigest)
         EXPECT_EQ("deviceName=QVM-F1\n", accepted->body);
 
         struct Fault { const char* name; DigestInput input; };
-        std::vector<Fault> faults(4, Fault{"", good});
+        std::vector<Fault> faults(3, Fault{"", good});
         faults[0].name = "wrong password";
         faults[0].input.password = "wrong";
         faults[1].name = "wrong nonce";
         faults[1].input.nonce = "0123456789abcdef0123456789abcdef";
-        faults[2].name = "uri of another request";
-        faults[2].input.uri = "/cgi-bin/param.cgi?action=get&type=deviceInfo&cameraID=2";
-        faults[3].name = "wrong user";
-        faults[3].input.login = "root";
+        faults[2].name = "wrong user";
+        faults[2].input.login = "root";
         for (const Fault& fault: faults)
         {
             SCOPED_TRACE(fault.name);
             expectChallenged(get(camera, kInfoTarget, digestHeader(fault.input)));
         }
+    }
+}
+
+TEST(FakeCamera, DigestUriMustBeTheRequestTargetAsSent)
+{
+    // A target that needed percent-encoding: a blank, "&", "=", "#" and "é" in a value.
+    const std::string target =
+        "/cgi-bin/param.cgi?action=get&type=deviceInfo&name=Boiler%20room%26%3D%23%C3%A9";
+    const std::string decoded =
+        "/cgi-bin/param.cgi?action=get&type=deviceInfo&name=Boiler room&=#\xC3\xA9";
+    struct Case
+    {
+        const char* name;
+        std::string uri;
+        std::string digestUri;
+        int status;
+    };
+    const Case cases[] = {
+        {"the target as sent", target, "", 200},
+        // What a relay that passed the header on percent-decoded would send: the uri no
+        // longer is what the digest was computed over.
+        {"the target percent-decoded, the digest over the target", decoded, target, 401},
+        // Apache takes a uri that differs only in its encoding, with its digest.
+        {"the target percent-decoded, the digest over it", decoded, "", 200},
+        // Apache's "uri mismatch": a bad request, no new challenge.
+        {"another request", "/cgi-bin/param.cgi?action=get&type=deviceInfo&cameraID=2", "",
+            400},
+    };
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "deviceName=QVM-F1\n");
+    httplib::Client client(camera.host(), camera.httpPort());
+    client.set_url_encode(false);
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        DigestInput input = validInput(camera, c.uri, "auth");
+        input.digestUri = c.digestUri;
+        const auto result =
+            client.Get(target, httplib::Headers{{"Authorization", digestHeader(input)}});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->has_header("WWW-Authenticate"), c.status == 401);
+        EXPECT_EQ(camera.requests().back().target, target);
+        EXPECT_EQ(camera.requests().back().authorization, digestHeader(input));
     }
 }
 

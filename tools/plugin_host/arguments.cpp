@@ -71,7 +71,8 @@ void ArgumentReader::unexpected() const
 bool CameraArguments::read(ArgumentReader& reader)
 {
     if (reader.option("--url", url) || reader.option("--login", login)
-        || reader.option("--password-file", passwordFile))
+        || reader.option("--password-file", passwordFile) || reader.option("--model", model)
+        || reader.option("--firmware", firmware))
     {
         return true;
     }
@@ -134,11 +135,22 @@ void CameraArguments::finish(const std::string& command)
     }
     else if (!passwordGiven)
     {
-        if (const char* fromEnvironment = std::getenv(kPasswordVariable))
+        const char* fromEnvironment = std::getenv(kPasswordVariable);
+        if (fromEnvironment && *fromEnvironment)
         {
             password = fromEnvironment;
             passwordGiven = true;
         }
+    }
+    // Told before the camera is asked anything: it would only refuse the login.
+    if (login.empty())
+        throw UsageError("missing --login: the camera's user name", command);
+    if (!passwordGiven)
+    {
+        const char* fromEnvironment = std::getenv(kPasswordVariable);
+        throw UsageError(std::string("missing password: give --password P, --password-file "
+            "FILE or the environment variable ") + kPasswordVariable
+            + (fromEnvironment ? " (it is set, but empty)" : ""), command);
     }
 }
 
@@ -148,6 +160,8 @@ test::DeviceSpec CameraArguments::device() const
     device.url = url;
     device.login = login;
     device.password = password;
+    device.model = model;
+    device.firmware = firmware;
     return device;
 }
 

@@ -68,14 +68,20 @@ struct CameraArguments
     std::string password;
     bool passwordGiven = false;
     std::string passwordFile;
+    /** What the plugin is told of the camera instead of what its device information says. */
+    std::string model;
+    std::string firmware;
 
-    /** Takes --url, --login, --password or --password-file; false for another argument. */
+    /**
+     * Takes --url, --login, --password, --password-file, --model or --firmware; false for
+     * another argument.
+     */
     bool read(ArgumentReader& reader);
 
     /**
-     * Checks that a URL was given and settles the password: --password, else the first line
-     * of --password-file, else the environment variable, else none. Usage errors name what is
-     * wrong; the password itself is never in them.
+     * Checks that a URL and a login were given and settles the password: --password, else the
+     * first line of --password-file, else the environment variable; none is a usage error.
+     * Usage errors name what is wrong; the password itself is never in them.
      */
     void finish(const std::string& command);
 

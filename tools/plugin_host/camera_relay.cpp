@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <string_view>
+#include <type_traits>
 
 #include <httplib.h>
+
+#include <support/verbatim_http.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 
@@ -21,6 +24,25 @@ size_t authorityEnd(std::string_view url)
     const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
     const size_t end = url.find_first_of("/?#", start);
     return end == std::string_view::npos ? url.size() : end;
+}
+
+/**
+ * The camera's answer to the request, sent as it is; the header lines of the answer as the
+ * camera sent them go to `answerHeaders`.
+ */
+template<class Client>
+httplib::Result askCamera(const std::string& host, int port, const std::string& target,
+    const httplib::Headers& headers, test::VerbatimHeaders& answerHeaders)
+{
+    test::VerbatimClient<Client> client(host, port);
+    if constexpr (std::is_base_of_v<httplib::SSLClient, Client>)
+        client.enable_server_certificate_verification(false);
+    client.set_connection_timeout(kCameraTimeout);
+    client.set_read_timeout(kCameraTimeout);
+    client.set_url_encode(false);
+    auto answer = client.Get(target, headers);
+    answerHeaders = client.lastResponseHeaders();
+    return answer;
 }
 
 } // namespace
@@ -46,21 +68,21 @@ bool CameraRelay::start(const std::string& cameraUrl)
     {
         return false;
     }
-    const std::string camera = (https ? "https://" : "http://") + host + ":"
-        + std::to_string(port);
 
-    m_server = std::make_unique<httplib::Server>();
+    // The request and its Authorization header go on byte for byte: the Digest uri must stay
+    // the request target as the library wrote it, or the camera refuses the login.
+    m_server = std::make_unique<test::VerbatimServer<httplib::Server>>();
     m_server->Get(".*",
-        [this, camera](const httplib::Request& request, httplib::Response& response)
+        [this, host, port, https](const httplib::Request& request, httplib::Response& response)
         {
-            httplib::Client client(camera);
-            client.enable_server_certificate_verification(false);
-            client.set_connection_timeout(kCameraTimeout);
-            client.set_read_timeout(kCameraTimeout);
             httplib::Headers headers;
             if (request.has_header("Authorization"))
                 headers.emplace("Authorization", request.get_header_value("Authorization"));
-            const auto answer = client.Get(request.target, headers);
+            test::VerbatimHeaders answerHeaders;
+            const auto answer = https
+                ? askCamera<httplib::SSLClient>(host, port, request.target, headers, answerHeaders)
+                : askCamera<httplib::ClientImpl>(host, port, request.target, headers,
+                    answerHeaders);
 
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (!answer)
@@ -74,7 +96,7 @@ bool CameraRelay::start(const std::string& cameraUrl)
             }
             m_requests.push_back(request.target + " -> " + std::to_string(answer->status));
             response.status = answer->status;
-            for (const auto& [name, value]: answer->headers)
+            for (const auto& [name, value]: answerHeaders)
             {
                 if (name == "WWW-Authenticate")
                     response.headers.emplace(name, value);

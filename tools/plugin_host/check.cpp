@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
-
 #include "arguments.h"
 #include "camera_relay.h"
 #include "commands.h"
@@ -37,15 +35,12 @@ struct Attached
     ReadStatus read;
 };
 
-/** Prints the camera's line; false, with the reason told, when the camera is not attached. */
+/** False, with the reason told, when the camera is not attached. */
 bool attach(const std::string& plugin, const std::string& cameraUrl,
     const test::DeviceSpec& device, Attached& attached)
 {
     if (!openSession(pluginIndex(plugin), attached.session))
         return false;
-    using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
-    out() << "Camera " << urlWithoutUserInfo(cameraUrl) << " as " << device.vendor << " "
-        << device.model << ", login \"" << device.login << "\"\n";
     if (!attached.session.engine->isCompatible(device))
     {
         reportRefusal(plugin, cameraUrl, device);
@@ -56,11 +51,11 @@ bool attach(const std::string& plugin, const std::string& cameraUrl,
     if (!attached.agent)
         return false;
 
-    // The host holds only the plugin's own switches: what comes back for a page is the
-    // camera's, and a page that was not read comes back without values.
+    // As a server delivers: every value of the settings model, its defaults as nothing is
+    // stored yet. The camera's values come back for every page the agent read.
     const SettingsModel engineModel =
         SettingsModel::ofEngineManifest(attached.session.engine->manifest());
-    attached.first = attached.agent->setSettings(engineModel.ownSwitchDefaults());
+    attached.first = attached.agent->setSettings(engineModel.hostValues());
     if (!attached.first.hasResponse)
     {
         out() << "No settings answer"
@@ -69,13 +64,24 @@ bool attach(const std::string& plugin, const std::string& cameraUrl,
     }
     attached.model = attached.first.model.empty() ? engineModel
         : SettingsModel::parse(attached.first.model);
-    attached.read = readStatus(attached.model, attached.first.values);
+    attached.read = readStatus(attached.model, attached.first.errors);
     return true;
 }
 
 /** Prints whether every page was read; true when it was. */
-bool reportRead(const ReadStatus& read, const std::string& unit)
+bool reportRead(const Attached& attached, const std::string& unit)
 {
+    const ReadStatus& read = attached.read;
+    if (const auto ids = withoutAgentValue(attached.model, attached.first.values, read);
+        !ids.empty())
+    {
+        std::string list;
+        for (const auto& id: ids)
+            list += (list.empty() ? "" : ", ") + id;
+        out() << counted(ids.size(), "setting") << " of the pages read got no value from the "
+            "agent: " << list << "; each shows the settings model's default, marked "
+            "(default).\n";
+    }
     if (read.unread.empty())
     {
         out() << "Read from the camera: " << read.pages << " of " << counted(read.pages, unit)
@@ -112,17 +118,45 @@ std::vector<std::string> refusals(const std::vector<Change>& changes,
     return reasons;
 }
 
-/** The second delivery: the first one's values with the changes; true when it had no error. */
+/** A note for each change the model takes though something in it is odd. */
+void noteOddities(const std::vector<Change>& changes, const SettingsModel& model)
+{
+    for (const auto& change: changes)
+    {
+        if (const std::string odd = oddity(*model.find(change.id), change.value); !odd.empty())
+        {
+            out() << "Note: --set " << change.id << "=" << change.value << ": " << odd
+                << "; the settings model takes it, so it is sent as given.\n";
+        }
+    }
+}
+
+/** The second delivery: what the host holds with the changes; true when it had no error. */
 bool deliverChanges(Attached& attached, const std::vector<Change>& changes,
     CameraRelay& relay, const std::string& unit)
 {
-    test::StringMap values = attached.first.values;
+    // What a server holds now: the values the first answer gave, and the model's default for
+    // a setting it gave none.
+    const auto withoutValue = attached.model.withoutValue(attached.first.values);
+    test::StringMap values = attached.model.hostValues(attached.first.values);
     out() << "Second settings delivery, with:\n";
     for (const auto& change: changes)
     {
         values[change.id] = change.value;
         out() << "  " << change.id << " = " << change.value << "\n";
     }
+    std::string defaulted;
+    for (const SettingItem* setting: withoutValue)
+    {
+        bool changed = false;
+        for (const auto& change: changes)
+            changed = changed || change.id == setting->id;
+        if (!changed)
+            defaulted += "\n  " + setting->id + " = " + defaultText(*setting);
+    }
+    if (!defaulted.empty())
+        out() << "and, with the settings model's default as the agent gave no value:" << defaulted
+            << "\n";
     const test::SettingsAnswer second = attached.agent->setSettings(values);
     out() << "Requests the camera received:\n";
     printFolded(relay.takeRequests(), "  ");
@@ -131,14 +165,9 @@ bool deliverChanges(Attached& attached, const std::vector<Change>& changes,
     printSettingErrors(second.errors, "");
     const bool succeeded = second.ok && second.errors.empty();
     if (succeeded)
-    {
         out() << "The camera took the settings.\n";
-    }
     else
-    {
-        out() << "The camera did not take the settings. " << second.errors.size() << " of "
-            << counted(attached.read.pages, unit) << " not written.\n";
-    }
+        printWriteOutcome(second.errors, attached.model, attached.read.pages, unit, "");
     return succeeded;
 }
 
@@ -170,14 +199,15 @@ int runCheck(const std::vector<std::string>& args, bool verbose)
 
     const LibraryLog log("check", verbose);
     test::DeviceSpec device = camera.device();
+    if (!prepareCamera(plugin, camera, device))
+        return 1;
     // With changes, a relay shows what the camera received; the camera is told as given.
     CameraRelay relay;
     if (!changes.empty())
     {
         if (!relay.start(camera.url))
         {
-            err() << "Cannot relay to the camera of --url; give it as http://HOST[:PORT]/ or "
-                "https://HOST[:PORT]/\n";
+            err() << "No local port is free for the relay that shows the camera's requests.\n";
             return 1;
         }
         device.url = relay.relayedUrl();
@@ -191,9 +221,9 @@ int runCheck(const std::vector<std::string>& args, bool verbose)
     out() << "Settings values:\n";
     ValueStyle style;
     style.withOthers = true;
-    printValuesByPage(attached.model, attached.first.values, style);
+    printValuesByPage(attached.model, attached.first.values, style, &attached.read);
     printSettingErrors(attached.first.errors, "");
-    const bool read = reportRead(attached.read, unit);
+    const bool read = reportRead(attached, unit);
     if (changes.empty())
         return read ? 0 : 1;
 
@@ -205,6 +235,7 @@ int runCheck(const std::vector<std::string>& args, bool verbose)
         err() << "Nothing was written to the camera.\n";
         return kUsageStatus;
     }
+    noteOddities(changes, attached.model);
     const bool taken = deliverChanges(attached, changes, relay, unit);
     return read && taken ? 0 : 1;
 }
@@ -221,7 +252,7 @@ int runSettings(const std::vector<std::string>& args, bool verbose)
     }
     requirePlugin("settings", plugin, rulePlugins());
     const bool readsCamera = !camera.url.empty() || !camera.login.empty() || camera.passwordGiven
-        || !camera.passwordFile.empty();
+        || !camera.passwordFile.empty() || !camera.model.empty() || !camera.firmware.empty();
     if (readsCamera)
         camera.finish("settings");
 
@@ -236,17 +267,19 @@ int runSettings(const std::vector<std::string>& args, bool verbose)
         const SettingsModel model = SettingsModel::ofEngineManifest(session.engine->manifest());
         out() << "Settings of the " << plugin << " plugin with their defaults; with --url URL "
             "--login L, a camera's values.\n";
-        style.fromCamera = false;
-        printValuesByPage(model, {}, style);
+        printValuesByPage(model, {}, style, nullptr);
         return 0;
     }
 
+    test::DeviceSpec device = camera.device();
+    if (!prepareCamera(plugin, camera, device))
+        return 1;
     Attached attached;
-    if (!attach(plugin, camera.url, camera.device(), attached))
+    if (!attach(plugin, camera.url, device, attached))
         return 1;
     out() << "Settings of the " << plugin << " plugin for this camera:\n";
-    printValuesByPage(attached.model, attached.first.values, style);
-    return reportRead(attached.read, settingsUnit(plugin)) ? 0 : 1;
+    printValuesByPage(attached.model, attached.first.values, style, &attached.read);
+    return reportRead(attached, settingsUnit(plugin)) ? 0 : 1;
 }
 
 } // namespace plugin_host

@@ -1,6 +1,8 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +108,53 @@ std::string logDirectory()
     return tmpdir && *tmpdir ? tmpdir : "/tmp";
 }
 
+/** The log file of the command, once its writing is done: settleLibraryLog() decides. */
+std::string& finishedLog()
+{
+    static std::string path;
+    return path;
+}
+
+/** What an interrupted run writes before it ends: prepared beforehand, as a handler may not. */
+char g_interruptedText[4096];
+size_t g_interruptedSize = 0;
+int g_interruptedFd = -1;
+
+void onInterrupt(int signalNumber)
+{
+    if (g_interruptedFd >= 0 && g_interruptedSize > 0)
+        (void) !::write(g_interruptedFd, g_interruptedText, g_interruptedSize);
+    // Ends as the signal would have ended it.
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+/** An interrupted run names its log on `fd`; an empty path stops that. */
+void nameLogOnInterrupt(const std::string& path, int fd)
+{
+    static const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    if (path.empty())
+    {
+        for (const int signalNumber: kSignals)
+        {
+            if (std::signal(signalNumber, SIG_DFL) == SIG_IGN)
+                std::signal(signalNumber, SIG_IGN);
+        }
+        g_interruptedSize = 0;
+        return;
+    }
+    const std::string text = "\nplugin-host: interrupted; the library's log: " + path + "\n";
+    g_interruptedSize = std::min(text.size(), sizeof(g_interruptedText));
+    std::memcpy(g_interruptedText, text.data(), g_interruptedSize);
+    g_interruptedFd = fd;
+    for (const int signalNumber: kSignals)
+    {
+        // A signal the caller has the tool ignore (nohup, a background job) stays ignored.
+        if (std::signal(signalNumber, onInterrupt) == SIG_IGN)
+            std::signal(signalNumber, SIG_IGN);
+    }
+}
+
 /** A new file only this user can read; -1 when none can be made. */
 int createLogFile(const std::string& command, std::string& path, std::string& reason)
 {
@@ -185,7 +234,9 @@ LibraryLog::LibraryLog(const std::string& command, bool live)
         dup2(c.errFd, STDERR_FILENO);
         unlink(m_path.c_str());
         m_path.clear();
+        return;
     }
+    nameLogOnInterrupt(m_path, c.errFd);
 }
 
 LibraryLog::~LibraryLog()
@@ -200,11 +251,30 @@ LibraryLog::~LibraryLog()
     if (stat(m_path.c_str(), &status) == 0 && status.st_size == 0)
     {
         unlink(m_path.c_str());
+        nameLogOnInterrupt({}, -1);
         return;
     }
-    flushConsole();
-    err() << "The library's log: " << m_path << "\n";
-    flushConsole();
+    // Still named if the run is interrupted before it is settled.
+    finishedLog() = m_path;
+}
+
+void settleLibraryLog(int status, bool keep)
+{
+    std::string& path = finishedLog();
+    if (path.empty())
+        return;
+    if (status == 0 && !keep)
+    {
+        unlink(path.c_str());
+    }
+    else
+    {
+        flushConsole();
+        err() << "The library's log: " << path << "\n";
+        flushConsole();
+    }
+    nameLogOnInterrupt({}, -1);
+    path.clear();
 }
 
 } // namespace plugin_host

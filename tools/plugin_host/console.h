@@ -23,7 +23,8 @@ void flushConsole();
 /**
  * While it lives, the library's standard output and error go to a file
  * "$TMPDIR/plugin-host-COMMAND-PID.log" (/tmp without TMPDIR), unless `live`. At its end the
- * path is told once on err(), or the file removed when nothing was written to it.
+ * file is removed when nothing was written to it; else settleLibraryLog() decides. A run
+ * interrupted meanwhile (SIGINT, SIGTERM, SIGHUP) names the file on its way out.
  */
 class LibraryLog
 {
@@ -41,5 +42,11 @@ private:
     std::string m_path;
     bool m_redirected = false;
 };
+
+/**
+ * The log file of the command that ended with `status`: kept and named on err() when the
+ * command failed or `keep` (--keep-log), else removed.
+ */
+void settleLibraryLog(int status, bool keep);
 
 } // namespace plugin_host

@@ -199,9 +199,9 @@ int runDemoScenario(const DemoScenario& scenario)
     out() << "  The agent reports these event types: " << supportedTypes(agent->manifest())
         << "\n";
 
-    printStep(3, "First settings delivery: the server holds only the plugin's own switches; "
-        "the camera's values come back.");
-    const test::SettingsAnswer first = agent->setSettings(engineModel.ownSwitchDefaults());
+    printStep(3, "First settings delivery: the server sends every value of the settings model, "
+        "its defaults as it has stored none; the camera's values come back.");
+    const test::SettingsAnswer first = agent->setSettings(engineModel.hostValues());
     showRequests(camera);
     if (!first.hasResponse)
     {
@@ -211,14 +211,14 @@ int runDemoScenario(const DemoScenario& scenario)
     }
     const SettingsModel model = first.model.empty() ? engineModel
         : SettingsModel::parse(first.model);
-    const ReadStatus read = readStatus(model, first.values);
+    const ReadStatus read = readStatus(model, first.errors);
     summary.pages = read.pages;
     summary.read = read.pages - read.unread.size();
     out() << "  Settings values:\n";
     ValueStyle style;
     style.indent = "    ";
     style.rounded = true;
-    printValuesByPage(model, first.values, style);
+    printValuesByPage(model, first.values, style, &read);
     if (!read.unread.empty())
     {
         out() << "  " << unreadLine(read, scenario.unit) << "\n";
@@ -227,7 +227,7 @@ int runDemoScenario(const DemoScenario& scenario)
 
     printStep(4, "Second settings delivery: " + scenario.changeTitle + " Every "
         + scenario.unit + " the plugin can change is written to the camera.");
-    test::StringMap changed = first.values;
+    test::StringMap changed = model.hostValues(first.values);
     out() << "  Changed values:\n";
     for (const auto& [id, value]: scenario.changes)
     {
@@ -243,9 +243,11 @@ int runDemoScenario(const DemoScenario& scenario)
     {
         out() << "  The camera took every write.\n";
     }
-    else if (summary.failure.empty())
+    else
     {
-        summary.failure = counted(second.errors.size(), scenario.unit) + " not written";
+        printWriteOutcome(second.errors, model, read.pages, scenario.unit, "  ");
+        if (summary.failure.empty())
+            summary.failure = counted(second.errors.size(), scenario.unit) + " not written";
     }
 
     printStep(5, scenario.notificationTitle);

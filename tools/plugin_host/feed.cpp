@@ -3,13 +3,14 @@
 // gave nothing for is told on standard error.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <tinyxml2.h>
 
@@ -28,6 +29,8 @@ namespace plugin_host {
 namespace {
 
 constexpr int64_t kFileIntervalUs = 1000000;
+/** The largest file feed reads: a metadata packet is a few kilobytes. */
+constexpr size_t kMaxFileBytes = 1024 * 1024;
 const std::vector<std::string> kFeedPlugins = {
     "intelligent", "object_detection", "lpr", "advanced_intelligent", "thermal"};
 
@@ -40,6 +43,11 @@ struct FeedFile
     std::string root;    //< The document's root element.
     std::string topic;   //< Its first notification's topic, if any.
 };
+
+bool readsUnprefixedRootOnly(const std::string& plugin)
+{
+    return plugin == "intelligent" || plugin == "advanced_intelligent" || plugin == "thermal";
+}
 
 std::string localName(const char* name)
 {
@@ -63,35 +71,76 @@ const tinyxml2::XMLElement* findElement(const tinyxml2::XMLElement* element, con
     return nullptr;
 }
 
-FeedFile look(const std::string& path)
+/** What a file that is no regular file is, for the line that says so. */
+std::string kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+/** Reads the file's text; a file that is no regular one, or over the limit, is told. */
+void readText(FeedFile& file)
+{
+    // Not blocking: a named pipe with no writer must not hold the tool.
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        file.problem = std::string("cannot read it: ") + std::strerror(errno);
+        return;
+    }
+    struct stat status{};
+    if (::fstat(fd, &status) != 0)
+        file.problem = std::string("cannot read it: ") + std::strerror(errno);
+    else if (S_ISDIR(status.st_mode))
+        file.problem = "a directory, not a file";
+    else if (!S_ISREG(status.st_mode))
+        file.problem =
+            "cannot use it: " + kindOf(status.st_mode) + "; feed reads regular files";
+    else if ((uintmax_t) status.st_size > kMaxFileBytes)
+        file.problem = "cannot use it: " + std::to_string(status.st_size) + " bytes, over the "
+            "1 MiB feed reads (a metadata packet is a few kilobytes)";
+    if (!file.problem.empty())
+    {
+        ::close(fd);
+        return;
+    }
+    // A file that grows while it is read is cut at the limit, and told.
+    char buffer[65536];
+    while (file.text.size() <= kMaxFileBytes)
+    {
+        const ssize_t count = ::read(fd, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+        {
+            file.problem = std::string("cannot read it: ") + std::strerror(errno);
+            break;
+        }
+        if (count == 0)
+            break;
+        file.text.append(buffer, (size_t) count);
+    }
+    ::close(fd);
+    if (file.problem.empty() && file.text.size() > kMaxFileBytes)
+        file.problem = "cannot use it: it grew over the 1 MiB feed reads while it was read";
+}
+
+FeedFile look(const std::string& path, const std::string& plugin)
 {
     FeedFile file;
     file.path = path;
-    struct stat status{};
-    if (stat(path.c_str(), &status) != 0)
-    {
-        file.problem = std::string("cannot read it: ") + std::strerror(errno);
+    readText(file);
+    if (!file.problem.empty())
         return file;
-    }
-    if (S_ISDIR(status.st_mode))
-    {
-        file.problem = "a directory, not a file";
-        return file;
-    }
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-    {
-        file.problem = std::string("cannot read it: ") + std::strerror(errno);
-        return file;
-    }
-    std::ostringstream content;
-    content << stream.rdbuf();
-    if (stream.bad())
-    {
-        file.problem = "cannot read it";
-        return file;
-    }
-    file.text = content.str();
     if (file.text.empty())
     {
         file.problem = "0 packets, the file is empty";
@@ -116,6 +165,13 @@ FeedFile look(const std::string& path)
     {
         file.problem = "0 packets, no usable root: <" + file.root
             + "> is not a MetadataStream document";
+        return file;
+    }
+    // The rule plugins read a root of exactly that name; the object plugins any prefix.
+    if (readsUnprefixedRootOnly(plugin) && file.root != "MetadataStream")
+    {
+        file.problem = "0 packets, its root is <" + file.root + ">, and the " + plugin
+            + " plugin reads only a root named <MetadataStream>, without a prefix";
         return file;
     }
     if (const auto* topic = findElement(root, "Topic"); topic && topic->GetText())
@@ -173,7 +229,7 @@ int runFeed(const std::vector<std::string>& args, bool verbose)
     size_t unusable = 0;
     for (const auto& path: paths)
     {
-        files.push_back(look(path));
+        files.push_back(look(path, plugin));
         if (!files.back().problem.empty())
         {
             err() << path << ": " << files.back().problem << "\n";

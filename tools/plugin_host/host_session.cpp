@@ -1,5 +1,8 @@
 #include "host_session.h"
 
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/custom_config.h>
+
 #include "commands.h"
 #include "console.h"
 #include "refusal_cause.h"
@@ -42,13 +45,125 @@ std::shared_ptr<test::HostDeviceAgent> obtainAgent(test::HostEngine& engine,
     return agent;
 }
 
+namespace {
+
+/** The tool's names of the plugins are the library's, but for the lamps. */
+std::string libraryName(const std::string& plugin)
+{
+    return plugin == "lamp_control" ? "event" : plugin;
+}
+
+/** Where a camera's device information names its model, and its firmware. */
+const char* const kModelKeys[] = {"deviceModel", "devName"};
+const char* const kFirmwareKeys[] = {"softwareVersion", "firmwareVersion"};
+
+/** The first of the keys the information names: (key, value); an empty key for none. */
+template<size_t count>
+std::pair<std::string, std::string> named(
+    const DeviceInformation& information, const char* const (&keys)[count])
+{
+    for (const char* key: keys)
+    {
+        for (const auto& [name, value]: information.fields)
+        {
+            if (name == key && !value.empty())
+                return {name, value};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+bool prepareCamera(const std::string& plugin, const CameraArguments& camera,
+    test::DeviceSpec& device)
+{
+    using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
+    const std::string problem = urlProblem(libraryName(plugin), camera.url);
+    if (!problem.empty())
+    {
+        out() << problem << "\n";
+        return false;
+    }
+    const std::string where =
+        "Camera " + urlWithoutUserInfo(camera.url) + ", login \"" + camera.login + "\": ";
+    // Where the values came from: an option, or the key of the device information.
+    std::string modelKey;
+    std::string firmwareKey;
+    std::string firmwareMissing;
+    if (camera.model.empty() || camera.firmware.empty())
+    {
+        const DeviceInformation information =
+            readDeviceInformation(camera.url, camera.login, camera.password);
+        if (camera.model.empty())
+        {
+            const auto [key, model] = named(information, kModelKeys);
+            if (!information.answered)
+            {
+                out() << where << "its device information could not be read.\n  "
+                    << information.problem << "\n";
+                return false;
+            }
+            if (key.empty())
+            {
+                out() << where << "its model is not known.\n  "
+                    << (information.problem.empty()
+                        ? std::string("Its device information names none (no deviceModel or "
+                            "devName).")
+                        : information.problem)
+                    << "\n  Give the model with --model (and the firmware with --firmware) to "
+                    "go on.\n";
+                return false;
+            }
+            device.model = model;
+            modelKey = key;
+        }
+        if (camera.firmware.empty())
+        {
+            const auto [key, firmware] = named(information, kFirmwareKeys);
+            device.firmware = firmware;
+            firmwareKey = key;
+            if (!information.problem.empty())
+                firmwareMissing = "the camera's device information could not be read";
+            else if (key.empty())
+                firmwareMissing = "the camera's device information names none";
+        }
+    }
+    const std::string fromInformation = "from the camera's device information";
+    std::string sources;
+    if (!modelKey.empty() && !firmwareKey.empty())
+    {
+        sources = fromInformation + ": " + modelKey + ", " + firmwareKey;
+    }
+    else
+    {
+        sources = "model " + (modelKey.empty() ? "from --model" : fromInformation + ": "
+            + modelKey) + "; firmware " + (camera.firmware.empty()
+                ? (firmwareMissing.empty() ? fromInformation + ": " + firmwareKey
+                    : "unknown: " + firmwareMissing)
+                : "from --firmware");
+    }
+    out() << where << device.vendor << " " << device.model << ", firmware "
+        << (device.firmware.empty() ? "unknown" : device.firmware) << " (" << sources << ")\n";
+    return true;
+}
+
 void reportRefusal(
     const std::string& plugin, const std::string& cameraUrl, const test::DeviceSpec& device)
 {
     out() << "isCompatible: false\n";
-    // The tool's names of the plugins are the library's, but for the lamps.
-    const std::string cause = explainRefusal(plugin == "lamp_control" ? "event" : plugin,
-        cameraUrl, device.login, device.password);
+    namespace analytics = nx::vms_server_plugins::analytics;
+    if (!analytics::checkProductModelAndVendor(device.model.c_str(), device.vendor.c_str()))
+    {
+        const auto& config = analytics::m_customConfig;
+        out() << "  The plugins serve only cameras of vendor \"" << config.vendor
+            << "\" whose model begins with \"" << config.models.front()
+            << "\"; this one was handed to them as " << device.vendor << " " << device.model
+            << ".\n";
+        return;
+    }
+    const std::string cause =
+        explainRefusal(libraryName(plugin), cameraUrl, device.login, device.password);
     if (cause.empty())
     {
         out() << "  Asked again, the camera answers as the plugin needs: it may have been busy;"

@@ -8,6 +8,8 @@
 
 #include <support/test_host.h>
 
+#include "arguments.h"
+
 namespace plugin_host {
 
 /** The plugin, its engine and the library that holds them; released in the host's order. */
@@ -31,7 +33,16 @@ bool openSession(int pluginIndex, Session& session);
 std::shared_ptr<test::HostDeviceAgent> obtainAgent(test::HostEngine& engine,
     const test::DeviceSpec& device, std::ostream& errors, const std::string& indent = "");
 
-/** Tells that the plugin does not serve the camera. */
+/**
+ * The camera as plugin `plugin` is given it: its URL checked by the plugin's rules, and the
+ * model and firmware handed as a server hands what the camera reports: --model and --firmware
+ * when given, else what the camera's device information says. Prints the camera's line with
+ * where each came from. False, with the reason told, when the plugin cannot be given the
+ * camera.
+ */
+bool prepareCamera(const std::string& plugin, const CameraArguments& camera,
+    test::DeviceSpec& device);
+
 /**
  * Says that plugin `plugin` refused the camera and why, from what the camera does when asked
  * again as the plugin asks it (`cameraUrl` is the camera's own URL, not a relay's).

@@ -46,43 +46,96 @@ std::string settingsUnit(const std::string& plugin)
 
 namespace {
 
+// The README quotes this text whole, as its plugin-host block.
 const char* const kHelp =
-    "plugin-host: drives the Veltrix analytics plugin library as a video management server\n"
-    "does, through the plugin SDK's interface.\n"
-    "\n"
-    "Usage:\n"
-    "  plugin-host demo [--plugin intelligent|advanced_intelligent|thermal]\n"
-    "      A plugin against a simulated Veltrix QVM-F camera, step by step: acceptance, the\n"
-    "      agent reading the camera, two settings deliveries, an alarm. Default: intelligent.\n"
-    "  plugin-host list [LIBRARY]\n"
-    "      The plugins of the library with their plugin and engine manifests.\n"
-    "  plugin-host settings --plugin intelligent|advanced_intelligent|thermal\n"
-    "          [--url URL --login L [--password P | --password-file FILE]]\n"
-    "      Every setting id with its type, its range or choices and its value: the plugin's\n"
-    "      defaults, or with --url the camera's.\n"
-    "  plugin-host check --plugin intelligent|advanced_intelligent|thermal\n"
-    "          --url URL --login L [--password P | --password-file FILE] [--set ID=VALUE]...\n"
-    "      Attaches the plugin to a camera and prints its settings values page by page.\n"
-    "      --set (repeatable): each change is checked against the settings model, then\n"
-    "      written in a second delivery; the requests the camera received are printed.\n"
-    "  plugin-host feed --plugin intelligent|object_detection|lpr|advanced_intelligent|thermal\n"
-    "          FILE...\n"
-    "      Pushes each file as one metadata packet (one second apart) and prints what comes\n"
-    "      back as one JSON line per packet; what a file gave nothing for goes to stderr.\n"
-    "  plugin-host press --url URL --login L [--password P | --password-file FILE] BUTTON\n"
-    "      Presses a lamp button: event.white.start, event.white.stop, event.redblue.start\n"
-    "      or event.redblue.stop.\n"
-    "  plugin-host --help\n"
-    "\n"
-    "URL: the camera's device URL, http://HOST[:PORT]/ or https://HOST[:PORT]/, with\n"
-    "?channel=N for another channel than 1.\n"
-    "Password: --password P, or the first line of --password-file FILE, or the environment\n"
-    "variable VELTRIX_CAMERA_PASSWORD; it is never printed.\n"
-    "--verbose (any command): the library's log on the terminal; without it the log goes to\n"
-    "a file whose path is printed at the end.\n"
-    "Exit status: 0 done; 1 the camera was refused, not read or did not take a change, or a\n"
-    "file could not be used; 2 a wrong command line or a --set value the settings refuse\n"
-    "(nothing is written then).\n";
+R"help(plugin-host drives the Veltrix analytics plugin library as a video management server does,
+only through the plugin SDK's interface.
+
+Usage:
+  plugin-host demo [--plugin intelligent|advanced_intelligent|thermal]
+      A plugin of the library against a simulated Veltrix QVM-F camera, as the server
+      attaches it: acceptance, the device agent reading every rule or page, two settings
+      deliveries, an alarm notification. Each step shows the requests the camera received
+      with their answer status (a run of equal lines folded as "x 32"), the settings values
+      page by page (numbers rounded to three places) and the events raised; a last line sums
+      it up ("Summary: camera accepted; 15 of 15 rules read, 15 written; 1 event raised:
+      OK"). Without --plugin: intelligent analysis with its fifteen rules;
+      advanced_intelligent: fire and smoke analysis (smoker, smoke and flame, fire spot);
+      thermal: the thermal plugin (alarm linkages, LED page, configuration pages and a
+      threshold alarm).
+  plugin-host list [LIBRARY]
+      The plugins of the library with their plugin and engine manifests.
+  plugin-host settings --plugin intelligent|advanced_intelligent|thermal [CAMERA]
+      Every setting id, page by page, with its type, its range or choices and its value:
+      the plugin's defaults, or with CAMERA the camera's (a page the camera did not answer
+      shows the defaults, marked "(default)").
+  plugin-host check --plugin intelligent|advanced_intelligent|thermal CAMERA
+          [--set ID=VALUE]...
+      Attaches the plugin to a real camera (or anything that plays one) as a server does:
+      asks isCompatible, creates the device agent, delivers every value of the settings
+      model (its defaults: nothing is stored yet), prints the agent's manifest and the
+      settings values page by page, each as --set takes it. A refused camera is told with
+      its cause, found by asking the camera again: the URL's form, a name that does not
+      resolve, nothing listening, a dropped connection, no answer in time, a TLS mismatch or
+      certificate check, the login refused, a model the plugins do not serve, or the ability
+      answer that says no (which key, which value). A URL without a "/" after the host is
+      checked with one added, and a note says so. A rule or page the camera did not answer
+      is named ("3 of 15 rules could not be read: ...") and its values, the plugin's
+      defaults, are marked "(default)".
+      With --set (repeatable, for example --set Intrusion.sensitivity=4), each change is
+      checked against the settings the agent holds: the id must be one of them and the
+      value fit its type (true or false, a whole number within the spin box's range, one of
+      the choices, a JSON figure...). A change that does not fit is refused, naming the id
+      and what it takes, and nothing is written (exit status 2); one that fits but is odd (a
+      box without area, a choice listed twice) goes with a note. Then a second delivery
+      sends what the host holds with the changes, the camera reached through a local relay
+      that passes each request on as it is and records it; check prints each request the
+      camera received ("TARGET -> STATUS", or "-> no answer"), every error of the delivery
+      ("Error for SECTION: MESSAGE") and, one line each, the rules or pages not written as
+      they could not be read, those the camera refused (with its answer) and those whose
+      write got no answer.
+  plugin-host feed --plugin intelligent|object_detection|lpr|advanced_intelligent|thermal
+          FILE...
+      Checks every file first (missing, not a regular file, over 1 MiB, empty, binary, not
+      XML, no root the plugin reads: told on standard error as "FILE: 0 packets, ...",
+      "FILE: cannot use it: ..." or "FILE: cannot read it: ..." and not used), then pushes
+      each usable file as one metadata packet (the n-th file at n seconds of stream time;
+      object detection and licence plates get a video frame before each file) and prints
+      every packet the plugin pushes back as one JSON object per line on standard output. A
+      file that gave no packet is told on standard error.
+  plugin-host press CAMERA BUTTON
+      Presses a lamp button (event.white.start, event.white.stop, event.redblue.start,
+      event.redblue.stop) on a camera through the lamp control plugin: prints which lamps
+      the camera reported, refuses a button of a lamp it did not report (nothing is sent),
+      and prints whether the camera took the command or, if not, its answer.
+  plugin-host --help
+
+CAMERA: --url URL --login L [--password P | --password-file FILE] [--model M] [--firmware F]
+  URL is the camera's device URL, http://HOST[:PORT]/ or https://HOST[:PORT]/, with
+  ?channel=N for another channel than 1. The password comes from --password, else from the
+  first line of the file named by --password-file, else from the environment variable
+  VELTRIX_CAMERA_PASSWORD, so that it need not appear in the process list or the shell's
+  history; plugin-host never prints it. A missing login or password is told before the
+  camera is asked anything. The plugin is handed the model and firmware the camera reports
+  in its device information (deviceModel or devName; softwareVersion or firmwareVersion),
+  as a server hands what a camera reports, unless --model or --firmware gives them; the
+  camera's line says where each came from.
+
+The library writes its log to standard error and each Digest challenge it receives
+("WWW-Authenticate: ...") to standard output; plugin-host sends both to a file,
+$TMPDIR/plugin-host-COMMAND-PID.log (/tmp without TMPDIR). The file of a run that did what
+was asked is removed; that of a run that failed or was interrupted is kept and its path
+printed at the end, on standard error. --keep-log keeps it always; --verbose leaves the log
+on the terminal instead.
+
+Exit status: 0 when everything asked was done; 1 when the camera was refused, a rule or page
+could not be read, the camera did not take a change or a press, or a file could not be used;
+2 for a command line plugin-host cannot run (the message names what is wrong) or a --set
+value the settings refuse.
+)help";
+
+const char* const kCameraUsage = "CAMERA: --url URL --login L [--password P | --password-file "
+    "FILE] [--model M] [--firmware F]";
 
 /** The usage line of a command, for the message of a wrong command line. */
 std::string usageOf(const std::string& command)
@@ -90,14 +143,13 @@ std::string usageOf(const std::string& command)
     static const std::map<std::string, std::string> usages{
         {"demo", "plugin-host demo [--plugin intelligent|advanced_intelligent|thermal]"},
         {"list", "plugin-host list [LIBRARY]"},
-        {"settings", "plugin-host settings --plugin intelligent|advanced_intelligent|thermal "
-            "[--url URL --login L [--password P | --password-file FILE]]"},
-        {"check", "plugin-host check --plugin intelligent|advanced_intelligent|thermal "
-            "--url URL --login L [--password P | --password-file FILE] [--set ID=VALUE]..."},
+        {"settings",
+            "plugin-host settings --plugin intelligent|advanced_intelligent|thermal [CAMERA]"},
+        {"check", "plugin-host check --plugin intelligent|advanced_intelligent|thermal CAMERA "
+            "[--set ID=VALUE]..."},
         {"feed", "plugin-host feed --plugin "
             "intelligent|object_detection|lpr|advanced_intelligent|thermal FILE..."},
-        {"press", "plugin-host press --url URL --login L [--password P | --password-file FILE] "
-            "BUTTON"},
+        {"press", "plugin-host press CAMERA BUTTON"},
     };
     const auto it = usages.find(command);
     return it == usages.end() ? "" : it->second;
@@ -188,15 +240,24 @@ int run(int argc, char** argv)
         out() << kHelp;
         return 0;
     }
-    const auto verboseFlag = std::find(args.begin(), args.end(), "--verbose");
-    const bool verbose = verboseFlag != args.end();
-    if (verbose)
-        args.erase(verboseFlag);
+    // Flags of every command.
+    const auto takeFlag =
+        [&args](const char* name)
+        {
+            const auto flag = std::find(args.begin(), args.end(), name);
+            if (flag == args.end())
+                return false;
+            args.erase(flag);
+            return true;
+        };
+    const bool verbose = takeFlag("--verbose");
+    const bool keepLog = takeFlag("--keep-log");
 
     static const std::map<std::string,
         std::function<int(const std::vector<std::string>&, bool)>> commands{
         {"demo", runDemo}, {"list", runList}, {"settings", runSettings},
         {"check", runCheck}, {"feed", runFeed}, {"press", runPress}};
+    int status = kUsageStatus;
     try
     {
         if (args.empty())
@@ -207,7 +268,8 @@ int run(int argc, char** argv)
             throw UsageError("unknown command '" + args[0]
                 + "'; choose demo, list, settings, check, feed or press");
         }
-        return command->second(std::vector<std::string>(args.begin() + 1, args.end()), verbose);
+        status =
+            command->second(std::vector<std::string>(args.begin() + 1, args.end()), verbose);
     }
     catch (const UsageError& error)
     {
@@ -215,9 +277,14 @@ int run(int argc, char** argv)
         const std::string usage = usageOf(error.command());
         if (!usage.empty())
             err() << "Usage: " << usage << "\n";
+        if (usage.find("CAMERA") != std::string::npos)
+            err() << kCameraUsage << "\n";
         err() << "See plugin-host --help.\n";
-        return kUsageStatus;
+        status = kUsageStatus;
     }
+    // The log of a run that did what was asked is no use to anyone, unless asked for.
+    settleLibraryLog(status, keepLog);
+    return status;
 }
 
 } // namespace

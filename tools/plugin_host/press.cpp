@@ -121,10 +121,12 @@ int runPress(const std::vector<std::string>& args, bool verbose)
     camera.finish("press");
 
     const LibraryLog log("press", verbose);
+    test::DeviceSpec device = camera.device();
+    if (!prepareCamera("lamp_control", camera, device))
+        return 1;
     Session session;
     if (!openSession(pluginIndex("lamp_control"), session))
         return 1;
-    const test::DeviceSpec device = camera.device();
     if (!session.engine->isCompatible(device))
     {
         reportRefusal("lamp_control", camera.url, device);

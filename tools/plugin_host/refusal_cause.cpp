@@ -242,7 +242,7 @@ std::string readUrl(const std::string& url, Plugin plugin, Camera& camera)
 void readCertificateSettings(Camera& camera)
 {
     const char* verify = std::getenv(kVerifyVariable.c_str());
-    camera.verifyCertificate = verify != nullptr && analytics::toBool(verify);
+    camera.verifyCertificate = verify != nullptr && analytics::certificateCheckSwitch(verify);
     const char* caFile = std::getenv(kCaFileVariable.c_str());
     // The library reads the file only when it verifies.
     if (camera.verifyCertificate && caFile != nullptr)
@@ -526,6 +526,8 @@ struct Reading
 {
     std::string problem;
     std::string body;
+    /** The camera answered the request itself (not with a login challenge), whatever it said. */
+    bool answered = false;
 };
 
 Reading ask(const Camera& camera, const Request& request)
@@ -568,9 +570,9 @@ Reading ask(const Camera& camera, const Request& request)
     {
         return {"The camera answered the " + request.name + " request with HTTP "
             + std::to_string(attempt.status) + ", not 200; check that " + where
-            + " is the camera's web port, else the camera lacks this function.", {}};
+            + " is the camera's web port, else the camera lacks this function.", {}, true};
     }
-    return {{}, std::move(attempt.body)};
+    return {{}, std::move(attempt.body), true};
 }
 
 bool isRefusal(const std::string& body)
@@ -675,11 +677,12 @@ Reading askAccepted(const Camera& camera, const Request& request)
     return reading;
 }
 
+const Request kDeviceInfoRequest{"deviceInfo", "/cgi-bin/param.cgi?action=get&type=deviceInfo"};
+
 std::string explainIntelligent(const Camera& camera)
 {
     // Any answer that is not a refusal is accepted.
-    return askAccepted(camera, {"deviceInfo", "/cgi-bin/param.cgi?action=get&type=deviceInfo"})
-        .problem;
+    return askAccepted(camera, kDeviceInfoRequest).problem;
 }
 
 std::string explainFireAndSmoke(const Camera& camera)
@@ -766,7 +769,64 @@ std::string explainLamps(const Camera& camera)
         "control plugin on cameras with lamps.";
 }
 
+/**
+ * The camera of the URL as the plugin reaches it, with the plugin's time-out; the problem of
+ * the URL or the login when there is one.
+ */
+std::string reachCamera(const PluginEntry& plugin, const std::string& url,
+    const std::string& login, const std::string& password, Camera& camera)
+{
+    if (const std::string problem = readUrl(url, plugin.plugin, camera); !problem.empty())
+        return problem;
+    if (breaksHeaderLine(login))
+    {
+        return "The login holds a line break, which no request can carry, so the plugin sends "
+            "nothing; check --login.";
+    }
+    camera.login = login;
+    camera.password = password;
+    camera.timeoutS = plugin.timeoutS;
+    readCertificateSettings(camera);
+    return {};
+}
+
 } // namespace
+
+std::string urlProblem(const std::string& pluginName, const std::string& url)
+{
+    const PluginEntry* const plugin = findPlugin(pluginName);
+    Camera camera;
+    return plugin ? readUrl(url, plugin->plugin, camera) : std::string();
+}
+
+DeviceInformation readDeviceInformation(
+    const std::string& url, const std::string& login, const std::string& password)
+{
+    DeviceInformation information;
+    Camera camera;
+    // Asked as the intelligent analysis plugin asks it when it accepts a camera.
+    information.problem = reachCamera(*findPlugin("intelligent"), url, login, password, camera);
+    if (!information.problem.empty())
+        return information;
+    const SigpipeHeldBack sigpipeHeldBack;
+    const Reading reading = askAccepted(camera, kDeviceInfoRequest);
+    information.problem = reading.problem;
+    information.answered = reading.answered;
+    size_t start = 0;
+    while (information.problem.empty() && start < reading.body.size())
+    {
+        size_t end = reading.body.find('\n', start);
+        if (end == std::string::npos)
+            end = reading.body.size();
+        std::string line = reading.body.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (const size_t equals = line.find('='); equals != std::string::npos && equals > 0)
+            information.fields.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+        start = end + 1;
+    }
+    return information;
+}
 
 std::string explainRefusal(const std::string& pluginName, const std::string& url,
     const std::string& login, const std::string& password)
@@ -776,17 +836,11 @@ std::string explainRefusal(const std::string& pluginName, const std::string& url
         return {};
 
     Camera camera;
-    if (const std::string problem = readUrl(url, plugin->plugin, camera); !problem.empty())
-        return problem;
-    if (breaksHeaderLine(login))
+    if (const std::string problem = reachCamera(*plugin, url, login, password, camera);
+        !problem.empty())
     {
-        return "The login holds a line break, which no request can carry, so the plugin sends "
-            "nothing; check --login.";
+        return problem;
     }
-    camera.login = login;
-    camera.password = password;
-    camera.timeoutS = plugin->timeoutS;
-    readCertificateSettings(camera);
 
     const SigpipeHeldBack sigpipeHeldBack;
     switch (plugin->plugin)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace plugin_host {
 
@@ -16,6 +18,30 @@ namespace plugin_host {
  */
 std::string explainRefusal(const std::string& pluginName, const std::string& url,
     const std::string& login, const std::string& password);
+
+/**
+ * The rule of plugin `pluginName` that the URL breaks, as one line that says how to write it;
+ * empty when the plugin takes the URL.
+ */
+std::string urlProblem(const std::string& pluginName, const std::string& url);
+
+/** What a camera reports in its device information. */
+struct DeviceInformation
+{
+    /** Why it could not be read, as explainRefusal() words a cause; empty when it was. */
+    std::string problem;
+    /**
+     * The camera answered the request (it may have refused it, or lack it); false when the
+     * camera could not be reached or refused the login.
+     */
+    bool answered = false;
+    /** Its key=value lines, in order. */
+    std::vector<std::pair<std::string, std::string>> fields;
+};
+
+/** The camera's answer to the device-information request, asked as the plugins ask it. */
+DeviceInformation readDeviceInformation(
+    const std::string& url, const std::string& login, const std::string& password);
 
 /** The URL with "/" added after the authority when it has no path, and the note to print. */
 struct UrlFix

@@ -341,15 +341,23 @@ size_t SettingsModel::pageCount() const
     return count;
 }
 
-test::StringMap SettingsModel::ownSwitchDefaults() const
+test::StringMap SettingsModel::hostValues(const test::StringMap& stored) const
 {
-    test::StringMap values;
+    test::StringMap values = stored;
+    for (const SettingItem* setting: withoutValue(stored))
+        values[setting->id] = defaultText(*setting);
+    return values;
+}
+
+std::vector<const SettingItem*> SettingsModel::withoutValue(const test::StringMap& stored) const
+{
+    std::vector<const SettingItem*> settings;
     for (const auto& setting: m_items)
     {
-        if (setting.page.empty() && setting.item.contains("defaultValue"))
-            values[setting.id] = defaultText(setting);
+        if (!stored.count(setting.id) && setting.item.contains("defaultValue"))
+            settings.push_back(&setting);
     }
-    return values;
+    return settings;
 }
 
 std::string defaultText(const SettingItem& setting)
@@ -358,6 +366,11 @@ std::string defaultText(const SettingItem& setting)
     if (it == setting.item.end())
         return "";
     return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+bool takesTrueOrFalse(const SettingItem& setting)
+{
+    return kBooleanTypes.count(setting.type) != 0;
 }
 
 std::string typeName(const SettingItem& setting)
@@ -435,6 +448,29 @@ bool fits(const SettingItem& setting, const std::string& value)
     if (kFigureTypes.count(setting.type))
         return fitsFigure(setting, value);
     return true;
+}
+
+std::string oddity(const SettingItem& setting, const std::string& value)
+{
+    const json parsed = json::parse(value, nullptr, /*allow_exceptions*/ false);
+    if (setting.type == "BoxFigure" && parsed.is_object())
+    {
+        const json figure = parsed.value("figure", json());
+        const json points =
+            figure.is_object() ? figure.value("points", json::array()) : json::array();
+        if (points.size() == 2 && (points[0][0] == points[1][0] || points[0][1] == points[1][1]))
+            return "the box has no area: its corners share an x or a y";
+    }
+    if (setting.type == "CheckBoxGroup" && parsed.is_array())
+    {
+        std::set<std::string> seen;
+        for (const auto& choice: parsed)
+        {
+            if (choice.is_string() && !seen.insert(choice.get<std::string>()).second)
+                return "it lists " + choice.get<std::string>() + " more than once";
+        }
+    }
+    return {};
 }
 
 std::string roundedForDisplay(const std::string& value)

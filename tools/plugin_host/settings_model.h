@@ -53,8 +53,15 @@ public:
     /** The named pages. */
     size_t pageCount() const;
 
-    /** What a host holds before it sees a camera: the default of every setting outside pages. */
-    test::StringMap ownSwitchDefaults() const;
+    /**
+     * What a host delivers, as a server does: every setting of the model with the value the
+     * host stored for it, else the model's default (a setting with neither is left out); the
+     * stored values the model does not hold go too.
+     */
+    test::StringMap hostValues(const test::StringMap& stored = {}) const;
+
+    /** The settings of the model that have a default but no value in `stored`. */
+    std::vector<const SettingItem*> withoutValue(const test::StringMap& stored) const;
 
 private:
     void walk(const nlohmann::json& node, const std::string& page, const std::string& caption);
@@ -68,6 +75,9 @@ private:
 /** The default as a host sends it: a JSON text unless the default is a string. */
 std::string defaultText(const SettingItem& setting);
 
+/** Whether the setting is a switch: a check box or a switch button. */
+bool takesTrueOrFalse(const SettingItem& setting);
+
 /** "check box", "spin box"... */
 std::string typeName(const SettingItem& setting);
 
@@ -79,6 +89,12 @@ std::string allowedValues(const SettingItem& setting, bool detailed = false);
 
 /** Whether the value fits the setting. */
 bool fits(const SettingItem& setting, const std::string& value);
+
+/**
+ * What is odd in a value that fits the setting, though the settings model does not refuse it
+ * (a box without area, a choice listed twice); empty when nothing is.
+ */
+std::string oddity(const SettingItem& setting, const std::string& value);
 
 /** The value with every decimal number rounded to three places, for display. */
 std::string roundedForDisplay(const std::string& value);

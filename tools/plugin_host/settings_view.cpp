@@ -1,6 +1,9 @@
 #include "settings_view.h"
 
-#include <set>
+#include <algorithm>
+#include <cctype>
+
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 
 #include "console.h"
 
@@ -8,26 +11,93 @@ namespace plugin_host {
 
 namespace {
 
-bool anyValue(const SettingsPage& page, const test::StringMap& values)
-{
-    for (const auto& id: page.ids)
-    {
-        if (values.count(id))
-            return true;
-    }
-    return false;
-}
+namespace analytics = nx::vms_server_plugins::analytics;
 
-std::string pageTitle(const SettingsPage& page)
+std::string titleOf(const SettingsPage& page)
 {
     if (page.name.empty())
         return "The plugin's own switches";
     return page.caption.empty() ? page.name : page.name + " (" + page.caption + ")";
 }
 
+std::string lowerCase(std::string text)
+{
+    for (char& c: text)
+        c = (char) std::tolower((unsigned char) c);
+    return text;
+}
+
+/** The value as --set takes it; a switch the agent gave as "1" or "0" says so. */
+std::string shownValue(const SettingItem& setting, const std::string& value, bool rounded)
+{
+    if (takesTrueOrFalse(setting) && value != "true" && value != "false")
+    {
+        // As the plugin reads a switch.
+        const std::string word = lowerCase(value);
+        if (word == "1" || word == "true")
+            return "true (the agent gave \"" + value + "\")";
+        if (word == "0" || word == "false")
+            return "false (the agent gave \"" + value + "\")";
+    }
+    return rounded ? roundedForDisplay(value) : value;
+}
+
+bool startsWith(const std::string& text, const std::string& head)
+{
+    return text.rfind(head, 0) == 0;
+}
+
+/** The length of a leading label such as "SetPerimeterParam:" that starts with `verb`; 0: none. */
+size_t labelLength(const std::string& message, const std::string& verb)
+{
+    if (!startsWith(message, verb))
+        return 0;
+    size_t end = verb.size();
+    while (end < message.size() && std::isalpha((unsigned char) message[end]))
+        ++end;
+    return end < message.size() && message[end] == ':' ? end + 1 : 0;
+}
+
+/** The first line of an answer, printable and short, in quotes. */
+std::string quoted(const std::string& answer)
+{
+    constexpr size_t kLimit = 60;
+    std::string line = answer.substr(0, answer.find_first_of("\r\n"));
+    std::string shown;
+    for (const char c: line.substr(0, kLimit))
+        shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+    return "\"" + shown + (line.size() > kLimit ? "..." : "") + "\"";
+}
+
+std::string joinedTitles(const SettingsModel& model, const std::vector<std::string>& sections)
+{
+    std::string text;
+    for (const auto& section: sections)
+        text += (text.empty() ? "" : ", ") + pageTitle(model, section);
+    return text;
+}
+
+/** What became of the pages a delivery did not write. */
+struct WriteOutcome
+{
+    /** Not written: the camera did not answer their reading. */
+    std::vector<std::string> unread;
+    /** The camera's refusal: (section, its answer). */
+    std::vector<std::pair<std::string, std::string>> refused;
+    /** The write got no answer the plugin could take. */
+    std::vector<std::string> unanswered;
+    /** Any other reason the plugin gave: (section, its message). */
+    std::vector<std::pair<std::string, std::string>> other;
+};
+
 } // namespace
 
-ReadStatus readStatus(const SettingsModel& model, const test::StringMap& values)
+bool ReadStatus::isRead(const SettingsPage& page) const
+{
+    return std::find(unread.begin(), unread.end(), &page) == unread.end();
+}
+
+ReadStatus readStatus(const SettingsModel& model, const test::StringMap& firstErrors)
 {
     ReadStatus status;
     for (const auto& page: model.pages())
@@ -35,7 +105,7 @@ ReadStatus readStatus(const SettingsModel& model, const test::StringMap& values)
         if (page.name.empty())
             continue;
         ++status.pages;
-        if (!anyValue(page, values))
+        if (firstErrors.count(page.name))
             status.unread.push_back(&page);
     }
     return status;
@@ -46,38 +116,51 @@ std::string counted(size_t count, const std::string& unit)
     return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
 }
 
+std::string pageTitle(const SettingsModel& model, const std::string& sectionId)
+{
+    for (const auto& page: model.pages())
+    {
+        if (page.name == sectionId)
+            return titleOf(page);
+    }
+    return sectionId;
+}
+
 std::string unreadLine(const ReadStatus& status, const std::string& unit)
 {
     std::string line = std::to_string(status.unread.size()) + " of "
         + counted(status.pages, unit) + " could not be read:";
     for (size_t i = 0; i < status.unread.size(); ++i)
-        line += (i == 0 ? " " : ", ") + pageTitle(*status.unread[i]);
+        line += (i == 0 ? " " : ", ") + titleOf(*status.unread[i]);
     return line;
 }
 
 void printValuesByPage(const SettingsModel& model, const test::StringMap& values,
-    const ValueStyle& style)
+    const ValueStyle& style, const ReadStatus* read)
 {
     const std::string inner = style.indent + "  ";
     for (const auto& page: model.pages())
     {
-        const bool read = page.name.empty() || anyValue(page, values) || !style.fromCamera;
-        out() << style.indent << pageTitle(page)
-            << (read ? ":" : ": not read from the camera; the plugin's defaults:") << "\n";
+        const bool pageRead = !read || page.name.empty() || read->isRead(page);
+        out() << style.indent << titleOf(page)
+            << (pageRead ? ":" : ": not read from the camera; the plugin's defaults:")
+            << "\n";
         for (const auto& id: page.ids)
         {
             const SettingItem& setting = *model.find(id);
             const auto value = values.find(id);
             const bool hasDefault = setting.item.contains("defaultValue");
-            std::string shown = value != values.end() ? value->second
-                : hasDefault ? defaultText(setting) : "(none)";
-            if (style.rounded)
-                shown = roundedForDisplay(shown);
+            std::string shown = value != values.end()
+                ? shownValue(setting, value->second, style.rounded)
+                : hasDefault ? shownValue(setting, defaultText(setting), style.rounded)
+                : "(none)";
+            const bool isDefault = (value == values.end() && hasDefault)
+                || (!pageRead && value != values.end() && hasDefault
+                    && value->second == defaultText(setting));
             out() << inner << id;
             if (style.withAllowed)
                 out() << " (" << typeName(setting) << ": " << allowedValues(setting) << ")";
-            out() << " = " << shown << (value == values.end() && hasDefault ? " (default)" : "")
-                << "\n";
+            out() << " = " << shown << (isDefault ? " (default)" : "") << "\n";
         }
     }
     if (!style.withOthers)
@@ -92,6 +175,105 @@ void printValuesByPage(const SettingsModel& model, const test::StringMap& values
         first = false;
         out() << inner << id << " = " << (style.rounded ? roundedForDisplay(value) : value)
             << "\n";
+    }
+}
+
+std::vector<std::string> withoutAgentValue(
+    const SettingsModel& model, const test::StringMap& values, const ReadStatus& read)
+{
+    std::vector<std::string> ids;
+    for (const SettingItem* setting: model.withoutValue(values))
+    {
+        for (const auto& page: model.pages())
+        {
+            if (page.name == setting->page && !page.name.empty() && read.isRead(page))
+                ids.push_back(setting->id);
+        }
+    }
+    return ids;
+}
+
+namespace {
+
+/** The errors sorted into kinds, each in the model's order of pages. */
+WriteOutcome writeOutcome(const test::StringMap& errors, const SettingsModel& model)
+{
+    std::vector<std::pair<std::string, std::string>> ordered;
+    for (const auto& page: model.pages())
+    {
+        if (const auto error = errors.find(page.name); error != errors.end())
+            ordered.emplace_back(error->first, error->second);
+    }
+    for (const auto& [section, message]: errors)
+    {
+        const auto& pages = model.pages();
+        if (std::none_of(pages.begin(), pages.end(),
+            [&section](const SettingsPage& page) { return page.name == section; }))
+        {
+            ordered.emplace_back(section, message);
+        }
+    }
+    // The first thing a rule's write appended to the error tells what stopped it.
+    WriteOutcome outcome;
+    for (const auto& [section, message]: ordered)
+    {
+        if (startsWith(message, analytics::kPostSetRequestFail))
+        {
+            outcome.unanswered.push_back(section);
+        }
+        else if (const size_t label = labelLength(message, "Set"))
+        {
+            outcome.refused.emplace_back(section, message.substr(label));
+        }
+        else if (startsWith(message, analytics::kPostGetRequestFail)
+            || startsWith(message, analytics::kPostGetAbilityRequestFail)
+            || labelLength(message, "Get") > 0)
+        {
+            outcome.unread.push_back(section);
+        }
+        else
+        {
+            outcome.other.emplace_back(section, message);
+        }
+    }
+    return outcome;
+}
+
+} // namespace
+
+void printWriteOutcome(const test::StringMap& errors, const SettingsModel& model, size_t pages,
+    const std::string& unit, const std::string& indent)
+{
+    const WriteOutcome outcome = writeOutcome(errors, model);
+    const auto share =
+        [&](size_t count) { return std::to_string(count) + " of " + counted(pages, unit); };
+    if (!outcome.unread.empty())
+    {
+        out() << indent << "Not written, as the camera did not answer their reading: "
+            << share(outcome.unread.size()) << ": " << joinedTitles(model, outcome.unread)
+            << ".\n";
+    }
+    if (!outcome.refused.empty())
+    {
+        out() << indent << "Refused by the camera: " << share(outcome.refused.size()) << ":";
+        for (size_t i = 0; i < outcome.refused.size(); ++i)
+        {
+            const auto& [section, answer] = outcome.refused[i];
+            out() << (i == 0 ? " " : "; ") << pageTitle(model, section) << " answered "
+                << quoted(answer);
+        }
+        out() << ".\n";
+    }
+    if (!outcome.unanswered.empty())
+    {
+        out() << indent << "No answer from the camera to the write of "
+            << share(outcome.unanswered.size()) << ": "
+            << joinedTitles(model, outcome.unanswered) << ".\n";
+    }
+    for (const auto& [section, message]: outcome.other)
+    {
+        out() << indent << "Not written, for the plugin's reason: " << pageTitle(model, section)
+            << ": " << quoted(message) << ".\n";
     }
 }
 

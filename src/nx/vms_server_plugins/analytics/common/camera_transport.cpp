@@ -16,6 +16,7 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include "log.h"
 #include "utils.h"
 
 namespace nx::vms_server_plugins::analytics {
@@ -31,9 +32,32 @@ std::string envText(const char* name)
     return value ? std::string(value) : std::string();
 }
 
+constexpr const char* kVerifyVariable = "VELTRIX_VERIFY_CAMERA_CERTIFICATE";
+
+bool certificateCheckOfEnvironment()
+{
+    const char* text = std::getenv(kVerifyVariable);
+    if (!text)
+        return false;
+    bool understood = true;
+    const bool verify = certificateCheckSwitch(text, &understood);
+    if (!understood)
+    {
+        std::string shown = text;
+        for (char& c: shown)
+        {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                c = '?'; //< One log line.
+        }
+        PLUGIN_LOG << kVerifyVariable << "=\"" << shown << "\" is none of 1, true, yes, on, "
+            "0, false, no, off: camera certificates are verified";
+    }
+    return verify;
+}
+
 std::atomic<bool>& verifyCertificateFlag()
 {
-    static std::atomic<bool> flag(toBool(envText("VELTRIX_VERIFY_CAMERA_CERTIFICATE")));
+    static std::atomic<bool> flag(certificateCheckOfEnvironment());
     return flag;
 }
 
@@ -50,6 +74,18 @@ CaFileSetting& caFileSetting()
 }
 
 } // namespace
+
+bool certificateCheckSwitch(const std::string& text, bool* understood)
+{
+    std::string word = text;
+    for (char& c: word)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const bool off = word == "0" || word == "false" || word == "no" || word == "off";
+    const bool on = word == "1" || word == "true" || word == "yes" || word == "on";
+    if (understood)
+        *understood = on || off;
+    return !off;
+}
 
 bool verifyCameraCertificate()
 {

@@ -96,8 +96,10 @@ nx::sdk::analytics::EventMetadataPacket* firstMessageEventPacket(const char* dat
 
 /**
  * A settings delivery. The first (`firstSettings` set, then cleared) shows the host the
- * camera's values read at creation instead of its defaults; a later one writes the host's
- * values to the camera, and a rule the camera did not take gets an error for its section.
+ * camera's values read at creation instead of its defaults, and a rule the camera did not
+ * answer then gets an error for its section, as its values are still the host's own; a later
+ * delivery writes the host's values to the camera, and a rule the camera did not take gets an
+ * error for its section.
  */
 template<typename Manager, typename ModelFunc>
 nx::sdk::Ptr<nx::sdk::SettingsResponse> deliverSettings(
@@ -108,6 +110,7 @@ nx::sdk::Ptr<nx::sdk::SettingsResponse> deliverSettings(
     {
         firstSettings = false;
         manager.updateCurrentSetting(values);
+        ruleErrors = manager.unreadSections();
     }
     else
     {

@@ -194,6 +194,21 @@ int RuleBuilderSet::updateCurrentSetting(Values& values) const
     return result;
 }
 
+RuleBuilderSet::Values RuleBuilderSet::unreadSections() const
+{
+    Values sections;
+    for (const auto& builder: m_builders)
+    {
+        // A rule the camera does not have has no section to tell it in.
+        if (builder->holdsCameraValues() || builder->getDefaultModel().empty())
+            continue;
+        const std::string sectionId = sectionIdOf(*builder);
+        if (!sectionId.empty())
+            sections[sectionId] = kPostGetRequestFail;
+    }
+    return sections;
+}
+
 int RuleBuilderSet::applyActiveSetting(Values& values, const std::string& activeSettingName)
 {
     int result = -1;

@@ -69,6 +69,13 @@ public:
 
     /** The camera's values into the host's, from every rule that holds them. */
     int updateCurrentSetting(Values& values) const;
+
+    /**
+     * The settings section of every rule the host is shown that holds no camera values (the
+     * camera left its reading unanswered, or answered about something else), mapped to the
+     * error the host is told: the host's own values stand for the rule until it is read.
+     */
+    Values unreadSections() const;
     int applyActiveSetting(Values& values, const std::string& activeSettingName);
     void resetActiveSetting();
 

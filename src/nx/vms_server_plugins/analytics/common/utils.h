@@ -49,11 +49,18 @@ int https_post(
 /**
  * Whether https_post has the camera's server certificate verified. Off by default: cameras
  * carry their own (mostly self-signed) certificates. Read once from the environment variable
- * VELTRIX_VERIFY_CAMERA_CERTIFICATE ("1" or "true" in any letter case switch it on) unless
+ * VELTRIX_VERIFY_CAMERA_CERTIFICATE (see certificateCheckSwitch) unless
  * setVerifyCameraCertificate() was called before.
  */
 bool verifyCameraCertificate();
 void setVerifyCameraCertificate(bool verify);
+
+/**
+ * The certificate check as a setting's text switches it: "1", "true", "yes" and "on" in any
+ * letter case switch it on, "0", "false", "no" and "off" off. Any other text switches it on
+ * too, with `understood` cleared: a typo must never switch a security check off.
+ */
+bool certificateCheckSwitch(const std::string& text, bool* understood = nullptr);
 
 /**
  * PEM file of the certificate authorities trusted when verification is on; empty: the
