@@ -503,6 +503,75 @@ TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)
     }
 }
 
+TEST(LineRules, secondLineOfThePairGoesBackAsTheCameraGaveIt)
+{
+    const std::string first = "&lineCrossStartX=10.000000&lineCrossStartY=20.000000"
+        "&lineCrossEndX=30.000000&lineCrossEndY=40.000000";
+    const auto answer =
+        [](const ParamList& second)
+        {
+            return lines({kQuietLineRecord, {{"regionCount", "1"}, {"regionBegin", "1"},
+                {"triggerDirection", "2"}}, coordinates(), second, {{"regionEnd", "1"}}});
+        };
+    const ParamList zeros{{"triggerDirection2", "1"}, {"lineCrossStartX2", "0"},
+        {"lineCrossStartY2", "0"}, {"lineCrossEndX2", "0"}, {"lineCrossEndY2", "0"}};
+    const ParamList partly{{"lineCrossStartX2", "50"}, {"lineCrossEndY2", "80"}};
+
+    struct Case
+    {
+        const char* name;
+        ParamList second; //< The second line's keys of the camera's answer.
+        std::map<int, std::string> figures; //< Figures the user draws, by slot.
+        std::string lineList; //< From "&regionCount=" to the schedule.
+    };
+    const std::vector<Case> cases{
+        {"a second line at zeros keeps its direction", zeros, {},
+            "&regionCount=1&regionBegin=1&triggerDirection=2&triggerDirection2=1" + first
+            + "&lineCrossStartX2=0.000000&lineCrossStartY2=0.000000&lineCrossEndX2=0.000000"
+            "&lineCrossEndY2=0.000000&regionEnd=1"},
+        {"a second line given in part goes back in part", partly, {},
+            "&regionCount=1&regionBegin=1&triggerDirection=2" + first
+            + "&lineCrossStartX2=50.000000&lineCrossEndY2=80.000000&regionEnd=2"},
+        {"the user redraws the first line; the second stays the camera's", zeros,
+            {{1, lineFigure(0.5, 0.5, 0.75, 0.75, "left")}},
+            "&regionCount=1&regionBegin=1&triggerDirection=1&triggerDirection2=1"
+            "&lineCrossStartX=50.000000&lineCrossStartY=50.000000&lineCrossEndX=75.000000"
+            "&lineCrossEndY=75.000000&lineCrossStartX2=0.000000&lineCrossStartY2=0.000000"
+            "&lineCrossEndX2=0.000000&lineCrossEndY2=0.000000&regionEnd=1"},
+        {"the user draws the second line: all of it is written", partly,
+            {{2, lineFigure(0.25, 0.25, 0.75, 0.25, "right")}},
+            "&regionCount=1&regionBegin=1&triggerDirection=2&triggerDirection2=2" + first
+            + "&lineCrossStartX2=25.000000&lineCrossStartY2=25.000000"
+            "&lineCrossEndX2=75.000000&lineCrossEndY2=25.000000&regionEnd=2"},
+        {"the user deletes the second line: its keys carry zeros", partly,
+            {{2, kEmptyFigure}},
+            "&regionCount=1&regionBegin=1&triggerDirection=2&triggerDirection2=0" + first
+            + "&lineCrossStartX2=0.000000&lineCrossStartY2=0.000000&lineCrossEndX2=0.000000"
+            "&lineCrossEndY2=0.000000&regionEnd=1"},
+    };
+
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        RuleCamera camera;
+        camera.camera.setParams(FakeCamera::kParamCgi, kDouble.paramType, answer(c.second));
+        auto builder = attachRule(kDouble, camera);
+        std::string err;
+        ASSERT_EQ(builder->postGetReqCommand(err), 0);
+        Values values;
+        builder->updateCurrentSetting(values);
+        for (const auto& [slot, figure]: c.figures)
+            values[figureId(kDouble, slot)] = figure;
+        camera.camera.clearRequests();
+        ASSERT_EQ(builder->applyCurrentSetting(values, err), 0);
+        const std::string query = lastRequest(camera);
+        const size_t start = query.find("&regionCount=");
+        const size_t end = query.find("&weekDayCount=");
+        ASSERT_NE(start, std::string::npos);
+        EXPECT_EQ(query.substr(start, end - start), c.lineList);
+    }
+}
+
 TEST(LineRules, lineListsHoldWhatTheRecordHoldsAtMost)
 {
     // Ten lines in the caller's table: a line past the rule's room would show as its own
