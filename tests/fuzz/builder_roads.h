@@ -22,11 +22,11 @@ void answerRoad(Builder& builder, const std::string& answer)
     SettingValues shown;
     builder.updateCurrentSetting(shown);
     checkHostValues(shown);
-    checkQuery(builder.createSetReqCommand());
+    checkQuery(builder.createSetReqCommand(), answer);
 
     std::string err;
     builder.applyCurrentSetting(shown, err);
-    checkQuery(builder.createSetReqCommand());
+    checkQuery(builder.createSetReqCommand(), answer);
 }
 
 template<typename Builder, typename... Args>

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
+#include <nx/vms_server_plugins/analytics/common/query_text.h>
 
 #include <support/log_capture.h>
 
@@ -144,6 +147,37 @@ void checkQuery(const std::string& query)
             fail("non-finite number in a CGI query", query);
         begin = query.find('=', begin + 1);
     }
+}
+
+void checkQuery(const std::string& query, const std::string& cameraAnswer)
+{
+    const nx::vms_server_plugins::analytics::CameraAnswer answer(cameraAnswer);
+    const auto givenByCamera =
+        [&answer](const std::string& key, const std::string& value)
+        {
+            for (const auto& line: answer.lines())
+            {
+                if (line.key == key
+                    && nx::vms_server_plugins::analytics::percentEncoded(line.value) == value)
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+    std::string checked;
+    size_t start = 0;
+    while (start < query.size())
+    {
+        const size_t end = std::min(query.find('&', start + 1), query.size());
+        const std::string pair = query.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        const bool isParameter = pair.rfind('&', 0) == 0 && equals != std::string::npos;
+        if (!isParameter || !givenByCamera(pair.substr(1, equals - 1), pair.substr(equals + 1)))
+            checked += pair;
+        start = end;
+    }
+    checkQuery(checked);
 }
 
 bool isFigureId(const std::string& id)

@@ -39,6 +39,13 @@ test::DeviceSpec unreachableDevice();
 /** A CGI query never carries a non-finite number ("inf", "nan" in any letter case). */
 void checkQuery(const std::string& query);
 
+/**
+ * The same for the query written after reading `cameraAnswer`, but for the values that are the
+ * camera's own text for their key (a switch written in a form no reader takes goes back as the
+ * camera wrote it): those are the camera's, not numbers the plugin made.
+ */
+void checkQuery(const std::string& query, const std::string& cameraAnswer);
+
 /** Whether the setting id names a figure (it ends in ".figure"). */
 bool isFigureId(const std::string& id);
 

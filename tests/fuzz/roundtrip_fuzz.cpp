@@ -569,8 +569,12 @@ bool damage(Pairs& list, Shape shape, const Rule& rule, Choices& choices)
     std::vector<size_t> places;
     for (size_t i = 0; i < list.size(); ++i)
     {
-        if (wanted.count(list[i].first))
+        // The fire spot's "regionCount" wraps its boxes; the boxes have a count of their own.
+        if (wanted.count(list[i].first)
+            && !(rule.figures == Figures::boxes && list[i].first == "regionCount"))
+        {
             places.push_back(i);
+        }
     }
     if (places.empty())
         return false;
@@ -582,7 +586,10 @@ bool damage(Pairs& list, Shape shape, const Rule& rule, Choices& choices)
     }
     int count = 0;
     analytics::readLeadingInt(list[place].second, count);
-    list[place].second = std::to_string(count == 0 || choices.chance(4) ? count + 1 : count - 1);
+    // A pair's region count of 0 would be the camera's own way of saying it has no lines.
+    const bool up = count == 0 || choices.chance(4)
+        || (rule.figures == Figures::linePair && list[place].first == "regionCount");
+    list[place].second = std::to_string(up ? count + 1 : count - 1);
     return true;
 }
 
@@ -703,8 +710,11 @@ std::optional<std::string> abilityValue(const CameraRule& camera, const std::str
     return std::nullopt;
 }
 
-/** A switch or number as the write carries the camera's text of it. */
-std::string writtenValue(const std::string& key, const std::string& text)
+/**
+ * A switch or number as the write carries the camera's text of it: a switch in a form no reader
+ * takes as the camera wrote it, a number that is no number not at all.
+ */
+std::optional<std::string> writtenValue(const std::string& key, const std::string& text)
 {
     if (kSwitchKeys.count(key))
     {
@@ -715,7 +725,7 @@ std::string writtenValue(const std::string& key, const std::string& text)
     int number = 0;
     if (analytics::readLeadingInt(text, number))
         return std::to_string(number);
-    return analytics::percentEncoded(text);
+    return std::nullopt;
 }
 
 /** A value the answer gives for the key; nullopt when it leaves it out or gives it empty. */
@@ -739,7 +749,7 @@ std::optional<std::string> expectedScalar(const std::string& key, const CameraRu
             return std::nullopt;
     }
     const auto text = given(camera, key);
-    return text ? std::optional(writtenValue(key, *text)) : std::nullopt;
+    return text ? writtenValue(key, *text) : std::nullopt;
 }
 
 std::string describe(const Rule& rule, const std::string& ability, const std::string& answer,
@@ -809,7 +819,8 @@ int checkFigures(const Rule& rule, const CameraRule& camera, const WriteCheck& c
                 || key == "startTime" || key == "endTime" || key == "next_weekDayURL",
                 "a figure list the answer left out is written: " + key);
         }
-        return 0;
+        // The counting line is always there, for a default schedule too.
+        return rule.figures == Figures::countingLine ? 1 : 0;
     }
     switch (rule.figures)
     {

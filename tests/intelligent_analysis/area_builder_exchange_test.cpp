@@ -368,10 +368,10 @@ TEST(AreaBuilderExchange, parameterAnswerEdgeCases)
             "&regionCount=1&regionBegin=1&pointCount=1&pointBegin=1&pointX=10.000000"
             "&pointY=20.000000&pointEnd=1&regionEnd=1&weekDayCount=1&weekDayBegin=1&weekDay=1"
             "&startTime=0&endTime=10&weekDayEnd=1", {}},
-        {"a number that does not read goes back as given, an empty one not at all",
+        {"numbers that are no number or empty are not written",
             {{"enableFlag", "1"}, {"alarmInterval", "a b"}, {"sensitivity", ""},
                 {"targetType", "9x"}, {"targetTypeEnable", "1"}}, "\n",
-            "&enableFlag=1&alarmInterval=a&targetTypeEnable=1&targetType=9", {}},
+            "&enableFlag=1&targetTypeEnable=1&targetType=9", {}},
         {"switches in forms no reader takes go back as given", {{"enableFlag", "on"},
             {"alarmOut", "1.0"}, {"alarmRecord", "TRUE"}, {"alarmSMTP", "x&y=1"}}, "\n",
             "&enableFlag=on&alarmOut=1.0&alarmRecord=1&alarmSMTP=x%26y%3D1", {}},

@@ -182,7 +182,8 @@ TEST(PeopleCount, parameterAnswers)
                 R"("points": [[0, 0], [0, 0]]}, "label": "PeopleCount#1#", )"
                 R"("showOnCamera": false})"}})},
         {"numbers that are not numbers keep theirs", cameraRule(),
-            {{"AlarmThreshold", "lots"}, {"ClearStatisticsInterval", ""}}, {}, camera},
+            {{"enableFlag", "1"}, {"AlarmThreshold", "lots"}, {"ClearStatisticsInterval", ""}},
+            {}, camera},
     };
 
     for (const Case& c: cases)

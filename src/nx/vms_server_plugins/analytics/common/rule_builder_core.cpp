@@ -748,13 +748,11 @@ void RuleBuilderCore::takeCameraSwitch(
 void RuleBuilderCore::takeCameraNumber(
     const CameraAnswer& answer, const std::string& cameraKey, int& target)
 {
+    // A text that is no number tells no value: the field is left to the camera, as if the
+    // answer had left it out.
     const std::string* text = answer.value(cameraKey);
-    if (!text)
-        return;
-    if (readLeadingInt(*text, target))
+    if (text && readLeadingInt(*text, target))
         m_facts[cameraKey] = CameraFact{true, {}};
-    else
-        m_facts[cameraKey] = CameraFact{true, *text};
 }
 
 void RuleBuilderCore::appendKnown(std::string& query, const std::string& cameraKey, int value) const

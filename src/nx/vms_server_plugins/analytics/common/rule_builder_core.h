@@ -176,8 +176,8 @@ struct CameraFact
 {
     bool known = false;
     /**
-     * The camera's own text of a switch or number that no reader takes ("on", "1.0", "x"): it
-     * goes back as the camera gave it, percent-encoded, until the user sets the field.
+     * The camera's own text of a switch that no reader takes ("on", "1.0"): it goes back as the
+     * camera gave it, percent-encoded, until the user sets the field.
      */
     std::string cameraText;
 };
@@ -314,7 +314,7 @@ protected:
      * kept as the camera's own (the switch shows off). A key without a value leaves it unknown.
      */
     void takeCameraSwitch(const CameraAnswer& answer, const std::string& cameraKey, bool& target);
-    /** A number of the answer; a text that is no number is kept as the camera's own. */
+    /** A number of the answer; a text that is no number leaves it unknown, as an absent one. */
     void takeCameraNumber(const CameraAnswer& answer, const std::string& cameraKey, int& target);
     /** "&key=value" when the key is known; the camera's own text, encoded, where it has one. */
     void appendKnown(std::string& query, const std::string& cameraKey, int value) const;

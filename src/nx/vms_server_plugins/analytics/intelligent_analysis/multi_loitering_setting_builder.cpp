@@ -72,12 +72,11 @@ int multiLoiteringSettingsBuilder::parseGetAbilityReqCommand(const std::string& 
 
 void multiLoiteringSettingsBuilder::onAnswerRead()
 {
-    // A limit the camera gave as a number stays, even below the minimum.
+    // A limit the camera gave stays, even below the minimum.
     const auto raise =
         [this](const std::string& key, int& limit, int minimum)
         {
-            const CameraFact& given = fact(key);
-            if ((!given.known || !given.cameraText.empty()) && limit < minimum)
+            if (!known(key) && limit < minimum)
                 limit = minimum;
         };
     raise(kMinimun, loiteringParam.minNum, minimumMin);
