@@ -411,6 +411,11 @@ TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)
                 "&lineCrossStartY2=60.000000&lineCrossEndX2=70.000000&lineCrossEndY2=80.000000"
                 "&regionEnd=2&weekDayCount=0";
         };
+    const auto replaced =
+        [](std::string text, const std::string& from, const std::string& to)
+        {
+            return text.replace(text.find(from), from.size(), to);
+        };
     const ParamList head{{"enableFlag", "0"}, {"alarmInterval", "10"}, {"alarmOut", "0"},
         {"alarmOut2", "0"}, {"alarmRecord", "0"}, {"alarmSMTP", "0"}, {"alarmFTP", "0"},
         {"alarmSound", "0"}, {"alarmLED", "0"}, {"weekDayCount", "0"}};
@@ -460,6 +465,9 @@ TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)
             singleAnswer(noFilter, "1", "2"), {}, {}, single(noFilterSent, "1", "2")},
         {"single: a flag in a form no reader takes goes back as given", kSingle,
             singleAnswer(noFilter, "on", "2"), {}, {}, single(noFilterSent, "on", "2")},
+        {"single: a direction code that is no number is not written", kSingle,
+            singleAnswer(noFilter, "0", "x"), {}, {},
+            replaced(single(noFilterSent, "0", "0"), "&triggerDirection=0", "")},
         {"single: one-way code 0, the user picks left", kSingle,
             singleAnswer(noFilter, "0", "0"), {{1, "left"}}, {}, single(noFilterSent, "0", "1")},
         {"single: target type 5 left as shown", kSingle,

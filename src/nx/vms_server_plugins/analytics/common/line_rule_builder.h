@@ -22,7 +22,7 @@ struct LineFacts
     bool fromCamera = false;
     /** Start x, start y, end x, end y given. */
     bool coordinates[4] = {};
-    /** The camera's texts of its direction keys; absent: not given. */
+    /** Its direction keys as they go back: the camera's switch text, its code; absent: not given. */
     std::optional<std::string> bidirection;
     std::optional<std::string> trigger;
 };

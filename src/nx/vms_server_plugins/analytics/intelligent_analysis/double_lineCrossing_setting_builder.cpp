@@ -143,12 +143,14 @@ CountedBlock::State doubleLineCrossingSettingsBuilder::readFigures(
         lines[i].pointCount = 0;
         if (!readLineCoordinates(valueOf, i == 0 ? "" : kSecondLine, lines[i], facts[i]))
             return CountedBlock::State::broken;
-        // A code read from the camera is stored as it comes.
+        // A code read from the camera is stored as it comes; one that is no number tells none.
         lines[i].direction = 0;
-        if (const std::string* text = entry.value(*directionKeys[i]))
+        int code = 0;
+        if (const std::string* text = entry.value(*directionKeys[i]);
+            text && readLeadingInt(*text, code))
         {
-            facts[i].trigger = *text;
-            readLeadingInt(*text, lines[i].direction);
+            facts[i].trigger = std::to_string(code);
+            lines[i].direction = code;
         }
     }
     if (take)

@@ -106,12 +106,15 @@ CountedBlock::State lineCrossingSettingsBuilder::readFigures(const CameraAnswer&
             facts[i].bidirection = *text;
             bidirectional = toBool(*text);
         }
+        // A direction code that is no number tells none: it is not written back.
         line.direction = 0;
-        if (const std::string* text = entry.value(kTriggerDirection))
+        int code = 0;
+        if (const std::string* text = entry.value(kTriggerDirection);
+            text && readLeadingInt(*text, code))
         {
-            facts[i].trigger = *text;
+            facts[i].trigger = std::to_string(code);
             if (!bidirectional)
-                readLeadingInt(*text, line.direction);
+                line.direction = code;
         }
     }
     if (take)

@@ -189,14 +189,18 @@ void peopleCountSettingsBuilder::readOwnValues(const CameraAnswer& answer)
 
 CountedBlock::State peopleCountSettingsBuilder::readFigures(const CameraAnswer& answer, bool take)
 {
-    // One line and no positions: the coordinates are always the counting line's.
+    // One line and no positions: the coordinates are always the counting line's, each known on
+    // its own; one that is no number tells none, as a number of the rule's that is none.
     lineConfig line = param.lines[0];
     LineFacts facts;
-    if (!readLineCoordinates(
-        [&answer](const std::string& key) { return answer.value(key); }, "", line, facts))
-    {
-        return CountedBlock::State::broken;
-    }
+    readLineCoordinates(
+        [&answer](const std::string& key) -> const std::string*
+        {
+            const std::string* text = answer.value(key);
+            float number = 0.0F;
+            return text && readLeadingFloat(*text, number) ? text : nullptr;
+        },
+        "", line, facts);
     if (std::none_of(std::begin(facts.coordinates), std::end(facts.coordinates),
         [](bool given) { return given; }))
     {
