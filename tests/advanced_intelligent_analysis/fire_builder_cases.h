@@ -84,6 +84,21 @@ inline const FireCase& fireRule(const std::string& key)
     return fireRules().front();
 }
 
+/** A rule as a camera keeps it with nothing set: every switch off, no figure, no schedule. */
+inline ParamList quietRecord(const FireCase& rule)
+{
+    ParamList record{{"enableFlag", "0"}, {"alarmInterval", "1"}, {"sensitivity", "1"},
+        {"alarmOut", "0"}, {"alarmOut2", "0"}, {"alarmRecord", "0"}, {"alarmSMTP", "0"},
+        {"alarmFTP", "0"}, {"alarmSound", "0"}, {"alarmLED", "0"}};
+    const ParamList figures = rule.figureSuffix == ".box"
+        ? ParamList{{"regionCount", "1"}, {"regionBegin", "1"},
+            {"motionDetectionAreaCount", "0"}, {"regionEnd", "1"}}
+        : ParamList{{"regionCount", "0"}};
+    record.insert(record.end(), figures.begin(), figures.end());
+    record.emplace_back("weekDayCount", "0");
+    return record;
+}
+
 /** The fake camera and the builders attached to it, each with its own connection copy. */
 struct FireCamera
 {
@@ -114,6 +129,17 @@ struct FireCamera
     void setParams(const FireCase& rule, ParamList params)
     {
         camera.setParams(FakeCamera::kParamCgi, rule.paramType, std::move(params));
+    }
+
+    /** A builder that has read `record` from the camera; the requests so far are forgotten. */
+    std::unique_ptr<AreaRuleBuilder> attachRead(const FireCase& rule, ParamList record)
+    {
+        setParams(rule, std::move(record));
+        auto builder = attach(rule);
+        std::string err;
+        builder->postGetReqCommand(err);
+        takeTargets();
+        return builder;
     }
 
     /** The set commands the camera got since the last call, whole; then forgotten. */

@@ -165,8 +165,9 @@ TEST(FireBuilderExchange, setCommandsWhole)
         SCOPED_TRACE(c.name);
         const FireCase& rule = fireRule(c.key);
         FireCamera camera;
-        camera.setParams(rule, {{"enableFlag", "0"}});
-        auto builder = camera.attach(rule);
+        // Every field read from the camera: the command carries each, the camera's or the
+        // user's.
+        auto builder = camera.attachRead(rule, quietRecord(rule));
         std::string err;
         if (!c.ability.empty())
         {
@@ -222,37 +223,24 @@ TEST(FireBuilderExchange, parameterAnswers)
                 R"([[0.026041666666666668,0.08333333333333333],)"
                 R"([0.10416666666666667,0.25]]},"label":"FireSpot#1#","showOnCamera":false})"}},
             ""},
-        {"a width before its box's topX adds to a left edge of 0", "FireSpot",
+        {"a width before its box's topX counts from that box's corner", "FireSpot",
             {{"motionDetectionAreaCount", "1"}, {"motionDetectionAreaBegin", "1"},
                 {"width", "96"}, {"topX", "48"}, {"topY", "0"}, {"height", "240"}},
             {{"FireSpot.box1.figure", R"({"figure":{"color":"#ff4081","points":)"
-                R"([[0.125,0],[0.25,1]]},"label":"FireSpot#1#","showOnCamera":false})"}},
+                R"([[0.125,0],[0.375,1]]},"label":"FireSpot#1#","showOnCamera":false})"}},
             ""},
-        {"a box beyond the count stops the reading", "FireSpot",
-            {{"motionDetectionAreaCount", "1"}, {"motionDetectionAreaBegin", "1"},
-                {"topX", "0"}, {"topY", "0"}, {"width", "384"}, {"height", "240"},
-                {"next_motionDetectionAreaURL", "2"}, {"topX", "5"}, {"enableFlag", "1"}},
-            with(slots("FireSpot", ".box", 2), {{"FireSpot.enable", "false"}}), ""},
-        {"box count above 8 and box 9 are ignored; reading goes on", "FireSpot",
-            {{"motionDetectionAreaCount", "12"}, {"motionDetectionAreaBegin", "9"},
-                {"topX", "10"}, {"width", "10"}, {"enableFlag", "1"}},
-            with(slots("FireSpot", ".box", 1), {{"FireSpot.enable", "true"}}), ""},
-        {"polygon reading stops at a region beyond the count", "SmokeFlame",
-            {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "3"},
-                {"pointBegin", "1"}, {"pointX", "0"}, {"pointY", "0"}, {"next_pointURL", "2"},
-                {"pointX", "50"}, {"pointY", "0"}, {"next_pointURL", "3"}, {"pointX", "50"},
-                {"pointY", "50"}, {"pointEnd", "3"}, {"next_regionURL", "2"},
-                {"pointCount", "3"}, {"alarmInterval", "99"}},
+        {"counts after their lists", "SmokeFlame",
+            {{"regionBegin", "1"}, {"pointBegin", "1"}, {"pointX", "0"}, {"pointY", "0"},
+                {"next_pointURL", "2"}, {"pointX", "50"}, {"pointY", "0"},
+                {"next_pointURL", "3"}, {"pointX", "50"}, {"pointY", "50"},
+                {"pointEnd", "3"}, {"pointCount", "3"}, {"regionEnd", "1"},
+                {"regionCount", "1"}, {"alarmInterval", "99"}},
             with(slots("SmokeFlame", ".polygon", 2), {
-                {"SmokeFlame.alarmInterval", "1"},
+                {"SmokeFlame.alarmInterval", "99"},
                 {"SmokeFlame.polygon1.figure", R"({"figure":{"color":"#b2ff59","points":)"
                     R"([[0,0],[0.5,0],[0.5,0.5]]},"label":"SmokeFlame#1#",)"
                     R"("showOnCamera":false})"}}),
             ""},
-        {"region count above 8 and region 9 are ignored", "SmokeFlame",
-            {{"regionCount", "9"}, {"regionBegin", "9"}, {"pointCount", "3"},
-                {"pointBegin", "1"}, {"pointX", "10"}, {"enableFlag", "1"}},
-            with(slots("SmokeFlame", ".polygon", 1), {{"SmokeFlame.enable", "true"}}), ""},
         {"numbers that are not numbers keep their values", "SmokeFlame",
             {{"alarmInterval", "soon"}, {"sensitivity", ""}, {"alarmOut", "1"}},
             {{"SmokeFlame.alarmInterval", "1"}, {"SmokeFlame.sensitivity", "1"},
@@ -266,15 +254,10 @@ TEST(FireBuilderExchange, parameterAnswers)
         {"entries that all end at 0 count as no schedule", "SmokeFlame",
             {{"weekDayCount", "3"}, {"weekDayBegin", "1"}, {"weekDay", "1"},
                 {"startTime", "0"}, {"endTime", "0"}, {"next_weekDayURL", "2"},
-                {"weekDay", "2"}, {"endTime", "0"}, {"next_weekDayURL", "3"},
-                {"weekDay", "3"}, {"endTime", "0"}, {"weekDayEnd", "3"}},
+                {"weekDay", "2"}, {"startTime", "0"}, {"endTime", "0"},
+                {"next_weekDayURL", "3"}, {"weekDay", "3"}, {"startTime", "0"},
+                {"endTime", "0"}, {"weekDayEnd", "3"}},
             {}, "&weekDayCount=0"},
-        {"an entry beyond the count stops the reading", "Smoker",
-            {{"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "3"},
-                {"startTime", "60"}, {"endTime", "600"}, {"next_weekDayURL", "2"},
-                {"weekDay", "4"}, {"enableFlag", "1"}},
-            {{"Smoker.enable", "false"}},
-            "&weekDayCount=1&weekDayBegin=1&weekDay=3&startTime=60&endTime=600&weekDayEnd=1"},
     };
 
     for (const auto& c: cases)
@@ -305,72 +288,72 @@ TEST(FireBuilderExchange, parameterAnswers)
     }
 }
 
-TEST(FireBuilderExchange, scheduleEntriesBeyondSeventyAreDroppedAndTheReadingGoesOn)
+TEST(FireBuilderExchange, answersThatDoNotAddUpAreNoReading)
 {
-    // The camera announces 80 entries and lists 71: the 71st has no place in the record, and
-    // had it one, it would land on the figures held after the schedule.
-    ParamList schedule{{"weekDayCount", "80"}};
-    std::string sent = "&weekDayCount=70&weekDayBegin=1";
-    for (int i = 1; i <= 70; ++i)
+    // Lists whose entries disagree with their counts, or that run past what a record holds:
+    // the rule is not read, the camera's lists stay as they are, and nothing is written.
+    ParamList seventyOne{{"weekDayCount", "80"}};
+    for (int i = 1; i <= 71; ++i)
     {
-        const std::string day = std::to_string(i % 7);
-        const std::string start = std::to_string(60 * i);
-        const std::string end = std::to_string(60 * i + 30);
-        schedule.insert(schedule.end(), {{i == 1 ? "weekDayBegin" : "next_weekDayURL",
-            std::to_string(i)}, {"weekDay", day}, {"startTime", start}, {"endTime", end}});
-        sent += "&weekDay=" + day + "&startTime=" + start + "&endTime=" + end
-            + (i < 70 ? "&next_weekDayURL=" + std::to_string(i + 1) : "&weekDayEnd=70");
+        seventyOne.insert(seventyOne.end(), {{i == 1 ? "weekDayBegin" : "next_weekDayURL",
+            std::to_string(i)}, {"weekDay", std::to_string(i % 7)},
+            {"startTime", std::to_string(60 * i)}, {"endTime", std::to_string(60 * i + 30)}});
     }
-    schedule.insert(schedule.end(),
-        {{"next_weekDayURL", "71"}, {"weekDay", "0"}, {"alarmOut", "1"}});
-
     struct Case
     {
+        const char* name;
         std::string key;
-        ParamList figures;
-        std::string sentFigures;
+        ParamList answer;
     };
     const std::vector<Case> cases{
-        {"FireSpot",
-            {{"motionDetectionAreaCount", "2"}, {"motionDetectionAreaBegin", "1"},
-                {"topX", "10"}, {"topY", "20"}, {"width", "30"}, {"height", "40"},
-                {"next_motionDetectionAreaURL", "2"}, {"topX", "100"}, {"topY", "0"},
-                {"width", "284"}, {"height", "240"}},
-            "&regionCount=1&regionBegin=1&motionDetectionAreaCount=2"
-            "&motionDetectionAction=cover&motionDetectionAreaBegin=1"
-            "&topX=10&topY=20&width=30&height=40&next_motionDetectionAreaURL=2"
-            "&topX=100&topY=0&width=284&height=240&motionDetectionAreaEnd=2&regionEnd=1"},
-        {"SmokeFlame",
-            {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "3"},
-                {"pointBegin", "1"}, {"pointX", "0"}, {"pointY", "0"}, {"next_pointURL", "2"},
-                {"pointX", "50"}, {"pointY", "0"}, {"next_pointURL", "3"}, {"pointX", "50"},
-                {"pointY", "50"}, {"pointEnd", "3"}, {"regionEnd", "1"}},
-            "&regionCount=1&regionBegin=1&pointCount=3&pointBegin=1&pointX=0.000000"
-            "&pointY=0.000000&next_pointURL=2&pointX=50.000000&pointY=0.000000&next_pointURL=3"
-            "&pointX=50.000000&pointY=50.000000&pointEnd=3&regionEnd=1"},
+        {"a box beyond the count", "FireSpot",
+            {{"enableFlag", "1"}, {"motionDetectionAreaCount", "1"},
+                {"motionDetectionAreaBegin", "1"}, {"topX", "0"}, {"topY", "0"},
+                {"width", "384"}, {"height", "240"}, {"next_motionDetectionAreaURL", "2"},
+                {"topX", "5"}, {"topY", "5"}, {"width", "5"}, {"height", "5"}}},
+        {"a box count above eight", "FireSpot",
+            {{"enableFlag", "1"}, {"motionDetectionAreaCount", "12"},
+                {"motionDetectionAreaBegin", "9"}, {"topX", "10"}, {"topY", "10"},
+                {"width", "10"}, {"height", "10"}}},
+        {"a box without its height", "FireSpot",
+            {{"enableFlag", "1"}, {"motionDetectionAreaCount", "1"},
+                {"motionDetectionAreaBegin", "1"}, {"topX", "10"}, {"topY", "10"},
+                {"width", "10"}}},
+        {"a region beyond the count", "SmokeFlame",
+            {{"alarmInterval", "99"}, {"regionCount", "1"}, {"regionBegin", "1"},
+                {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "0"}, {"pointY", "0"},
+                {"next_regionURL", "2"}, {"pointCount", "1"}, {"pointBegin", "1"},
+                {"pointX", "5"}, {"pointY", "5"}}},
+        {"a region count above eight", "SmokeFlame",
+            {{"enableFlag", "1"}, {"regionCount", "9"}, {"regionBegin", "9"},
+                {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "10"}, {"pointY", "10"}}},
+        {"an entry beyond the count", "Smoker",
+            {{"enableFlag", "1"}, {"weekDayCount", "1"}, {"weekDayBegin", "1"},
+                {"weekDay", "3"}, {"startTime", "60"}, {"endTime", "600"},
+                {"next_weekDayURL", "2"}, {"weekDay", "4"}, {"startTime", "60"},
+                {"endTime", "600"}}},
+        {"seventy-one entries under a count of eighty", "SmokeFlame", seventyOne},
     };
 
     for (const auto& c: cases)
     {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.name);
         const FireCase& rule = fireRule(c.key);
         FireCamera camera;
-        ParamList answer{{"enableFlag", "1"}, {"alarmInterval", "9"}, {"sensitivity", "2"}};
-        answer.insert(answer.end(), c.figures.begin(), c.figures.end());
-        answer.insert(answer.end(), schedule.begin(), schedule.end());
-        camera.setParams(rule, answer);
+        camera.setParams(rule, c.answer);
         auto builder = camera.attach(rule);
         std::string err;
-        ASSERT_EQ(builder->postGetReqCommand(err), 0);
+        EXPECT_EQ(builder->postGetReqCommand(err), -1);
+        EXPECT_EQ(err.rfind(rule.paramLabel, 0), 0U) << err;
+        EXPECT_FALSE(builder->holdsCameraValues());
+        EXPECT_NE(builder->getDefaultModel(), ""); //< Still supported: read again later.
+
         Values values;
         builder->updateCurrentSetting(values);
         camera.takeTargets();
-
-        ASSERT_EQ(builder->applyCurrentSetting(values, err), 0);
-        EXPECT_EQ(camera.takeTargets(), std::vector<std::string>{setPrefix(rule)
-            + "&enableFlag=1&alarmInterval=9&sensitivity=2&alarmOut=1&alarmOut2=0"
-            "&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0" + c.sentFigures
-            + sent});
+        err.clear();
+        EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
+        EXPECT_TRUE(camera.takeTargets().empty());
     }
 }
 
@@ -389,8 +372,7 @@ TEST(FireBuilderExchange, boxCornersAreOrderedBeforeTheSizeIsTaken)
     {
         SCOPED_TRACE(points);
         FireCamera camera;
-        camera.setParams(rule, {{"enableFlag", "0"}});
-        auto builder = camera.attach(rule);
+        auto builder = camera.attachRead(rule, quietRecord(rule));
         Values values{{"FireSpot.box1.figure", figure("#ff4081", points, "FireSpot#1#")}};
         std::string err;
         EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
@@ -434,8 +416,7 @@ TEST(FireBuilderExchange, smokerSensitivityStaysWithThePlugin)
 {
     const FireCase& rule = fireRule("Smoker");
     FireCamera camera;
-    camera.setParams(rule, {{"enableFlag", "1"}, {"sensitivity", "2"}});
-    auto builder = camera.attach(rule);
+    auto builder = camera.attachRead(rule, {{"enableFlag", "1"}, {"sensitivity", "2"}});
 
     Values values;
     builder->updateCurrentSetting(values);
@@ -470,12 +451,13 @@ TEST(FireBuilderExchange, refusalsAndFailures)
             EXPECT_EQ(err, "before;" + rule.abilityLabel + refusal);
             EXPECT_NE(builder->getSupportModel(), "");
         }
-        for (const std::string& answer: {refusal, "OK\n" + refusal, refusal + " OK"})
+        for (const std::string& answer: {refusal, "OK\n" + refusal, refusal + " OK",
+            std::string("Error: NOT OK"), std::string("ERROR: BAD TOKEN\nOK")})
         {
             SCOPED_TRACE("refused set, labelled: " + answer);
             FireCamera camera;
             camera.camera.refuseSet(FakeCamera::kParamCgi, rule.paramType, answer);
-            auto builder = camera.attach(rule);
+            auto builder = camera.attachRead(rule, quietRecord(rule));
             std::string err;
             Values values;
             EXPECT_EQ(builder->applyCurrentSetting(values, err), -1);
@@ -488,7 +470,8 @@ TEST(FireBuilderExchange, refusalsAndFailures)
             camera.camera.setDrop(FakeCamera::kParamCgi, rule.abilityType, true);
             auto builder = camera.attach(rule);
             std::string err;
-            Values values;
+            // A change of the user's is all the builder has to write.
+            Values values{{rule.key + ".enable", "true"}};
             EXPECT_NE(builder->postGetAbilityReqCommand(err), 0);
             EXPECT_NE(builder->postGetReqCommand(err), 0);
             EXPECT_NE(builder->applyCurrentSetting(values, err), 0);

@@ -199,27 +199,44 @@ TEST_F(HttpClientTest, AnotherHostInBetweenDropsTheMark)
     }
 }
 
-TEST_F(HttpClientTest, TwoPortsOfOneHostShareTheCache)
+TEST_F(HttpClientTest, CamerasBehindOneAddressKeepTheirOwnChallenges)
 {
+    // Two cameras on one address and two ports (an encoder, a router forwarding ports): the
+    // cache is the camera's whose challenge it holds, so the other never gets a header built
+    // on a challenge it did not send.
     FakeCamera other;
     other.setParams(FakeCamera::kParamCgi, kInfoType, {{"deviceName", "cam-2"}});
-    ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
-
-    // The other port gets the first camera's challenge at once; it refuses it as stale and
-    // the call recovers with the other camera's own challenge.
-    const Outcome outcome = httpGet(other.host(), other.httpPort());
-    EXPECT_EQ(0, outcome.result);
-    EXPECT_EQ("deviceName=cam-2\n", outcome.answer);
-
-    const auto requests = other.requests();
-    ASSERT_EQ(3u, requests.size());
-    EXPECT_EQ(camera.nonce(), fields(requests[0])["nonce"]);
-    EXPECT_EQ("00000002", fields(requests[0])["nc"]);
-    EXPECT_EQ(401, requests[0].status);
-    EXPECT_TRUE(requests[1].authorization.empty());
-    EXPECT_EQ(other.nonce(), fields(requests[2])["nonce"]);
-    EXPECT_EQ("00000001", fields(requests[2])["nc"]);
-    EXPECT_EQ(200, requests[2].status);
+    struct Step
+    {
+        FakeCamera* camera;
+        size_t requestCount;
+        const char* nc;
+    };
+    const std::vector<Step> steps{
+        {&camera, 2, "00000001"},
+        {&other, 2, "00000001"},
+        {&other, 1, "00000002"},
+        {&camera, 2, "00000001"},
+    };
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        SCOPED_TRACE("step " + std::to_string(i));
+        FakeCamera& target = *steps[i].camera;
+        target.clearRequests();
+        const Outcome outcome = httpGet(target.host(), target.httpPort());
+        EXPECT_EQ(0, outcome.result);
+        const auto requests = target.requests();
+        ASSERT_EQ(steps[i].requestCount, requests.size());
+        if (steps[i].requestCount == 2)
+        {
+            EXPECT_TRUE(requests[0].authorization.empty());
+        }
+        EXPECT_EQ(target.nonce(), fields(requests.back())["nonce"]);
+        EXPECT_EQ(steps[i].nc, fields(requests.back())["nc"]);
+        for (const auto& request: requests)
+            EXPECT_NE(200 == request.status, request.authorization.empty());
+    }
+    EXPECT_EQ("deviceName=cam-2\n", httpGet(other.host(), other.httpPort()).answer);
 }
 
 TEST_F(HttpClientTest, StaleNonceIsRecoveredInOneCall)

@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
+#include <nx/vms_server_plugins/analytics/common/query_text.h>
 
 #include <support/log_capture.h>
 
@@ -132,45 +134,10 @@ void fail(const std::string& what, const std::string& detail)
 
 void checkQuery(const std::string& query)
 {
-    checkQuery(query, {});
-}
-
-void checkQuery(const std::string& query, const std::string& cameraAnswer)
-{
-    // The answer's values by key: each line's first run of non-blank characters after "=".
-    std::multimap<std::string, std::string> answered;
-    for (size_t start = 0; start < cameraAnswer.size();)
+    // A value starts after "=" and runs to the next "&".
+    size_t begin = query.find('=');
+    while (begin != std::string::npos)
     {
-        size_t end = cameraAnswer.find('\n', start);
-        if (end == std::string::npos)
-            end = cameraAnswer.size();
-        const std::string line = cameraAnswer.substr(start, end - start);
-        start = end + 1;
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        size_t valueStart = line.find_first_not_of(" \t\r\v\f", equals + 1);
-        if (valueStart == std::string::npos)
-            valueStart = line.size();
-        const size_t valueEnd = line.find_first_of(" \t\r\v\f", valueStart);
-        answered.emplace(line.substr(0, equals), line.substr(valueStart,
-            valueEnd == std::string::npos ? std::string::npos : valueEnd - valueStart));
-    }
-
-    // A parameter is "&" key "=" value; the value runs to the next "&".
-    for (size_t begin = query.find('='); begin != std::string::npos;
-        begin = query.find('=', begin + 1))
-    {
-        const size_t keyStart = query.rfind('&', begin);
-        const std::string key = keyStart == std::string::npos
-            ? std::string() : query.substr(keyStart + 1, begin - keyStart - 1);
-        const size_t valueEnd = query.find('&', begin + 1);
-        const std::string value = percentDecoded(query.substr(begin + 1,
-            valueEnd == std::string::npos ? std::string::npos : valueEnd - begin - 1));
-        const auto [first, last] = answered.equal_range(key);
-        if (std::any_of(first, last, [&value](const auto& item) { return item.second == value; }))
-            continue;
-
         size_t start = begin + 1;
         if (start < query.size() && (query[start] == '+' || query[start] == '-'))
             ++start;
@@ -179,6 +146,7 @@ void checkQuery(const std::string& query, const std::string& cameraAnswer)
             word += (char) std::tolower((unsigned char) query[i]);
         if (word == "inf" || word == "nan")
             fail("non-finite number in a CGI query", query);
+        begin = query.find('=', begin + 1);
     }
 }
 
@@ -208,6 +176,37 @@ std::string percentDecoded(const std::string& text)
         }
     }
     return decoded;
+}
+
+void checkQuery(const std::string& query, const std::string& cameraAnswer)
+{
+    const nx::vms_server_plugins::analytics::CameraAnswer answer(cameraAnswer);
+    const auto givenByCamera =
+        [&answer](const std::string& key, const std::string& value)
+        {
+            for (const auto& line: answer.lines())
+            {
+                if (line.key == key
+                    && nx::vms_server_plugins::analytics::percentEncoded(line.value) == value)
+                {
+                    return true;
+                }
+            }
+            return false;
+        };
+    std::string checked;
+    size_t start = 0;
+    while (start < query.size())
+    {
+        const size_t end = std::min(query.find('&', start + 1), query.size());
+        const std::string pair = query.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        const bool isParameter = pair.rfind('&', 0) == 0 && equals != std::string::npos;
+        if (!isParameter || !givenByCamera(pair.substr(1, equals - 1), pair.substr(equals + 1)))
+            checked += pair;
+        start = end;
+    }
+    checkQuery(checked);
 }
 
 bool isFigureId(const std::string& id)

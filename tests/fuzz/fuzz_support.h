@@ -40,9 +40,9 @@ test::DeviceSpec unreachableDevice();
 void checkQuery(const std::string& query);
 
 /**
- * The same for a command written from a camera's answer: a value that the answer gave for its
- * key and that goes back as the camera wrote it (a switch or a code no reader takes) is the
- * camera's own text, not a number the library wrote.
+ * The same for the query written after reading `cameraAnswer`, but for the values that are the
+ * camera's own text for their key (a switch written in a form no reader takes goes back as the
+ * camera wrote it): those are the camera's, not numbers the plugin made.
  */
 void checkQuery(const std::string& query, const std::string& cameraAnswer);
 

@@ -1,10 +1,12 @@
-// A camera's rule read, shown to the host and written back unchanged: the write carries what
-// the camera held (switches, numbers and codes equal, every region, line, box and schedule
-// entry there). What the answer leaves out is written as the builder holds it (multi-loitering
-// limits no lower than the camera's minimums), and a switched-on rule with figures but no
-// schedule gets the whole week. Each input is made into the ability and parameter answers of a
-// camera that describes its rule consistently, as a camera writes its own lists, and goes
-// through every intelligent analysis and fire and smoke rule.
+// A camera's rule read, shown to the host and written back: a write of unchanged values
+// carries what the camera held, key by key, and nothing else (a switch or number in a form no
+// reader takes goes back as the camera gave it, a key the answer leaves out or gives empty is
+// not written, a list it leaves out is not written); a write with one change of the user's
+// differs in that value alone. An answer cut short, or whose lists do not add up, is no
+// reading: nothing goes out but the user's change. Each input is made into the ability and
+// parameter answers of a camera, written as a camera writes them or in one of those shapes
+// (counts after their lists, lists left out, cut short, counts that disagree, an entry without
+// a key), and goes through every intelligent analysis and fire and smoke rule.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +23,9 @@
 #include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/fire_spot_setting_builder.h>
 #include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/smoke_flame_setting_builder.h>
 #include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/smoker_setting_builder.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
+#include <nx/vms_server_plugins/analytics/common/query_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/double_lineCrossing_setting_builder.h>
 #include <nx/vms_server_plugins/analytics/intelligent_analysis/enterarea_setting_builder.h>
@@ -85,6 +89,17 @@ private:
     uint64_t m_state = 0xCBF29CE484222325ULL;
 };
 
+/** How an answer is damaged or reshaped; `none` is a camera's own writing. */
+enum class Shape
+{
+    none,
+    countsAfterLists, //< Every count after the entries it counts: still a whole reading.
+    listsLeftOut,     //< The figure list, the schedule or both are not in the answer.
+    cut,              //< The answer stops inside a key: no reading.
+    countOff,         //< A count one more or less than its entries: no reading.
+    keyMissing,       //< An entry without one of its keys: no reading.
+};
+
 /** What the first byte asks of the camera. */
 struct Scenario
 {
@@ -93,7 +108,9 @@ struct Scenario
     bool oddCodes = false;      //< Codes and numbers outside what the pages offer.
     bool full = false;          //< Eight figures of eight points, seventy schedule entries.
     bool doubleZeroBlock = false; //< A double line region block under "regionCount=0".
+    bool loose = false;         //< Values given empty, switches and numbers in odd forms.
     bool oneOutput = false;     //< The ability answer gives one alarm output.
+    Shape shape = Shape::none;
 };
 
 Scenario scenarioOf(Choices& choices)
@@ -105,7 +122,10 @@ Scenario scenarioOf(Choices& choices)
     scenario.oddCodes = bits & 0x04;
     scenario.full = bits & 0x08;
     scenario.doubleZeroBlock = bits & 0x10;
+    scenario.loose = bits & 0x20;
     scenario.oneOutput = bits & 0x80;
+    if (bits & 0x40)
+        scenario.shape = (Shape) (1 + choices.below(5));
     return scenario;
 }
 
@@ -159,13 +179,31 @@ const std::set<std::string> kSwitchKeys{"enableFlag", "alarmOut", "alarmOut2", "
     "alarmSMTP", "alarmFTP", "alarmSound", "alarmLED", "alarmSnap", "targetTypeEnable", "draw",
     "forbiddenTypeEnable", "OSDEnable", "CorrectionEnable", "AlarmEnable"};
 
-/** Keys that start the figure and schedule lists of a set command. */
-const std::set<std::string> kListKeys{
-    "areaParamAction", "regionCount", "lineCrossStartX", "weekDayCount"};
+/** Every switch and number any of the rules has. */
+const std::vector<std::string> kScalarKeys{"enableFlag", "alarmInterval", "sensitivity",
+    "targetTypeEnable", "targetType", "alarmOut", "alarmOut2", "alarmRecord", "alarmSMTP",
+    "alarmFTP", "alarmSound", "alarmLED", "alarmSnap", "draw", "minLeftTime",
+    "forbiddenTypeEnable", "minNum", "maxNum", "minLoiterTime", "OSDEnable",
+    "ClearStatisticsInterval", "RegionType", "CorrectionEnable", "AlarmEnable",
+    "AlarmThreshold"};
 
-/** Ability keys that bound a multi-loitering limit from below, and their limits. */
+/** Keys of the figure and schedule lists of a set command. */
+const std::set<std::string> kListKeys{"areaParamAction", "regionCount", "regionBegin",
+    "pointCount", "pointBegin", "pointX", "pointY", "next_pointURL", "pointEnd",
+    "next_regionURL", "regionEnd", "isBidirection", "triggerDirection", "triggerDirection2",
+    "lineCrossStartX", "lineCrossStartY", "lineCrossEndX", "lineCrossEndY", "lineCrossStartX2",
+    "lineCrossStartY2", "lineCrossEndX2", "lineCrossEndY2", "motionDetectionAreaCount",
+    "motionDetectionAction", "motionDetectionAreaBegin", "topX", "topY", "width", "height",
+    "next_motionDetectionAreaURL", "motionDetectionAreaEnd", "weekDayCount", "weekDayBegin",
+    "weekDay", "startTime", "endTime", "next_weekDayURL", "weekDayEnd"};
+
+/** Ability keys that bound a multi-loitering limit from below. */
 const std::map<std::string, std::string> kLimitMinimums{
     {"minNum", "minimumMin"}, {"maxNum", "maximumMin"}, {"minLoiterTime", "minTimeMin"}};
+
+/** The four coordinate keys of a line. */
+const char* const kCoordinateKeys[] = {
+    "lineCrossStartX", "lineCrossStartY", "lineCrossEndX", "lineCrossEndY"};
 
 struct Point
 {
@@ -175,7 +213,8 @@ struct Point
 struct Line
 {
     int code = 0; //< The rule's direction code as the camera's keys give it.
-    bool bidirectional = false;
+    std::string bidirection; //< As the camera wrote "isBidirection".
+    /** As the camera wrote them; empty: the key is not in the answer. */
     std::string coordinates[4];
 };
 
@@ -198,12 +237,15 @@ struct Entry
 struct CameraRule
 {
     Pairs ability;
-    std::map<std::string, std::string> scalars; //< Keys the answer names.
+    std::map<std::string, std::string> scalars; //< Keys the answer names, values as written.
     std::vector<std::vector<Point>> regions;
     std::vector<Line> lines;
     bool pairRegion = true; //< Double line crossing: the camera counts its region.
     std::vector<Box> boxes;
     std::vector<Entry> schedule;
+    /** The answer leaves the figure list or the schedule out. */
+    bool figuresLeftOut = false;
+    bool scheduleLeftOut = false;
 };
 
 //-------------------------------------------------------------------------------------------------
@@ -212,14 +254,20 @@ struct CameraRule
 std::string numberText(Choices& choices, const Scenario& scenario)
 {
     static const int kOdd[] = {-1, 0, 3, 7, 99999, 2147483647, -2147483647 - 1};
+    static const char* const kLoose[] = {"", "1.0", "abc", "12x", "-", "%20"};
+    if (scenario.loose && choices.chance(2))
+        return kLoose[choices.below((int) std::size(kLoose))];
     if (scenario.oddCodes && choices.chance(3))
         return std::to_string(kOdd[choices.below((int) std::size(kOdd))]);
     return std::to_string(choices.below(6) == 0 ? choices.below(1801) : choices.below(6));
 }
 
-std::string switchText(Choices& choices)
+std::string switchText(Choices& choices, const Scenario& scenario)
 {
     static const char* const kTexts[] = {"0", "1", "true", "false", "TRUE", "2", "on"};
+    static const char* const kLoose[] = {"", "1.0", "yes", "01", "x&y=1", "False"};
+    if (scenario.loose && choices.chance(2))
+        return kLoose[choices.below((int) std::size(kLoose))];
     return kTexts[choices.below((int) std::size(kTexts))];
 }
 
@@ -249,7 +297,7 @@ bool drawn(const Line& line)
 {
     for (const std::string& coordinate: line.coordinates)
     {
-        if (cameraFloat(coordinate) != 0)
+        if (!coordinate.empty() && cameraFloat(coordinate) != 0)
             return true;
     }
     return false;
@@ -273,8 +321,8 @@ CameraRule cameraRuleOf(const Rule& rule, const std::vector<std::string>& scalar
     {
         if (scenario.leavesOut && choices.chance(2))
             continue;
-        camera.scalars[key] =
-            kSwitchKeys.count(key) ? switchText(choices) : numberText(choices, scenario);
+        camera.scalars[key] = kSwitchKeys.count(key)
+            ? switchText(choices, scenario) : numberText(choices, scenario);
     }
 
     const int figureCount = scenario.full ? 8 : choices.below(9);
@@ -302,12 +350,20 @@ CameraRule cameraRuleOf(const Rule& rule, const std::vector<std::string>& scalar
             for (int i = 0; i < count; ++i)
             {
                 Line line;
-                line.bidirectional = !pair && choices.chance(3);
+                line.bidirection = scenario.loose && choices.chance(2)
+                    ? (choices.chance(4) ? "on" : "1.0")
+                    : (choices.chance(3) ? "1" : "0");
                 line.code = scenario.oddCodes && choices.chance(3)
                     ? choices.below(12) - 2
                     : choices.below(3);
                 for (std::string& coordinate: line.coordinates)
                     coordinate = choices.chance(1) ? "0" : coordinateText(choices, 100);
+                // The second line of a pair may be given in part; the first whole.
+                if (pair && i == 1 && scenario.leavesOut)
+                {
+                    for (std::string& coordinate: line.coordinates)
+                        coordinate = choices.chance(3) ? std::string() : coordinate;
+                }
                 camera.lines.push_back(line);
             }
             break;
@@ -334,17 +390,32 @@ CameraRule cameraRuleOf(const Rule& rule, const std::vector<std::string>& scalar
         entry.end = choices.chance(1) ? 0 : entry.start + choices.below(86401 - entry.start);
         camera.schedule.push_back(entry);
     }
+
+    if (scenario.shape == Shape::listsLeftOut)
+    {
+        const int leftOut = 1 + choices.below(3);
+        camera.figuresLeftOut = leftOut & 1;
+        camera.scheduleLeftOut = leftOut & 2;
+    }
     return camera;
 }
 
-/** The camera's lists, each in the form the camera writes it. */
-Pairs figureLists(const Rule& rule, const CameraRule& camera)
+/** The camera's figure list in the form the camera writes it. */
+Pairs figureList(const Rule& rule, const CameraRule& camera)
 {
     Pairs pairs;
     const auto add = [&pairs](const std::string& key, const std::string& value)
         { pairs.emplace_back(key, value); };
     const auto addNumber = [&add](const std::string& key, int value)
         { add(key, std::to_string(value)); };
+    const auto addCoordinates = [&add](const Line& line, const std::string& suffix)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                if (!line.coordinates[k].empty())
+                    add(kCoordinateKeys[k] + suffix, line.coordinates[k]);
+            }
+        };
 
     switch (rule.figures)
     {
@@ -378,12 +449,9 @@ Pairs figureLists(const Rule& rule, const CameraRule& camera)
             {
                 const Line& line = camera.lines[i];
                 addNumber(i == 0 ? "regionBegin" : "next_regionURL", i + 1);
-                add("isBidirection", line.bidirectional ? "1" : "0");
+                add("isBidirection", line.bidirection);
                 addNumber("triggerDirection", line.code);
-                add("lineCrossStartX", line.coordinates[0]);
-                add("lineCrossStartY", line.coordinates[1]);
-                add("lineCrossEndX", line.coordinates[2]);
-                add("lineCrossEndY", line.coordinates[3]);
+                addCoordinates(line, "");
             }
             if (count > 0)
                 addNumber("regionEnd", count);
@@ -393,29 +461,16 @@ Pairs figureLists(const Rule& rule, const CameraRule& camera)
         {
             addNumber("regionCount", camera.pairRegion ? 1 : 0);
             add("regionBegin", "1");
-            for (int i = 0; i < 2; ++i)
-                addNumber(i == 0 ? "triggerDirection" : "triggerDirection2", camera.lines[i].code);
-            for (int i = 0; i < 2; ++i)
-            {
-                const std::string suffix = i == 0 ? "" : "2";
-                const Line& line = camera.lines[i];
-                add("lineCrossStartX" + suffix, line.coordinates[0]);
-                add("lineCrossStartY" + suffix, line.coordinates[1]);
-                add("lineCrossEndX" + suffix, line.coordinates[2]);
-                add("lineCrossEndY" + suffix, line.coordinates[3]);
-            }
+            addNumber("triggerDirection", camera.lines[0].code);
+            addNumber("triggerDirection2", camera.lines[1].code);
+            addCoordinates(camera.lines[0], "");
+            addCoordinates(camera.lines[1], "2");
             add("regionEnd", "1");
             break;
         }
         case Figures::countingLine:
-        {
-            const Line& line = camera.lines[0];
-            add("lineCrossStartX", line.coordinates[0]);
-            add("lineCrossStartY", line.coordinates[1]);
-            add("lineCrossEndX", line.coordinates[2]);
-            add("lineCrossEndY", line.coordinates[3]);
+            addCoordinates(camera.lines[0], "");
             break;
-        }
         case Figures::boxes:
         {
             const int count = (int) camera.boxes.size();
@@ -441,46 +496,154 @@ Pairs figureLists(const Rule& rule, const CameraRule& camera)
             break;
         }
     }
-
-    const int entries = (int) camera.schedule.size();
-    addNumber("weekDayCount", entries);
-    for (int i = 0; i < entries; ++i)
-    {
-        const Entry& entry = camera.schedule[i];
-        addNumber(i == 0 ? "weekDayBegin" : "next_weekDayURL", i + 1);
-        addNumber("weekDay", entry.weekDay);
-        addNumber("startTime", entry.start);
-        addNumber("endTime", entry.end);
-    }
-    if (entries > 0)
-        addNumber("weekDayEnd", entries);
     return pairs;
 }
 
-/** The answer text: the rule's own keys in some order before, between and after the lists. */
-std::string answerOf(const Rule& rule, const CameraRule& camera, Choices& choices,
+Pairs scheduleList(const CameraRule& camera)
+{
+    Pairs pairs;
+    const int entries = (int) camera.schedule.size();
+    pairs.emplace_back("weekDayCount", std::to_string(entries));
+    for (int i = 0; i < entries; ++i)
+    {
+        const Entry& entry = camera.schedule[i];
+        pairs.emplace_back(i == 0 ? "weekDayBegin" : "next_weekDayURL", std::to_string(i + 1));
+        pairs.emplace_back("weekDay", std::to_string(entry.weekDay));
+        pairs.emplace_back("startTime", std::to_string(entry.start));
+        pairs.emplace_back("endTime", std::to_string(entry.end));
+    }
+    if (entries > 0)
+        pairs.emplace_back("weekDayEnd", std::to_string(entries));
+    return pairs;
+}
+
+/** Every count of a list moved after the entries it counts. */
+Pairs countsAfterLists(const Pairs& list)
+{
+    static const std::set<std::string> kOuterCounts{
+        "regionCount", "weekDayCount", "motionDetectionAreaCount"};
+    static const std::set<std::string> kRegionStarts{"next_regionURL", "regionEnd"};
+    Pairs moved;
+    Pairs outer;
+    std::optional<std::pair<std::string, std::string>> pointCount;
+    for (const auto& pair: list)
+    {
+        if (pointCount && kRegionStarts.count(pair.first))
+        {
+            moved.push_back(*pointCount);
+            pointCount.reset();
+        }
+        if (kOuterCounts.count(pair.first))
+            outer.push_back(pair);
+        else if (pair.first == "pointCount")
+            pointCount = pair;
+        else
+            moved.push_back(pair);
+    }
+    if (pointCount)
+        moved.push_back(*pointCount);
+    moved.insert(moved.end(), outer.begin(), outer.end());
+    return moved;
+}
+
+/**
+ * A list that no longer adds up: a count one off, or an entry without one of its keys. False
+ * when the list has nothing of the kind to damage.
+ */
+bool damage(Pairs& list, Shape shape, const Rule& rule, Choices& choices)
+{
+    static const std::set<std::string> kCounts{
+        "regionCount", "pointCount", "weekDayCount", "motionDetectionAreaCount"};
+    std::set<std::string> entryKeys{"pointX", "pointY", "weekDay", "startTime", "endTime",
+        "topX", "topY", "width", "height"};
+    if (rule.figures == Figures::lines || rule.figures == Figures::linePair)
+        entryKeys.insert(std::begin(kCoordinateKeys), std::end(kCoordinateKeys));
+    const std::set<std::string>& wanted = shape == Shape::countOff ? kCounts : entryKeys;
+
+    // Double line crossing takes a region count of 0 as no lines, whatever follows.
+    if (std::find(list.begin(), list.end(), std::pair<std::string, std::string>(
+        "regionCount", "0")) != list.end() && rule.figures == Figures::linePair)
+    {
+        return false;
+    }
+    std::vector<size_t> places;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        // The fire spot's "regionCount" wraps its boxes; the boxes have a count of their own.
+        if (wanted.count(list[i].first)
+            && !(rule.figures == Figures::boxes && list[i].first == "regionCount"))
+        {
+            places.push_back(i);
+        }
+    }
+    if (places.empty())
+        return false;
+    const size_t place = places[(size_t) choices.below((int) places.size())];
+    if (shape == Shape::keyMissing)
+    {
+        list.erase(list.begin() + (long) place);
+        return true;
+    }
+    int count = 0;
+    analytics::readLeadingInt(list[place].second, count);
+    // A pair's region count of 0 would be the camera's own way of saying it has no lines.
+    const bool up = count == 0 || choices.chance(4)
+        || (rule.figures == Figures::linePair && list[place].first == "regionCount");
+    list[place].second = std::to_string(up ? count + 1 : count - 1);
+    return true;
+}
+
+struct Answer
+{
+    std::string text;
+    /** A camera's whole description of the rule, however its keys stand. */
+    bool reading = true;
+};
+
+/** The answer: the rule's own keys in some order before, between and after the lists. */
+Answer answerOf(const Rule& rule, const CameraRule& camera, Choices& choices,
     const Scenario& scenario)
 {
-    const Pairs lists = figureLists(rule, camera);
-    // The schedule list starts at "weekDayCount"; the rule's keys go before the figures,
-    // between them and the schedule, or after it.
-    size_t scheduleStart = 0;
-    while (scheduleStart < lists.size() && lists[scheduleStart].first != "weekDayCount")
-        ++scheduleStart;
+    Pairs figures = camera.figuresLeftOut ? Pairs() : figureList(rule, camera);
+    Pairs schedule = camera.scheduleLeftOut ? Pairs() : scheduleList(camera);
+    Answer answer;
+    if (scenario.shape == Shape::countsAfterLists)
+    {
+        figures = countsAfterLists(figures);
+        schedule = countsAfterLists(schedule);
+    }
+    if (scenario.shape == Shape::countOff || scenario.shape == Shape::keyMissing)
+    {
+        const bool first = choices.chance(4);
+        answer.reading = !(damage(first ? figures : schedule, scenario.shape, rule, choices)
+            || damage(first ? schedule : figures, scenario.shape, rule, choices));
+    }
+
     std::vector<Pairs> parts(3);
     for (const auto& scalar: camera.scalars)
         parts[(size_t) choices.below(3)].push_back(scalar);
-
     Pairs pairs = parts[0];
-    pairs.insert(pairs.end(), lists.begin(), lists.begin() + (long) scheduleStart);
+    pairs.insert(pairs.end(), figures.begin(), figures.end());
     pairs.insert(pairs.end(), parts[1].begin(), parts[1].end());
-    pairs.insert(pairs.end(), lists.begin() + (long) scheduleStart, lists.end());
+    pairs.insert(pairs.end(), schedule.begin(), schedule.end());
     pairs.insert(pairs.end(), parts[2].begin(), parts[2].end());
 
-    std::string text;
     for (const auto& [key, value]: pairs)
-        text += key + "=" + value + (scenario.crlf ? "\r\n" : "\n");
-    return text;
+        answer.text += key + "=" + value + (scenario.crlf ? "\r\n" : "\n");
+    if (scenario.shape == Shape::cut && !pairs.empty())
+    {
+        // Cut inside a key: the last line holds no "=" and no line feed follows it.
+        size_t keyStart = 0;
+        const size_t line = (size_t) choices.below((int) pairs.size());
+        for (size_t i = 0; i < line; ++i)
+            keyStart = answer.text.find('\n', keyStart) + 1;
+        answer.text.resize(keyStart + 1 + (size_t) choices.below(
+            (int) pairs[line].first.size() - 1));
+        answer.reading = false;
+    }
+    if (answer.reading && camera.scalars.empty() && figures.empty() && schedule.empty())
+        answer.reading = false; //< Nothing of the rule's at all.
+    return answer;
 }
 
 std::string textOf(const Pairs& pairs)
@@ -512,14 +675,18 @@ Pairs queryPairs(const std::string& query)
     return pairs;
 }
 
-/** Keys of the rule's own switches and numbers, as a new builder writes them. */
-std::vector<std::string> scalarKeysOf(const Pairs& pairs)
+/** The rule's own switches and numbers, as a builder that read every one of them writes them. */
+std::vector<std::string> scalarKeysOf(const Rule& rule)
 {
+    std::string probe;
+    for (const std::string& key: kScalarKeys)
+        probe += key + "=0\n";
+    const auto builder = rule.make();
+    builder->setDeviceInfo(fuzz::unreachableCamera());
+    builder->parseGetReqCommand(probe);
     std::vector<std::string> keys;
-    for (const auto& [key, value]: pairs)
+    for (const auto& [key, value]: queryPairs(builder->createSetReqCommand()))
     {
-        if (kListKeys.count(key))
-            break;
         if (key != "action" && key != "type" && key != "cameraID")
             keys.push_back(key);
     }
@@ -543,34 +710,46 @@ std::optional<std::string> abilityValue(const CameraRule& camera, const std::str
     return std::nullopt;
 }
 
-/** The scalar value the write must carry; nullopt: the key must be absent. */
-std::optional<std::string> expectedScalar(const std::string& key, const CameraRule& camera,
-    const std::map<std::string, std::string>& fresh)
+/**
+ * A switch or number as the write carries the camera's text of it: a switch in a form no reader
+ * takes as the camera wrote it, a number that is no number not at all.
+ */
+std::optional<std::string> writtenValue(const std::string& key, const std::string& text)
+{
+    if (kSwitchKeys.count(key))
+    {
+        if (const std::optional<bool> on = analytics::readCameraSwitch(text))
+            return *on ? "1" : "0";
+        return analytics::percentEncoded(text);
+    }
+    int number = 0;
+    if (analytics::readLeadingInt(text, number))
+        return std::to_string(number);
+    return std::nullopt;
+}
+
+/** A value the answer gives for the key; nullopt when it leaves it out or gives it empty. */
+std::optional<std::string> given(const CameraRule& camera, const std::string& key)
 {
     const auto named = camera.scalars.find(key);
+    if (named == camera.scalars.end() || named->second.empty())
+        return std::nullopt;
+    return named->second;
+}
+
+/** The scalar value the write must carry; nullopt: the key must be absent. */
+std::optional<std::string> expectedScalar(const std::string& key, const CameraRule& camera)
+{
     if (key == "alarmOut2" && intOf(*abilityValue(camera, "alarmOutCount")) <= 1)
         return std::nullopt;
     if (key == "CorrectionValue")
     {
-        const auto correction = camera.scalars.find("CorrectionEnable");
-        if (correction == camera.scalars.end() || !analytics::toBool(correction->second))
+        const auto correction = given(camera, "CorrectionEnable");
+        if (!correction || analytics::readCameraSwitch(*correction) != std::optional(true))
             return std::nullopt;
-        // Left out, it is the builder's own, 10.
-        return std::to_string(named != camera.scalars.end() ? intOf(named->second) : 10);
     }
-    if (named != camera.scalars.end())
-    {
-        if (kSwitchKeys.count(key))
-            return analytics::toBool(named->second) ? "1" : "0";
-        return std::to_string(intOf(named->second));
-    }
-    // Left out: the builder's own value, and a limit no lower than the camera's minimum.
-    if (const auto limit = kLimitMinimums.find(key); limit != kLimitMinimums.end())
-    {
-        return std::to_string(std::max(
-            intOf(fresh.at(key)), intOf(*abilityValue(camera, limit->second))));
-    }
-    return fresh.at(key);
+    const auto text = given(camera, key);
+    return text ? writtenValue(key, *text) : std::nullopt;
 }
 
 std::string describe(const Rule& rule, const std::string& ability, const std::string& answer,
@@ -613,6 +792,8 @@ public:
         return all.empty() ? std::nullopt : std::optional(all.front());
     }
 
+    bool has(const std::string& key) const { return !values(key).empty(); }
+
     void sameNumber(const std::string& written, const std::string& camera,
         const std::string& what) const
     {
@@ -620,35 +801,47 @@ public:
             what + ": " + written + " for the camera's " + camera);
     }
 
+    const Pairs& pairs() const { return m_written; }
+
 private:
     const Pairs& m_written;
     std::string m_description;
 };
 
-/** Every figure the camera holds, in its order, and the number written. */
+/** Every figure the camera holds, in its order; the number of drawn ones. */
 int checkFigures(const Rule& rule, const CameraRule& camera, const WriteCheck& check)
 {
+    if (camera.figuresLeftOut)
+    {
+        for (const auto& [key, value]: check.pairs())
+        {
+            check.expect(!kListKeys.count(key) || key.rfind("week", 0) == 0
+                || key == "startTime" || key == "endTime" || key == "next_weekDayURL",
+                "a figure list the answer left out is written: " + key);
+        }
+        // The counting line is always there, for a default schedule too.
+        return rule.figures == Figures::countingLine ? 1 : 0;
+    }
     switch (rule.figures)
     {
         case Figures::polygons:
         {
-            std::vector<const std::vector<Point>*> held;
-            for (const auto& region: camera.regions)
-            {
-                if (!region.empty())
-                    held.push_back(&region);
-            }
             const auto counts = check.values("pointCount");
             const auto xs = check.values("pointX");
             const auto ys = check.values("pointY");
-            check.expect(counts.size() == held.size(), "regions lost or added");
-            check.expect(check.value("regionCount") == std::to_string(held.size()),
+            check.expect(counts.size() == camera.regions.size(), "regions lost or added");
+            check.expect(check.value("regionCount") == std::to_string(camera.regions.size()),
                 "region count");
+            check.expect(check.has("areaParamAction") == camera.regions.empty(),
+                "remove action");
             size_t point = 0;
-            for (size_t i = 0; i < held.size(); ++i)
+            int drawnRegions = 0;
+            for (size_t i = 0; i < camera.regions.size(); ++i)
             {
-                check.expect(counts[i] == std::to_string(held[i]->size()), "point count");
-                for (const Point& camerasPoint: *held[i])
+                const auto& region = camera.regions[i];
+                drawnRegions += region.empty() ? 0 : 1;
+                check.expect(counts[i] == std::to_string(region.size()), "point count");
+                for (const Point& camerasPoint: region)
                 {
                     check.expect(point < xs.size() && point < ys.size(), "points lost");
                     check.sameNumber(xs[point], camerasPoint.text[0], "pointX");
@@ -657,60 +850,77 @@ int checkFigures(const Rule& rule, const CameraRule& camera, const WriteCheck& c
                 }
             }
             check.expect(point == xs.size() && point == ys.size(), "points added");
-            return (int) held.size();
+            return drawnRegions;
         }
         case Figures::lines:
-        case Figures::linePair:
         {
-            const bool pair = rule.figures == Figures::linePair;
-            std::vector<const Line*> held;
-            for (const Line& line: camera.lines)
-            {
-                if ((!pair || camera.pairRegion) && drawn(line))
-                    held.push_back(&line);
-            }
+            const auto bidirection = check.values("isBidirection");
             const auto codes = check.values("triggerDirection");
-            const auto bidirectional = check.values("isBidirection");
-            std::vector<std::string> written[4];
-            const char* const keys[] = {
-                "lineCrossStartX", "lineCrossStartY", "lineCrossEndX", "lineCrossEndY"};
+            check.expect(check.value("regionCount") == std::to_string(camera.lines.size()),
+                "line count");
+            check.expect(codes.size() == camera.lines.size()
+                && bidirection.size() == camera.lines.size(), "lines lost or added");
+            int drawnLines = 0;
             for (int k = 0; k < 4; ++k)
             {
-                written[k] = check.values(keys[k]);
-                if (pair)
-                    written[k].push_back(check.value(std::string(keys[k]) + "2").value_or(""));
+                const auto written = check.values(kCoordinateKeys[k]);
+                check.expect(written.size() == camera.lines.size(), "coordinates lost");
+                for (size_t i = 0; i < camera.lines.size(); ++i)
+                    check.sameNumber(written[i], camera.lines[i].coordinates[k], kCoordinateKeys[k]);
             }
-            std::vector<std::string> allCodes = codes;
-            if (pair)
-                allCodes.push_back(check.value("triggerDirection2").value_or(""));
-            const size_t count = pair
-                ? (size_t) intOf(check.value("regionEnd").value_or("0"))
-                : codes.size();
-            check.expect(count == held.size(), "lines lost or added");
-            for (size_t i = 0; i < held.size(); ++i)
+            for (size_t i = 0; i < camera.lines.size(); ++i)
             {
-                const Line& line = *held[i];
-                // Either way is code 0, the one code the camera writes as "isBidirection".
-                const int code = line.bidirectional ? 0 : line.code;
-                check.expect(allCodes[i] == std::to_string(code), "direction code");
-                if (!pair)
-                {
-                    check.expect(bidirectional[i] == (code == 0 ? "1" : "0"),
-                        "either-way switch");
-                }
-                for (int k = 0; k < 4; ++k)
-                    check.sameNumber(written[k][i], line.coordinates[k], keys[k]);
+                const Line& line = camera.lines[i];
+                drawnLines += drawn(line) ? 1 : 0;
+                // The camera's own texts, whatever the figure shows of them.
+                check.expect(bidirection[i] == analytics::percentEncoded(line.bidirection),
+                    "either-way switch");
+                check.expect(codes[i] == std::to_string(line.code), "direction code");
             }
-            return (int) held.size();
+            return drawnLines;
+        }
+        case Figures::linePair:
+        {
+            if (!camera.pairRegion)
+            {
+                check.expect(check.value("regionCount") == "0", "a pair under a count of 0");
+                for (const char* key: {"triggerDirection", "lineCrossStartX", "regionBegin"})
+                    check.expect(!check.has(key), std::string("lines under a count of 0: ") + key);
+                return 0;
+            }
+            check.expect(check.value("regionCount") == "1", "the pair's region");
+            check.expect(check.value("triggerDirection")
+                == std::to_string(camera.lines[0].code), "first direction");
+            check.expect(check.value("triggerDirection2")
+                == std::to_string(camera.lines[1].code), "second direction");
+            int drawnLines = 0;
+            for (int i = 0; i < 2; ++i)
+            {
+                const Line& line = camera.lines[i];
+                drawnLines += drawn(line) ? 1 : 0;
+                for (int k = 0; k < 4; ++k)
+                {
+                    const std::string key = kCoordinateKeys[k] + std::string(i == 0 ? "" : "2");
+                    const auto written = check.value(key);
+                    check.expect(written.has_value() != line.coordinates[k].empty(),
+                        "a coordinate written that the camera did not give, or lost: " + key);
+                    if (written)
+                        check.sameNumber(*written, line.coordinates[k], key);
+                }
+            }
+            return drawnLines;
         }
         case Figures::countingLine:
         {
-            const char* const keys[] = {
-                "lineCrossStartX", "lineCrossStartY", "lineCrossEndX", "lineCrossEndY"};
+            const Line& line = camera.lines[0];
             for (int k = 0; k < 4; ++k)
             {
-                check.sameNumber(check.value(keys[k]).value_or("none"),
-                    camera.lines[0].coordinates[k], keys[k]);
+                const auto written = check.value(kCoordinateKeys[k]);
+                check.expect(written.has_value() != line.coordinates[k].empty(),
+                    std::string("a coordinate written that the camera did not give, or lost: ")
+                    + kCoordinateKeys[k]);
+                if (written)
+                    check.sameNumber(*written, line.coordinates[k], kCoordinateKeys[k]);
             }
             return 1; //< The counting line is always there.
         }
@@ -739,6 +949,11 @@ int checkFigures(const Rule& rule, const CameraRule& camera, const WriteCheck& c
 
 void checkSchedule(const CameraRule& camera, bool enabled, int figures, const WriteCheck& check)
 {
+    if (camera.scheduleLeftOut)
+    {
+        check.expect(!check.has("weekDayCount"), "a schedule the answer left out is written");
+        return;
+    }
     // Entries that all end at 0 are no schedule, and a switched-on rule with figures but no
     // schedule is armed all week.
     std::vector<Entry> expected = camera.schedule;
@@ -768,51 +983,106 @@ void checkSchedule(const CameraRule& camera, bool enabled, int figures, const Wr
     }
 }
 
+/** The write the host's values make: its query, and whether it went out at all. */
+struct Write
+{
+    bool sent = false;
+    std::string query;
+};
+
+Write writeValues(RuleBuilderCore& builder, fuzz::SettingValues values)
+{
+    // The camera takes no connection, so a write shows as its request failure; the query is
+    // the one it would have carried.
+    std::string err;
+    builder.applyCurrentSetting(values, err);
+    return {err.find(analytics::kPostSetRequestFail) != std::string::npos,
+        builder.createSetReqCommand()};
+}
+
+/**
+ * The user's one change, the audible alarm switched over: the write is the one before with
+ * that switch set, and nothing else changed.
+ */
+void checkUsersChange(RuleBuilderCore& builder, const fuzz::SettingValues& shown, const Write& before, const std::string& description)
+{
+    const std::string id = builder.ruleKey() + ".audibleAlarm";
+    fuzz::SettingValues changed = shown;
+    const bool on = analytics::toBool(shown.at(id));
+    changed[id] = on ? "false" : "true";
+    const Write after = writeValues(builder, changed);
+    const Pairs written = queryPairs(after.query);
+    const WriteCheck check(written, description + "\n--- after the user's change:\n" + after.query);
+    check.expect(after.sent, "the user's change was not written");
+    check.expect(check.value("alarmSound") == std::string(on ? "0" : "1"), "the user's change");
+
+    Pairs rest;
+    for (const auto& pair: written)
+    {
+        if (pair.first != "alarmSound")
+            rest.push_back(pair);
+    }
+    Pairs restBefore;
+    for (const auto& pair: queryPairs(before.query))
+    {
+        if (pair.first != "alarmSound")
+            restBefore.push_back(pair);
+    }
+    check.expect(rest == restBefore, "a write with one change changed more");
+}
+
 void roundTrip(const Rule& rule, Choices& choices, const Scenario& scenario)
 {
-    const auto fresh = rule.make();
-    fresh->setDeviceInfo(fuzz::unreachableCamera());
-    const Pairs freshPairs = queryPairs(fresh->createSetReqCommand());
-    const std::map<std::string, std::string> freshValues(freshPairs.begin(), freshPairs.end());
-    const std::vector<std::string> scalarKeys = scalarKeysOf(freshPairs);
+    static std::map<std::string, std::vector<std::string>> scalarKeysOfRules;
+    auto& scalarKeys = scalarKeysOfRules[rule.name];
+    if (scalarKeys.empty())
+        scalarKeys = scalarKeysOf(rule);
 
     const CameraRule camera = cameraRuleOf(rule, scalarKeys, choices, scenario);
     const std::string ability = textOf(camera.ability);
-    const std::string answer = answerOf(rule, camera, choices, scenario);
+    const Answer answer = answerOf(rule, camera, choices, scenario);
 
     const auto builder = rule.make();
     builder->setDeviceInfo(fuzz::unreachableCamera());
     builder->parseGetAbilityReqCommand(ability);
-    builder->parseGetReqCommand(answer);
+    builder->parseGetReqCommand(answer.text);
     fuzz::SettingValues shown;
     builder->updateCurrentSetting(shown);
     fuzz::checkHostValues(shown);
 
-    // The host sends back what it was shown. The camera takes no connection, so a write shows
-    // as its request failure; the query is the one it would have carried.
-    fuzz::SettingValues values = shown;
-    std::string err;
-    builder->applyCurrentSetting(values, err);
-    const bool written = err.find(analytics::kPostSetRequestFail) != std::string::npos;
-    const std::string query = builder->createSetReqCommand();
-    const Pairs pairs = queryPairs(query);
-    const WriteCheck write(pairs, describe(rule, ability, answer, query));
-    write.expect(written, "a rule the camera described was not written");
-
-    for (const std::string& key: scalarKeys)
+    const Write unchanged = writeValues(*builder, shown);
+    const std::string description = describe(rule, ability, answer.text, unchanged.query);
+    const Pairs pairs = queryPairs(unchanged.query);
+    const WriteCheck write(pairs, description);
+    write.expect(builder->answerRead() == answer.reading,
+        answer.reading ? "a whole answer was not read" : "an answer that is no reading was read");
+    if (!answer.reading)
     {
-        write.expect(write.value(key) == expectedScalar(key, camera, freshValues),
-            "value of " + key);
+        write.expect(!unchanged.sent, "a rule the camera did not describe was written");
+        checkUsersChange(*builder, shown, unchanged, description);
+        return;
     }
+
+    // Only the rule's own keys stand before its lists, each as the camera gave it.
+    for (const auto& [key, value]: pairs)
+    {
+        write.expect(key == "action" || key == "type" || key == "cameraID" || kListKeys.count(key)
+            || std::find(scalarKeys.begin(), scalarKeys.end(), key) != scalarKeys.end()
+            || key == "CorrectionValue", "a key the rule does not have: " + key);
+    }
+    for (const std::string& key: scalarKeys)
+        write.expect(write.value(key) == expectedScalar(key, camera), "value of " + key);
     if (rule.figures == Figures::countingLine)
     {
-        write.expect(write.value("CorrectionValue")
-            == expectedScalar("CorrectionValue", camera, freshValues), "value of CorrectionValue");
+        write.expect(write.value("CorrectionValue") == expectedScalar("CorrectionValue", camera),
+            "value of CorrectionValue");
     }
-    const auto enabled = camera.scalars.find("enableFlag");
+    const auto enabled = given(camera, "enableFlag");
     const int figures = checkFigures(rule, camera, write);
     checkSchedule(camera,
-        enabled != camera.scalars.end() && analytics::toBool(enabled->second), figures, write);
+        enabled && analytics::readCameraSwitch(*enabled) == std::optional(true), figures, write);
+    write.expect(unchanged.sent == (pairs.size() > 3), "a write with nothing in it, or none");
+    checkUsersChange(*builder, shown, unchanged, description);
 }
 
 } // namespace

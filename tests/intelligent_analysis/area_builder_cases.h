@@ -109,6 +109,21 @@ inline const RuleCase& rule(const std::string& name)
     throw std::logic_error("no rule " + name);
 }
 
+/** A rule as a camera keeps it with nothing set: every switch off, no region, no schedule. */
+inline ParamList quietRecord(const RuleCase& rule)
+{
+    ParamList record{{"enableFlag", "0"}, {"alarmInterval", "1"}};
+    if (rule.sensitivity)
+        record.emplace_back("sensitivity", "1");
+    record.insert(record.end(), {{"targetTypeEnable", "0"}, {"targetType", "0"},
+        {"alarmOut", "0"}, {"alarmOut2", "0"}, {"alarmRecord", "0"}, {"alarmSMTP", "0"},
+        {"alarmFTP", "0"}, {"alarmSound", "0"}, {"alarmLED", "0"}});
+    if (rule.snapshot)
+        record.emplace_back("alarmSnap", "0");
+    record.insert(record.end(), {{"regionCount", "0"}, {"weekDayCount", "0"}});
+    return record;
+}
+
 /** A camera that answers without authentication, so each exchange is exactly one request. */
 class RuleCamera
 {
@@ -142,6 +157,17 @@ public:
     void setParams(const RuleCase& rule, ParamList params)
     {
         camera.setParams(FakeCamera::kParamCgi, rule.paramType, std::move(params));
+    }
+
+    /** A builder that has read `record` from this camera; the requests so far are forgotten. */
+    std::unique_ptr<AreaRuleBuilder> attachRead(const RuleCase& rule, ParamList record)
+    {
+        setParams(rule, std::move(record));
+        auto builder = attach(rule);
+        std::string err;
+        builder->postGetReqCommand(err);
+        camera.clearRequests();
+        return builder;
     }
 
     void setAbility(const RuleCase& rule, ParamList params)

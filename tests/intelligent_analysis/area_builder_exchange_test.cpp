@@ -188,8 +188,9 @@ TEST(AreaBuilderExchange, hostValuesBecomeTheSetCommand)
     {
         SCOPED_TRACE(rule.name);
         RuleCamera camera;
-        camera.setParams(rule, {});
-        auto builder = camera.attach(rule);
+        // Every field read from the camera: the command carries each, the camera's or the
+        // user's.
+        auto builder = camera.attachRead(rule, quietRecord(rule));
 
         Values values = hostValues(rule);
         std::string err;
@@ -276,8 +277,7 @@ TEST(AreaBuilderExchange, abilityAnswerSetsOutputsAndPolygonSlots)
             SCOPED_TRACE(std::string(rule.name) + ": " + c.name);
             RuleCamera camera;
             camera.setAbility(rule, c.ability);
-            camera.setParams(rule, {});
-            auto builder = camera.attach(rule);
+            auto builder = camera.attachRead(rule, quietRecord(rule));
             std::string err;
             EXPECT_EQ(builder->postGetAbilityReqCommand(err), c.expectedResult);
 
@@ -356,33 +356,25 @@ TEST(AreaBuilderExchange, parameterAnswerEdgeCases)
             "&regionCount=1&regionBegin=1&pointCount=1&pointBegin=1&pointX=10.500000"
             "&pointY=20.000000&pointEnd=1&regionEnd=1&weekDayCount=1&weekDayBegin=1&weekDay=3"
             "&startTime=60&endTime=120&weekDayEnd=1", {}},
-        {"region number beyond the slots", {{"regionCount", "12"}, {"regionBegin", "9"},
-            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "50"}, {"pointY", "50"},
-            {"next_regionURL", "8"}, {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "5"},
-            {"pointY", "6"}, {"enableFlag", "1"}}, "\n",
-            "&enableFlag=1", {{0.05, 0.06}}},
-        {"schedule count beyond capacity", {{"enableFlag", "1"}, {"weekDayCount", "100"},
-            {"weekDayBegin", "1"}, {"weekDay", "1"}, {"startTime", "0"}, {"endTime", "10"}}, "\n",
-            "&weekDayCount=70&", {}},
-        {"schedule entry beyond capacity", {{"enableFlag", "1"}, {"weekDayCount", "2"},
+        {"schedule ending at 0 is none; regions the answer leaves out are not written",
+            {{"enableFlag", "1"}, {"weekDayCount", "2"}, {"weekDayBegin", "1"},
+                {"weekDay", "1"}, {"startTime", "0"}, {"endTime", "0"}, {"next_weekDayURL", "2"},
+                {"weekDay", "2"}, {"startTime", "0"}, {"endTime", "0"}}, "\n",
+            "&enableFlag=1&weekDayCount=0", {}},
+        {"counts after their lists", {{"regionBegin", "1"}, {"pointBegin", "1"},
+            {"pointX", "10"}, {"pointY", "20"}, {"pointCount", "1"}, {"regionCount", "1"},
             {"weekDayBegin", "1"}, {"weekDay", "1"}, {"startTime", "0"}, {"endTime", "10"},
-            {"next_weekDayURL", "71"}, {"weekDay", "5"}}, "\n", "&weekDayCount=70&", {}},
-        {"schedule ending at 0 is none", {{"enableFlag", "1"}, {"weekDayCount", "2"},
-            {"weekDayBegin", "1"}, {"weekDay", "1"}, {"startTime", "0"}, {"endTime", "0"},
-            {"next_weekDayURL", "2"}, {"weekDay", "2"}, {"endTime", "0"}}, "\n",
-            "&areaParamAction=remove&regionCount=0&weekDayCount=0", {}},
-        {"region beyond the announced count stops reading", {{"enableFlag", "1"},
-            {"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "0"},
-            {"next_regionURL", "2"}, {"pointCount", "1"}, {"alarmInterval", "99"}}, "\n",
-            "&enableFlag=1&alarmInterval=1&", {}},
-        {"point beyond the announced count stops reading", {{"enableFlag", "1"},
-            {"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "1"},
-            {"pointBegin", "1"}, {"pointX", "1"}, {"next_pointURL", "2"}, {"pointX", "2"},
-            {"alarmInterval", "99"}}, "\n", "&enableFlag=1&alarmInterval=1&", {}},
-        {"numbers that are not numbers keep their values", {{"enableFlag", "1"},
-            {"alarmInterval", "abc"}, {"sensitivity", ""}, {"targetType", "9x"},
-            {"targetTypeEnable", "1"}}, "\n",
-            "&enableFlag=1&alarmInterval=1&sensitivity=1&targetTypeEnable=1&targetType=9&", {}},
+            {"weekDayCount", "1"}}, "\n",
+            "&regionCount=1&regionBegin=1&pointCount=1&pointBegin=1&pointX=10.000000"
+            "&pointY=20.000000&pointEnd=1&regionEnd=1&weekDayCount=1&weekDayBegin=1&weekDay=1"
+            "&startTime=0&endTime=10&weekDayEnd=1", {}},
+        {"numbers that are no number or empty are not written",
+            {{"enableFlag", "1"}, {"alarmInterval", "a b"}, {"sensitivity", ""},
+                {"targetType", "9x"}, {"targetTypeEnable", "1"}}, "\n",
+            "&enableFlag=1&targetTypeEnable=1&targetType=9", {}},
+        {"switches in forms no reader takes go back as given", {{"enableFlag", "on"},
+            {"alarmOut", "1.0"}, {"alarmRecord", "TRUE"}, {"alarmSMTP", "x&y=1"}}, "\n",
+            "&enableFlag=on&alarmOut=1.0&alarmRecord=1&alarmSMTP=x%26y%3D1", {}},
     };
 
     const RuleCase& rule = allRules().front();
@@ -448,24 +440,50 @@ TEST(AreaBuilderExchange, logLinesCarryTheRuleFileAndClass)
     }
 }
 
-TEST(AreaBuilderExchange, parameterAnswerThatRunsPastItsCountsIsLoggedWhereItStops)
+TEST(AreaBuilderExchange, answerThatIsNoReadingIsLoggedWithWhyAndNotWritten)
 {
+    // An answer cut short, or whose lists do not add up, or about something else: the rule is
+    // not read (an earlier reading no longer counts), the error names the rule's label and the
+    // answer, and a write sends nothing.
     struct Case
     {
         const char* name;
-        ParamList answer;
-        std::string expectedLineAfterClass; //< Indexes count from 0.
+        std::string answer; //< As the camera sends it, line feeds included.
+        std::string why; //< After the class name.
     };
     const std::vector<Case> cases{
-        {"region", {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "0"},
-            {"next_regionURL", "2"}, {"pointCount", "1"}},
-            "::parseGetReqCommand fail regionId:1 count:1"},
-        {"point", {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "1"},
-            {"pointBegin", "1"}, {"pointX", "1"}, {"next_pointURL", "2"}, {"pointX", "2"}},
-            "::parseGetReqCommand fail regionId:0 pointId:1 count:1"},
-        {"schedule entry", {{"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "1"},
-            {"endTime", "10"}, {"next_weekDayURL", "2"}, {"weekDay", "2"}},
-            "::parseGetReqCommand fail scheduleId:1 count:1"},
+        {"cut mid-line", "enableFlag=1\nalarmInterval=10\nsensi",
+            "::parseGetReqCommand fail, no reading: the answer stops mid-line"},
+        {"region beyond the count",
+            "regionCount=1\nregionBegin=1\npointCount=0\nnext_regionURL=2\npointCount=0\n"
+            "alarmInterval=99\n",
+            "::parseGetReqCommand fail, no reading: figures do not add up"},
+        {"point beyond the count",
+            "regionCount=1\nregionBegin=1\npointCount=1\npointBegin=1\npointX=1\npointY=1\n"
+            "next_pointURL=2\npointX=2\npointY=2\n",
+            "::parseGetReqCommand fail, no reading: figures do not add up"},
+        {"fewer points than the count",
+            "regionCount=1\nregionBegin=1\npointCount=5\npointBegin=1\npointX=1\npointY=1\n",
+            "::parseGetReqCommand fail, no reading: figures do not add up"},
+        {"region count above the slots",
+            "regionCount=12\nregionBegin=9\npointCount=0\nenableFlag=1\n",
+            "::parseGetReqCommand fail, no reading: figures do not add up"},
+        {"schedule entry beyond the count",
+            "weekDayCount=1\nweekDayBegin=1\nweekDay=1\nstartTime=0\nendTime=10\n"
+            "next_weekDayURL=2\nweekDay=2\nstartTime=0\nendTime=10\n",
+            "::parseGetReqCommand fail, no reading: schedule: \"weekDayCount=1\" with 2 entries"},
+        {"fewer schedule entries than the count",
+            "enableFlag=1\nweekDayCount=7\nweekDayBegin=1\nweekDay=1\nstartTime=0\n"
+            "endTime=10\n",
+            "::parseGetReqCommand fail, no reading: schedule: \"weekDayCount=7\" with 1 entries"},
+        {"schedule count beyond seventy",
+            "enableFlag=1\nweekDayCount=100\nweekDayBegin=1\nweekDay=1\nstartTime=0\n"
+            "endTime=10\n",
+            "::parseGetReqCommand fail, no reading: schedule: \"weekDayCount=100\" is no count "
+            "from 0 to 70"},
+        {"another record", "deviceName=cam\nfirmwareVersion=1.0\n",
+            "::parseGetReqCommand fail, no reading: no key of the rule"},
+        {"empty", "", "::parseGetReqCommand fail, no reading: no key of the rule"},
     };
 
     for (const RuleCase& rule: allRules())
@@ -474,13 +492,23 @@ TEST(AreaBuilderExchange, parameterAnswerThatRunsPastItsCountsIsLoggedWhereItSto
         {
             SCOPED_TRACE(std::string(rule.name) + ": " + c.name);
             RuleCamera camera;
-            camera.setParams(rule, c.answer);
-            auto builder = camera.attach(rule);
+            auto builder = camera.attachRead(rule, typicalParams());
+            ASSERT_TRUE(builder->holdsCameraValues());
+            camera.camera.setAnswer(FakeCamera::kParamCgi, rule.paramType, c.answer);
             LogCapture log;
             std::string err;
-            EXPECT_EQ(builder->postGetReqCommand(err), 0);
-            EXPECT_EQ(err, "");
-            EXPECT_TRUE(log.has(rule.logPrefix + rule.className + c.expectedLineAfterClass));
+            EXPECT_EQ(builder->postGetReqCommand(err), -1);
+            EXPECT_EQ(err, rule.paramLabel + c.answer);
+            EXPECT_TRUE(log.has(rule.logPrefix + rule.className + c.why)) << c.why;
+            EXPECT_FALSE(builder->holdsCameraValues());
+            EXPECT_NE(builder->getDefaultModel(), "");
+
+            Values values;
+            builder->updateCurrentSetting(values);
+            camera.camera.clearRequests();
+            err.clear();
+            EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
+            EXPECT_TRUE(camera.camera.requestTargets().empty());
         }
     }
 }

@@ -78,7 +78,7 @@ TEST(BehaviourRules, setCommandOfEveryRule)
         const char* name;
         const char* rule;
         ParamList ability; //< Empty: not asked.
-        ParamList params; //< Empty: not asked.
+        ParamList params; //< On top of a quiet record, which is read first.
         Values changes;
         std::string expectedQuery;
     };
@@ -106,9 +106,9 @@ TEST(BehaviourRules, setCommandOfEveryRule)
             "/cgi-bin/param.cgi?action=set&type=noParkingParam&cameraID=1&enableFlag=1&draw=1"
             "&alarmInterval=30&minLeftTime=12&alarmOut=0&alarmOut2=1&alarmRecord=1&alarmSMTP=0"
             "&alarmFTP=1&alarmSound=1&alarmLED=0" + kTriangleQuery + kWholeWeekQuery},
-        {"illegal parking before any parameter answer", "noparking", {}, {}, {},
-            "/cgi-bin/param.cgi?action=set&type=noParkingParam&cameraID=1&enableFlag=1&draw=0"
-            "&alarmInterval=1&minLeftTime=5&alarmOut=0&alarmOut2=1&alarmRecord=1&alarmSMTP=0"
+        {"illegal parking whose answer leaves its own values out", "noparking", {}, {}, {},
+            "/cgi-bin/param.cgi?action=set&type=noParkingParam&cameraID=1&enableFlag=1"
+            "&alarmInterval=1&alarmOut=0&alarmOut2=1&alarmRecord=1&alarmSMTP=0"
             "&alarmFTP=1&alarmSound=1&alarmLED=0" + kTriangleQuery + kWholeWeekQuery},
         {"multi-loitering with its limits on", "multiLoitering", {}, {},
             {{".limitNumbers", "true"}, {".minlimitNumber", "2"}, {".maxlimitNumber", "6"},
@@ -134,17 +134,17 @@ TEST(BehaviourRules, setCommandOfEveryRule)
         const RuleCase& rule = behaviourRule(c.rule);
         RuleCamera camera;
         camera.setAbility(rule, c.ability);
-        camera.setParams(rule, c.params);
+        // A later line of a key is the one a camera answer stands for.
+        ParamList params = quietRecord(rule);
+        params.insert(params.end(), c.params.begin(), c.params.end());
+        camera.setParams(rule, params);
         auto builder = camera.attach(rule);
         std::string err;
         if (!c.ability.empty())
         {
             EXPECT_EQ(builder->postGetAbilityReqCommand(err), 0);
         }
-        if (!c.params.empty())
-        {
-            EXPECT_EQ(builder->postGetReqCommand(err), 0);
-        }
+        EXPECT_EQ(builder->postGetReqCommand(err), 0);
         camera.camera.clearRequests();
 
         Values values = hostValues(rule, c.changes);
@@ -215,89 +215,114 @@ std::vector<std::pair<double, double>> figurePoints(const std::string& text)
     return points;
 }
 
-TEST(BehaviourRules, parameterAnswerPositionsAndCountsStayWithinTheRecords)
+TEST(BehaviourRules, listsAtTheRecordsCapacityAreReadWhole)
 {
-    using Points = std::vector<std::pair<double, double>>;
-    const Points sevenZeros(7, {0.0, 0.0});
-    Points eighthSet = sevenZeros;
-    eighthSet.emplace_back(0.7, 0.8);
-
-    struct Case
+    // Eight regions of eight points and seventy schedule entries, the counts after their
+    // lists: all of it is read, shown and written back.
+    ParamList answer{{"enableFlag", "1"}};
+    std::string expectedRegions = "&regionCount=8&regionBegin=1";
+    for (int region = 1; region <= 8; ++region)
     {
-        const char* name;
-        ParamList answer;
-        std::map<int, Points> expectedFigures; //< Slot to points; other slots are empty.
-        std::string expectedInSetCommand;
-    };
-    const std::vector<Case> cases{
-        {"region 1 of 1", {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "3"},
-            {"pointBegin", "1"}, {"pointX", "10"}, {"pointY", "20"}, {"next_pointURL", "2"},
-            {"pointX", "30"}, {"pointY", "20"}, {"next_pointURL", "3"}, {"pointX", "30"},
-            {"pointY", "40"}},
-            {{1, {{0.1, 0.2}, {0.3, 0.2}, {0.3, 0.4}}}}, "&regionCount=1&"},
-        {"region 8 of 8", {{"regionCount", "8"}, {"regionBegin", "8"}, {"pointCount", "1"},
-            {"pointBegin", "1"}, {"pointX", "5"}, {"pointY", "6"}},
-            {{8, {{0.05, 0.06}}}}, "&regionCount=8&"},
-        {"region 9 is dropped", {{"regionCount", "9"}, {"regionBegin", "9"},
-            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "5"}, {"pointY", "6"}},
-            {}, "&regionCount=8&"},
-        {"region 0 is dropped", {{"regionCount", "1"}, {"regionBegin", "0"},
-            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "5"}, {"pointY", "6"}},
-            {}, "&regionCount=1&"},
+        answer.emplace_back(region == 1 ? "regionBegin" : "next_regionURL",
+            std::to_string(region));
+        expectedRegions += "&pointCount=8&pointBegin=1";
+        for (int point = 1; point <= 8; ++point)
+        {
+            const std::string x = std::to_string(region * 10 + point);
+            answer.insert(answer.end(), {{point == 1 ? "pointBegin" : "next_pointURL",
+                std::to_string(point)}, {"pointX", x}, {"pointY", std::to_string(point)}});
+            expectedRegions += "&pointX=" + x + ".000000&pointY=" + std::to_string(point)
+                + ".000000" + (point < 8 ? "&next_pointURL=" + std::to_string(point + 1)
+                : std::string("&pointEnd=8"));
+        }
+        answer.emplace_back("pointCount", "8");
+        expectedRegions += region < 8
+            ? "&next_regionURL=" + std::to_string(region + 1) : std::string("&regionEnd=8");
+    }
+    answer.emplace_back("regionCount", "8");
+    std::string expectedSchedule = "&weekDayCount=70&weekDayBegin=1";
+    for (int entry = 1; entry <= 70; ++entry)
+    {
+        const std::string day = std::to_string(entry % 7);
+        const std::string end = std::to_string(entry * 60);
+        answer.insert(answer.end(), {{entry == 1 ? "weekDayBegin" : "next_weekDayURL",
+            std::to_string(entry)}, {"weekDay", day}, {"startTime", "0"}, {"endTime", end}});
+        expectedSchedule += "&weekDay=" + day + "&startTime=0&endTime=" + end
+            + (entry < 70 ? "&next_weekDayURL=" + std::to_string(entry + 1)
+            : std::string("&weekDayEnd=70"));
+    }
+    answer.emplace_back("weekDayCount", "70");
+
+    for (const RuleCase& rule: behaviourRules())
+    {
+        SCOPED_TRACE(rule.name);
+        RuleCamera camera;
+        auto builder = camera.attachRead(rule, answer);
+        ASSERT_TRUE(builder->holdsCameraValues());
+
+        Values values;
+        builder->updateCurrentSetting(values);
+        EXPECT_EQ(figurePoints(values[rule.key + ".polygon8.figure"]).size(), 8U);
+        std::string err;
+        EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
+        EXPECT_EQ(camera.camera.requestTargets(), std::vector<std::string>{
+            "/cgi-bin/param.cgi?action=set&type=" + rule.paramType + "&cameraID=1&enableFlag=1"
+            + expectedRegions + expectedSchedule});
+    }
+}
+
+TEST(BehaviourRules, positionsAndCountsOutsideTheRecordsAreNoReading)
+{
+    // A region, point or entry numbered outside what its count or the record allows: the
+    // answer does not add up, so nothing of it is taken or written.
+    const std::vector<std::pair<const char*, ParamList>> cases{
+        {"region 8 of 8 alone", {{"regionCount", "8"}, {"regionBegin", "8"},
+            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "5"}, {"pointY", "6"}}},
+        {"region 9", {{"regionCount", "9"}, {"regionBegin", "9"},
+            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "5"}, {"pointY", "6"}}},
+        {"region 0", {{"regionCount", "1"}, {"regionBegin", "0"},
+            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "5"}, {"pointY", "6"}}},
         {"region count above 8", {{"regionCount", "12"}, {"regionBegin", "8"},
-            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "5"}, {"pointY", "6"}},
-            {{8, {{0.05, 0.06}}}}, "&regionCount=8&"},
-        {"point 8 of 8", {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "8"},
-            {"pointBegin", "8"}, {"pointX", "70"}, {"pointY", "80"}},
-            {{1, eighthSet}}, "&pointCount=8&"},
-        {"point count above 8 and point 9 dropped", {{"regionCount", "1"},
-            {"regionBegin", "1"}, {"pointCount", "9"}, {"pointBegin", "9"}, {"pointX", "70"},
-            {"pointY", "80"}},
-            {{1, Points(8, {0.0, 0.0})}}, "&pointCount=8&"},
-        {"point 0 is dropped", {{"regionCount", "1"}, {"regionBegin", "1"},
-            {"pointCount", "1"}, {"pointBegin", "0"}, {"pointX", "70"}, {"pointY", "80"}},
-            {{1, {{0.0, 0.0}}}}, "&pointCount=1&"},
+            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "5"}, {"pointY", "6"}}},
+        {"point 8 of 8 alone", {{"regionCount", "1"}, {"regionBegin", "1"},
+            {"pointCount", "8"}, {"pointBegin", "8"}, {"pointX", "70"}, {"pointY", "80"}}},
+        {"point 9", {{"regionCount", "1"}, {"regionBegin", "1"}, {"pointCount", "9"},
+            {"pointBegin", "9"}, {"pointX", "70"}, {"pointY", "80"}}},
+        {"point 0", {{"regionCount", "1"}, {"regionBegin", "1"},
+            {"pointCount", "1"}, {"pointBegin", "0"}, {"pointX", "70"}, {"pointY", "80"}}},
+        {"a point without its y", {{"regionCount", "1"}, {"regionBegin", "1"},
+            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "70"}}},
+        {"a point that is no number", {{"regionCount", "1"}, {"regionBegin", "1"},
+            {"pointCount", "1"}, {"pointBegin", "1"}, {"pointX", "seventy"}, {"pointY", "8"}}},
         {"schedule count above 70", {{"weekDayCount", "100"}, {"weekDayBegin", "1"},
-            {"weekDay", "1"}, {"startTime", "0"}, {"endTime", "10"}},
-            {}, "&weekDayCount=70&"},
-        {"schedule entry 70 of 70", {{"weekDayCount", "70"}, {"weekDayBegin", "70"},
-            {"weekDay", "3"}, {"startTime", "5"}, {"endTime", "10"}},
-            {}, "&weekDay=3&startTime=5&endTime=10&weekDayEnd=70"},
-        {"schedule entry 71 is dropped", {{"weekDayCount", "2"}, {"weekDayBegin", "1"},
-            {"weekDay", "1"}, {"endTime", "10"}, {"next_weekDayURL", "71"}, {"weekDay", "5"}},
-            {}, "&weekDayCount=70&"},
+            {"weekDay", "1"}, {"startTime", "0"}, {"endTime", "10"}}},
+        {"schedule entry 70 of 70 alone", {{"weekDayCount", "70"}, {"weekDayBegin", "70"},
+            {"weekDay", "3"}, {"startTime", "5"}, {"endTime", "10"}}},
+        {"schedule entry 71", {{"weekDayCount", "2"}, {"weekDayBegin", "1"},
+            {"weekDay", "1"}, {"startTime", "0"}, {"endTime", "10"}, {"next_weekDayURL", "71"},
+            {"weekDay", "5"}, {"startTime", "0"}, {"endTime", "10"}}},
     };
 
     for (const RuleCase& rule: behaviourRules())
     {
-        for (const Case& c: cases)
+        for (const auto& [name, answer]: cases)
         {
-            SCOPED_TRACE(std::string(rule.name) + ": " + c.name);
+            SCOPED_TRACE(std::string(rule.name) + ": " + name);
             RuleCamera camera;
-            camera.setParams(rule, c.answer);
+            ParamList withSwitch = answer;
+            withSwitch.emplace_back("enableFlag", "1");
+            camera.setParams(rule, withSwitch);
             auto builder = camera.attach(rule);
             std::string err;
-            EXPECT_EQ(builder->postGetReqCommand(err), 0);
-            EXPECT_EQ(err, "");
+            EXPECT_EQ(builder->postGetReqCommand(err), -1);
+            EXPECT_EQ(err.rfind(rule.paramLabel, 0), 0U);
+            EXPECT_FALSE(builder->holdsCameraValues());
 
             Values values;
             builder->updateCurrentSetting(values);
-            for (int slot = 1; slot <= 8; ++slot)
-            {
-                const auto expected = c.expectedFigures.find(slot);
-                const Points points = figurePoints(
-                    values[rule.key + ".polygon" + std::to_string(slot) + ".figure"]);
-                const Points expectedPoints =
-                    expected == c.expectedFigures.end() ? Points() : expected->second;
-                ASSERT_EQ(points.size(), expectedPoints.size()) << "slot " << slot;
-                for (size_t i = 0; i < points.size(); ++i)
-                {
-                    EXPECT_NEAR(points[i].first, expectedPoints[i].first, 1e-6);
-                    EXPECT_NEAR(points[i].second, expectedPoints[i].second, 1e-6);
-                }
-            }
-            const std::string setCommand = builder->createSetReqCommand();
-            EXPECT_NE(setCommand.find(c.expectedInSetCommand), std::string::npos) << setCommand;
+            camera.camera.clearRequests();
+            EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
+            EXPECT_TRUE(camera.camera.requestTargets().empty());
         }
     }
 }

@@ -356,45 +356,82 @@ TEST_F(IntelligentDeviceAgent, FailedCameraWriteIsReportedForThatRule)
     EXPECT_EQ(ruleRequests().size(), test::simulatedRules().size());
 }
 
-TEST_F(IntelligentDeviceAgent, RuleAnswerNamingNoneOfItsKeysIsNoReading)
+TEST_F(IntelligentDeviceAgent, RuleAnswerThatIsNoReadingKeepsTheHostsValuesAndIsReadAgain)
 {
-    // A 200 answer about something else: none of the enter area rule's keys.
-    const std::string body = "deviceName=camera\nIsThermal=false\n";
-    camera.setAnswer(FakeCamera::kParamCgi, "enterAreaParam", body);
-    const auto agent = attach();
+    // 200 answers that do not describe the enter area rule: about something else, cut short
+    // on the wire, a region list whose count disagrees with its regions.
+    const std::string cut = "enableFlag=1\nalarmInterval=10\nsensi";
+    const std::string regions = "enableFlag=1\nalarmInterval=10\nregionCount=2\nregionBegin=1\n"
+        "pointCount=1\npointBegin=1\npointX=10\npointY=10\nregionEnd=1\nweekDayCount=0\n";
+    for (const std::string& body: {std::string("deviceName=camera\nIsThermal=false\n"), cut,
+        regions})
+    {
+        SCOPED_TRACE(body);
+        camera.setAnswer(FakeCamera::kParamCgi, "enterAreaParam", body);
+        const auto agent = attach();
 
-    // The host keeps its own values for the rule; the others show the camera's.
-    const auto first = agent->setSettings({{"EnterArea.alarmInterval", "7"}});
-    ASSERT_TRUE(first.hasResponse);
-    EXPECT_EQ(first.values.at("EnterArea.alarmInterval"), "7");
-    EXPECT_EQ(first.values.at("Intrusion.alarmInterval"), "10");
+        // The host keeps its own values for the rule; the others show the camera's.
+        const auto first = agent->setSettings({{"EnterArea.alarmInterval", "7"}});
+        ASSERT_TRUE(first.hasResponse);
+        EXPECT_EQ(first.values.at("EnterArea.alarmInterval"), "7");
+        EXPECT_EQ(first.values.at("Intrusion.alarmInterval"), "10");
+        camera.clearRequests();
+
+        // Asked again before the write and, still undescribed, not written; the others are.
+        const auto second = agent->setSettings(first.values);
+        std::vector<std::string> enterArea;
+        size_t sets = 0;
+        for (const auto& target: ruleRequests())
+        {
+            sets += target.rfind(kSet, 0) == 0;
+            if (target.find("enterAreaParam") != std::string::npos)
+                enterArea.push_back(target);
+        }
+        EXPECT_EQ(enterArea, std::vector<std::string>{kGet + "enterAreaParam&cameraID=1"});
+        EXPECT_EQ(sets, test::simulatedRules().size() - 1);
+        EXPECT_EQ(second.errors,
+            (test::StringMap{{"intelligent.EnterArea", "GetEnterAreaParam:" + body}}));
+
+        // Once the camera describes the rule, it is read and written with the camera's values.
+        camera.removeAnswer(FakeCamera::kParamCgi, "enterAreaParam");
+        const auto third = agent->setSettings(second.values);
+        EXPECT_TRUE(third.errors.empty());
+        const auto requests = ruleRequests();
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+            [](const std::string& target)
+            {
+                return target.rfind(
+                    kSet + "enterAreaParam&cameraID=1&enableFlag=1&alarmInterval=30&", 0) == 0;
+            }), 1);
+    }
+}
+
+TEST_F(IntelligentDeviceAgent, RuleReadOnceAndThenCutShortIsReadAgainBeforeAWrite)
+{
+    test::StringMap values;
+    const auto agent = attachWithCameraValues(&values);
+
+    // A fresh reading cut short on the wire: no answer for the host, and what the rule held
+    // may be out of date, so the next write asks first.
+    camera.setAnswer(FakeCamera::kParamCgi, "enterAreaParam", "enableFlag=1\nalarmInt");
+    EXPECT_FALSE(agent->pluginSideSettings().hasResponse);
     camera.clearRequests();
 
-    // Asked again before the write and, still undescribed, not written; the others are.
-    const auto second = agent->setSettings(first.values);
-    std::vector<std::string> enterArea;
-    size_t sets = 0;
-    for (const auto& target: ruleRequests())
-    {
-        sets += target.rfind(kSet, 0) == 0;
-        if (target.find("enterAreaParam") != std::string::npos)
-            enterArea.push_back(target);
-    }
-    EXPECT_EQ(enterArea, std::vector<std::string>{kGet + "enterAreaParam&cameraID=1"});
-    EXPECT_EQ(sets, test::simulatedRules().size() - 1);
-    EXPECT_EQ(second.errors, (test::StringMap{{"intelligent.EnterArea", "GetEnterAreaParam:" + body}}));
+    const auto cutAgain = agent->setSettings(values);
+    EXPECT_EQ(cutAgain.errors, (test::StringMap{
+        {"intelligent.EnterArea", "GetEnterAreaParam:enableFlag=1\nalarmInt"}}));
+    const auto cutRequests = ruleRequests();
+    EXPECT_NE(std::find(cutRequests.begin(), cutRequests.end(),
+        kGet + "enterAreaParam&cameraID=1"), cutRequests.end());
+    for (const auto& target: cutRequests)
+        EXPECT_NE(target.rfind(kSet + "enterAreaParam", 0), 0U) << target;
 
-    // Once the camera describes the rule, it is read and written with the camera's values.
     camera.removeAnswer(FakeCamera::kParamCgi, "enterAreaParam");
-    const auto third = agent->setSettings(second.values);
-    EXPECT_TRUE(third.errors.empty());
+    const auto whole = agent->setSettings(values);
+    EXPECT_TRUE(whole.errors.empty());
     const auto requests = ruleRequests();
-    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
-        [](const std::string& target)
-        {
-            return target.rfind(kSet + "enterAreaParam&cameraID=1&enableFlag=1&alarmInterval=30&", 0)
-                == 0;
-        }), 1);
+    EXPECT_NE(std::find(requests.begin(), requests.end(), kGet + "enterAreaParam&cameraID=1"),
+        requests.end());
 }
 
 TEST_F(IntelligentDeviceAgent, RuleRefusedByTheCameraDisappears)

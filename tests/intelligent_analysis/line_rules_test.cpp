@@ -60,6 +60,12 @@ ParamList cameraPair()
     return simulatedLineRules().at(1).params;
 }
 
+/** A single or double line crossing rule as a camera keeps it with nothing set. */
+const ParamList kQuietLineRecord{{"enableFlag", "0"}, {"alarmInterval", "1"},
+    {"targetTypeEnable", "0"}, {"targetType", "0"}, {"alarmOut", "0"}, {"alarmOut2", "0"},
+    {"alarmRecord", "0"}, {"alarmSMTP", "0"}, {"alarmFTP", "0"}, {"alarmSound", "0"},
+    {"alarmLED", "0"}, {"regionCount", "0"}, {"weekDayCount", "0"}};
+
 /** Switches and actions at their initial values, as the set command sends them. */
 const std::string kInitialSwitches = "&enableFlag=1&alarmInterval=1&targetTypeEnable=0"
     "&targetType=0&alarmOut=0&alarmOut2=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=0"
@@ -71,7 +77,7 @@ TEST(LineRules, hostValuesBecomeTheSetCommand)
     {
         const char* name;
         const LineRule& rule;
-        /** The camera's parameter answer read before the values are applied; empty: none. */
+        /** The camera's parameter answer read before the values are applied; empty: a quiet one. */
         ParamList before;
         ParamList ability;
         Values values;
@@ -159,7 +165,10 @@ TEST(LineRules, hostValuesBecomeTheSetCommand)
     {
         SCOPED_TRACE(c.name);
         RuleCamera camera;
-        camera.camera.setParams(FakeCamera::kParamCgi, c.rule.paramType, c.before);
+        // Every field read from the camera: the command carries each, the camera's or the
+        // user's.
+        camera.camera.setParams(FakeCamera::kParamCgi, c.rule.paramType,
+            c.before.empty() ? kQuietLineRecord : c.before);
         auto builder = attachRule(c.rule, camera);
         std::string err;
         if (!c.ability.empty())
@@ -167,10 +176,7 @@ TEST(LineRules, hostValuesBecomeTheSetCommand)
             ASSERT_EQ(builder->parseGetAbilityReqCommand(
                 "alarmOutCount=" + c.ability.front().second + "\n"), 0);
         }
-        if (!c.before.empty())
-        {
-            ASSERT_EQ(builder->postGetReqCommand(err), 0);
-        }
+        ASSERT_EQ(builder->postGetReqCommand(err), 0);
         expectSetCommand(*builder, camera, c.values, c.query);
     }
 }
@@ -220,8 +226,9 @@ TEST(LineRules, parameterAnswers)
         /** An answer read before the one under test; empty: none. */
         ParamList before;
         ParamList answer;
+        /** Empty: the answer is no reading. */
         std::vector<std::string> directions;
-        /** A log line the reading writes; empty: no position failure is logged. */
+        /** Why an answer is no reading, as logged. */
         std::string log;
         bool enabled = false;
     };
@@ -241,30 +248,33 @@ TEST(LineRules, parameterAnswers)
             {"", "-", "-", "-", "-", "-", "-", "-"}, "", false},
         {"single: a line whose coordinates are all 0 is not drawn", kSingle, {},
             {{"regionCount", "1"}, {"regionBegin", "1"}, {"lineCrossStartX", "0"},
+                {"lineCrossStartY", "0"}, {"lineCrossEndX", "0"},
                 {"lineCrossEndY", "0.000000"}},
             {"-", "-", "-", "-", "-", "-", "-", "-"}, "", false},
         {"single: position 0 is no line", kSingle, {},
             lines({{{"regionCount", "1"}, {"regionBegin", "0"}}, coordinates(),
                 {{"enableFlag", "1"}}}),
-            {"-", "-", "-", "-", "-", "-", "-", "-"}, "", true},
+            {}, "figures do not add up", false},
         {"single: position 1 of 1", kSingle, {},
             lines({{{"regionCount", "1"}, {"regionBegin", "1"}, {"isBidirection", "0"},
                 {"triggerDirection", "1"}}, coordinates(), {{"enableFlag", "1"}}}),
             {"left", "-", "-", "-", "-", "-", "-", "-"}, "", true},
+        {"single: the count after the lines", kSingle, {},
+            lines({{{"regionBegin", "1"}, {"isBidirection", "0"}, {"triggerDirection", "1"}},
+                coordinates(), {{"regionEnd", "1"}, {"regionCount", "1"}, {"enableFlag", "1"}}}),
+            {"left", "-", "-", "-", "-", "-", "-", "-"}, "", true},
         {"single: position 8 of a count above the capacity", kSingle, {},
             lines({{{"regionCount", "12"}, {"next_regionURL", "8"}, {"isBidirection", "0"},
                 {"triggerDirection", "2"}}, coordinates(), {{"enableFlag", "1"}}}),
-            {"-", "-", "-", "-", "-", "-", "-", "right"}, "", true},
-        {"single: position 9 of a count above the capacity ends the reading", kSingle, {},
-            lines({{{"regionCount", "12"}, {"regionBegin", "9"}}, coordinates(),
-                {{"enableFlag", "1"}}}),
-            {"-", "-", "-", "-", "-", "-", "-", "-"},
-            "lineCrossingSettingsBuilder::parseGetReqCommand fail regionId:8 count:8", false},
-        {"single: a second line beyond the count ends the reading", kSingle, {},
+            {}, "figures do not add up", false},
+        {"single: a second line beyond the count", kSingle, {},
             lines({{{"regionCount", "1"}, {"regionBegin", "1"}}, coordinates(),
                 {{"next_regionURL", "2"}}, coordinates(), {{"enableFlag", "1"}}}),
-            {"absent", "-", "-", "-", "-", "-", "-", "-"},
-            "lineCrossingSettingsBuilder::parseGetReqCommand fail regionId:1 count:1", false},
+            {}, "figures do not add up", false},
+        {"single: a line without its end", kSingle, {},
+            lines({{{"regionCount", "1"}, {"regionBegin", "1"}, {"lineCrossStartX", "10"},
+                {"lineCrossStartY", "20"}, {"enableFlag", "1"}}}),
+            {}, "figures do not add up", false},
         {"double: region count 1 is the pair", kDouble, {},
             lines({{{"regionCount", "1"}, {"regionBegin", "1"}, {"triggerDirection", "0"},
                 {"triggerDirection2", "2"}}, coordinates(), coordinates("2"),
@@ -273,23 +283,22 @@ TEST(LineRules, parameterAnswers)
         {"double: region count 0 brings back no line", kDouble, cameraPair(),
             {{"regionCount", "0"}, {"enableFlag", "1"}},
             {"-", "-"}, "", true},
-        {"double: a region count above one is still the pair", kDouble, {},
+        {"double: a region count above one", kDouble, {},
             lines({{{"regionCount", "9"}, {"regionBegin", "1"}}, coordinates(),
                 coordinates("2")}),
-            {"left", "left"}, "", false},
-        {"double: a second line whose coordinates are all 0", kDouble, {},
+            {}, "figures do not add up", false},
+        {"double: a second line the camera gives no coordinates of", kDouble, {},
             lines({{{"regionCount", "1"}, {"regionBegin", "1"}, {"triggerDirection", "2"}},
                 coordinates()}),
             {"right", "-"}, "", false},
         {"double: position 0 is no pair", kDouble, {},
             lines({{{"regionCount", "1"}, {"regionBegin", "0"}}, coordinates(),
                 {{"enableFlag", "1"}}}),
-            {"-", "-"}, "", true},
-        {"double: position 2 ends the reading", kDouble, {},
+            {}, "figures do not add up", false},
+        {"double: position 2", kDouble, {},
             lines({{{"regionCount", "1"}, {"regionBegin", "2"}}, coordinates(),
                 {{"enableFlag", "1"}}}),
-            {"-", "-"},
-            "doubleLineCrossingSettingsBuilder::parseGetReqCommand fail regionId:1 count:2", false},
+            {}, "figures do not add up", false},
     };
 
     for (const Case& c: cases)
@@ -305,14 +314,18 @@ TEST(LineRules, parameterAnswers)
         }
         camera.camera.setParams(FakeCamera::kParamCgi, c.rule.paramType, c.answer);
         LogCapture log;
+        if (c.directions.empty())
+        {
+            EXPECT_EQ(builder->postGetReqCommand(err), -1);
+            EXPECT_FALSE(builder->holdsCameraValues());
+            EXPECT_TRUE(log.contains("::parseGetReqCommand fail, no reading: " + c.log));
+            continue;
+        }
         EXPECT_EQ(builder->postGetReqCommand(err), 0);
         EXPECT_EQ(err, "");
 
         EXPECT_EQ(shownDirections(*builder, c.rule, (int) c.directions.size()), c.directions);
-        if (!c.log.empty())
-            EXPECT_TRUE(log.contains(c.log));
-        else
-            EXPECT_FALSE(log.contains("parseGetReqCommand fail"));
+        EXPECT_FALSE(log.contains("parseGetReqCommand fail"));
         Values values;
         builder->updateCurrentSetting(values);
         EXPECT_EQ(values[c.rule.key + ".enable"], c.enabled ? "true" : "false");
@@ -398,7 +411,14 @@ TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)
                 "&lineCrossStartY2=60.000000&lineCrossEndX2=70.000000&lineCrossEndY2=80.000000"
                 "&regionEnd=2&weekDayCount=0";
         };
-    const ParamList head{{"enableFlag", "0"}, {"alarmInterval", "10"}};
+    const auto replaced =
+        [](std::string text, const std::string& from, const std::string& to)
+        {
+            return text.replace(text.find(from), from.size(), to);
+        };
+    const ParamList head{{"enableFlag", "0"}, {"alarmInterval", "10"}, {"alarmOut", "0"},
+        {"alarmOut2", "0"}, {"alarmRecord", "0"}, {"alarmSMTP", "0"}, {"alarmFTP", "0"},
+        {"alarmSound", "0"}, {"alarmLED", "0"}, {"weekDayCount", "0"}};
     const auto singleAnswer =
         [&head](const ParamList& filter, const std::string& bidirection, const std::string& code)
         {
@@ -409,7 +429,8 @@ TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)
     const auto pairAnswer =
         [&head](const std::string& first, const std::string& second)
         {
-            return lines({head, {{"regionCount", "1"}, {"regionBegin", "1"},
+            return lines({head, {{"targetTypeEnable", "0"}, {"targetType", "0"},
+                {"regionCount", "1"}, {"regionBegin", "1"},
                 {"triggerDirection", first}, {"triggerDirection2", second}},
                 coordinates(), {{"lineCrossStartX2", "50"}, {"lineCrossStartY2", "60"},
                     {"lineCrossEndX2", "70"}, {"lineCrossEndY2", "80"}, {"regionEnd", "1"}}});
@@ -438,8 +459,17 @@ TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)
         {"single: code 3, the user picks either way", kSingle,
             singleAnswer(noFilter, "0", "3"), {{1, "absent"}}, {},
             single(noFilterSent, "1", "0")},
-        {"single: one-way code 0 is the figure's either way", kSingle,
-            singleAnswer(noFilter, "0", "0"), {}, {}, single(noFilterSent, "1", "0")},
+        {"single: one-way code 0 goes back one-way", kSingle,
+            singleAnswer(noFilter, "0", "0"), {}, {}, single(noFilterSent, "0", "0")},
+        {"single: either way with a code goes back with its code", kSingle,
+            singleAnswer(noFilter, "1", "2"), {}, {}, single(noFilterSent, "1", "2")},
+        {"single: a flag in a form no reader takes goes back as given", kSingle,
+            singleAnswer(noFilter, "on", "2"), {}, {}, single(noFilterSent, "on", "2")},
+        {"single: a direction code that is no number is not written", kSingle,
+            singleAnswer(noFilter, "0", "x"), {}, {},
+            replaced(single(noFilterSent, "0", "0"), "&triggerDirection=0", "")},
+        {"single: one-way code 0, the user picks left", kSingle,
+            singleAnswer(noFilter, "0", "0"), {{1, "left"}}, {}, single(noFilterSent, "0", "1")},
         {"single: target type 5 left as shown", kSingle,
             singleAnswer({{"targetTypeEnable", "1"}, {"targetType", "5"}}, "0", "1"), {}, {},
             single("&targetTypeEnable=1&targetType=5", "0", "1")},
@@ -478,6 +508,75 @@ TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)
             values[id] = value;
         camera.camera.clearRequests();
         expectSetCommand(*builder, camera, values, c.query);
+    }
+}
+
+TEST(LineRules, secondLineOfThePairGoesBackAsTheCameraGaveIt)
+{
+    const std::string first = "&lineCrossStartX=10.000000&lineCrossStartY=20.000000"
+        "&lineCrossEndX=30.000000&lineCrossEndY=40.000000";
+    const auto answer =
+        [](const ParamList& second)
+        {
+            return lines({kQuietLineRecord, {{"regionCount", "1"}, {"regionBegin", "1"},
+                {"triggerDirection", "2"}}, coordinates(), second, {{"regionEnd", "1"}}});
+        };
+    const ParamList zeros{{"triggerDirection2", "1"}, {"lineCrossStartX2", "0"},
+        {"lineCrossStartY2", "0"}, {"lineCrossEndX2", "0"}, {"lineCrossEndY2", "0"}};
+    const ParamList partly{{"lineCrossStartX2", "50"}, {"lineCrossEndY2", "80"}};
+
+    struct Case
+    {
+        const char* name;
+        ParamList second; //< The second line's keys of the camera's answer.
+        std::map<int, std::string> figures; //< Figures the user draws, by slot.
+        std::string lineList; //< From "&regionCount=" to the schedule.
+    };
+    const std::vector<Case> cases{
+        {"a second line at zeros keeps its direction", zeros, {},
+            "&regionCount=1&regionBegin=1&triggerDirection=2&triggerDirection2=1" + first
+            + "&lineCrossStartX2=0.000000&lineCrossStartY2=0.000000&lineCrossEndX2=0.000000"
+            "&lineCrossEndY2=0.000000&regionEnd=1"},
+        {"a second line given in part goes back in part", partly, {},
+            "&regionCount=1&regionBegin=1&triggerDirection=2" + first
+            + "&lineCrossStartX2=50.000000&lineCrossEndY2=80.000000&regionEnd=2"},
+        {"the user redraws the first line; the second stays the camera's", zeros,
+            {{1, lineFigure(0.5, 0.5, 0.75, 0.75, "left")}},
+            "&regionCount=1&regionBegin=1&triggerDirection=1&triggerDirection2=1"
+            "&lineCrossStartX=50.000000&lineCrossStartY=50.000000&lineCrossEndX=75.000000"
+            "&lineCrossEndY=75.000000&lineCrossStartX2=0.000000&lineCrossStartY2=0.000000"
+            "&lineCrossEndX2=0.000000&lineCrossEndY2=0.000000&regionEnd=1"},
+        {"the user draws the second line: all of it is written", partly,
+            {{2, lineFigure(0.25, 0.25, 0.75, 0.25, "right")}},
+            "&regionCount=1&regionBegin=1&triggerDirection=2&triggerDirection2=2" + first
+            + "&lineCrossStartX2=25.000000&lineCrossStartY2=25.000000"
+            "&lineCrossEndX2=75.000000&lineCrossEndY2=25.000000&regionEnd=2"},
+        {"the user deletes the second line: its keys carry zeros", partly,
+            {{2, kEmptyFigure}},
+            "&regionCount=1&regionBegin=1&triggerDirection=2&triggerDirection2=0" + first
+            + "&lineCrossStartX2=0.000000&lineCrossStartY2=0.000000&lineCrossEndX2=0.000000"
+            "&lineCrossEndY2=0.000000&regionEnd=1"},
+    };
+
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        RuleCamera camera;
+        camera.camera.setParams(FakeCamera::kParamCgi, kDouble.paramType, answer(c.second));
+        auto builder = attachRule(kDouble, camera);
+        std::string err;
+        ASSERT_EQ(builder->postGetReqCommand(err), 0);
+        Values values;
+        builder->updateCurrentSetting(values);
+        for (const auto& [slot, figure]: c.figures)
+            values[figureId(kDouble, slot)] = figure;
+        camera.camera.clearRequests();
+        ASSERT_EQ(builder->applyCurrentSetting(values, err), 0);
+        const std::string query = lastRequest(camera);
+        const size_t start = query.find("&regionCount=");
+        const size_t end = query.find("&weekDayCount=");
+        ASSERT_NE(start, std::string::npos);
+        EXPECT_EQ(query.substr(start, end - start), c.lineList);
     }
 }
 
@@ -558,7 +657,7 @@ TEST(LineRules, scheduleOfTheParameterAnswer)
         const char* name;
         std::vector<const LineRule*> rules;
         ParamList schedule;
-        /** The start of the schedule list of the next set command. */
+        /** The start of the schedule list of the next set command; empty: no reading. */
         std::string sent;
     };
     const std::vector<const LineRule*> lineLists{&kSingle, &kDouble};
@@ -567,24 +666,40 @@ TEST(LineRules, scheduleOfTheParameterAnswer)
         {"entry keys before the first begin fill entry 1", lineLists,
             {{"weekDayCount", "1"}, {"weekDay", "3"}, {"startTime", "60"}, {"endTime", "120"}},
             "&weekDayCount=1&weekDayBegin=1&weekDay=3&startTime=60&endTime=120&weekDayEnd=1"},
-        // People counting opens no entry before a begin: no schedule, so the default one.
-        {"entry keys before any begin are not read", {&kPeople},
-            {{"weekDayCount", "1"}, {"weekDay", "3"}, {"startTime", "60"}, {"endTime", "120"}},
-            kWholeWeek},
-        {"entries beyond the count are read but not sent", all,
-            {{"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "1"}, {"endTime", "10"},
-                {"next_weekDayURL", "2"}, {"weekDay", "2"}, {"endTime", "20"}},
-            "&weekDayCount=1&weekDayBegin=1&weekDay=1&startTime=0&endTime=10&weekDayEnd=1"},
+        {"the count after the entries", all,
+            {{"weekDayBegin", "1"}, {"weekDay", "3"}, {"startTime", "60"}, {"endTime", "120"},
+                {"weekDayEnd", "1"}, {"weekDayCount", "1"}},
+            "&weekDayCount=1&weekDayBegin=1&weekDay=3&startTime=60&endTime=120&weekDayEnd=1"},
         {"entries that all end at 0 are none", all,
-            {{"weekDayCount", "2"}, {"weekDayBegin", "1"}, {"weekDay", "1"}, {"endTime", "0"}},
+            {{"weekDayCount", "2"}, {"weekDayBegin", "1"}, {"weekDay", "1"}, {"startTime", "0"},
+                {"endTime", "0"}, {"next_weekDayURL", "2"}, {"weekDay", "2"},
+                {"startTime", "0"}, {"endTime", "0"}},
             kWholeWeek},
-        {"a count above 70 sends 70 entries", all,
-            {{"weekDayCount", "99"}, {"weekDayBegin", "1"}, {"weekDay", "3"}, {"endTime", "9"}},
-            "&weekDayCount=70&weekDayBegin=1&weekDay=3&startTime=0&endTime=9&next_weekDayURL=2"},
-        {"an entry beyond 70 is dropped and the count is 70", all,
-            {{"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "4"}, {"endTime", "50"},
-                {"next_weekDayURL", "71"}, {"weekDay", "6"}, {"endTime", "99"}},
-            "&weekDayCount=70&weekDayBegin=1&weekDay=4&startTime=0&endTime=50"},
+        // People counting opens no entry before a begin: its schedule does not add up.
+        {"entry keys before any begin", {&kPeople},
+            {{"weekDayCount", "1"}, {"weekDay", "3"}, {"startTime", "60"}, {"endTime", "120"}},
+            ""},
+        {"entries beyond the count", all,
+            {{"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "1"}, {"startTime", "0"},
+                {"endTime", "10"}, {"next_weekDayURL", "2"}, {"weekDay", "2"},
+                {"startTime", "0"}, {"endTime", "20"}},
+            ""},
+        {"fewer entries than the count", all,
+            {{"weekDayCount", "2"}, {"weekDayBegin", "1"}, {"weekDay", "1"}, {"startTime", "0"},
+                {"endTime", "10"}},
+            ""},
+        {"an entry without its start", all,
+            {{"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "1"}, {"endTime", "10"}},
+            ""},
+        {"a count above 70", all,
+            {{"weekDayCount", "99"}, {"weekDayBegin", "1"}, {"weekDay", "3"},
+                {"startTime", "0"}, {"endTime", "9"}},
+            ""},
+        {"an entry beyond 70", all,
+            {{"weekDayCount", "1"}, {"weekDayBegin", "1"}, {"weekDay", "4"}, {"startTime", "0"},
+                {"endTime", "50"}, {"next_weekDayURL", "71"}, {"weekDay", "6"},
+                {"startTime", "0"}, {"endTime", "99"}},
+            ""},
     };
 
     for (const Case& c: cases)
@@ -599,6 +714,12 @@ TEST(LineRules, scheduleOfTheParameterAnswer)
                     coordinates(), coordinates("2"), c.schedule}));
             auto builder = attachRule(*rule, camera);
             std::string err;
+            if (c.sent.empty())
+            {
+                EXPECT_EQ(builder->postGetReqCommand(err), -1);
+                EXPECT_FALSE(builder->holdsCameraValues());
+                continue;
+            }
             ASSERT_EQ(builder->postGetReqCommand(err), 0);
             Values values;
             builder->updateCurrentSetting(values);
@@ -627,19 +748,26 @@ TEST(LineRules, errorTextsAreAppended)
     const std::vector<Case> cases{
         {"single: set request without answer", kSingle,
             [](RuleCamera& c) { c.camera.setDrop(FakeCamera::kParamCgi, "tripWireParam", true); },
-            {}, "earlier;Post Set Request Fail", true},
+            {{"LineCrossing.enable", "true"}}, "earlier;Post Set Request Fail", true},
         {"double: set request without answer", kDouble,
             [](RuleCamera& c)
             {
                 c.camera.setDrop(FakeCamera::kParamCgi, "multiTripWireParam", true);
             },
-            {}, "earlier;Post Set Request Fail", true},
+            {{"DoubleLineCrossing.enable", "true"}}, "earlier;Post Set Request Fail", true},
         {"double: set answer without OK", kDouble,
             [](RuleCamera& c)
             {
                 c.camera.refuseSet(FakeCamera::kParamCgi, "multiTripWireParam", "Refused");
             },
-            {}, "earlier;SetMultiTripWireParam:Refused", true},
+            {{"DoubleLineCrossing.enable", "true"}}, "earlier;SetMultiTripWireParam:Refused",
+            true},
+        {"single: set answer that says error besides OK", kSingle,
+            [](RuleCamera& c)
+            {
+                c.camera.refuseSet(FakeCamera::kParamCgi, "tripWireParam", "Error: NOT OK");
+            },
+            {{"LineCrossing.enable", "true"}}, "earlier;SetTripWireParam:Error: NOT OK", true},
         {"single: a figure that is not JSON", kSingle, nothing,
             {{"LineCrossing.line4.figure", "{\"figure\": "}}, "", false},
         {"double: an empty figure text", kDouble, nothing,

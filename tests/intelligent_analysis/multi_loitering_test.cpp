@@ -116,8 +116,10 @@ TEST(MultiLoitering, limitsStartAtTheAbilityMinimums)
     RuleCamera camera;
     camera.setParams(loitering(), {});
     auto builder = camera.attach(loitering());
-    EXPECT_NE(builder->createSetReqCommand().find(
-        "&minLoiterTime=5&forbiddenTypeEnable=0&minNum=1&maxNum=1&"), std::string::npos);
+    // Limits the camera never gave are offered, never written.
+    const std::string query = builder->createSetReqCommand();
+    for (const char* key: {"minLoiterTime=", "forbiddenTypeEnable=", "minNum=", "maxNum="})
+        EXPECT_EQ(query.find(key), std::string::npos) << key;
 
     Values values{{kLimitNumbers, "true"}};
     builder->applyActiveSetting(values, kLimitNumbers);
@@ -125,7 +127,7 @@ TEST(MultiLoitering, limitsStartAtTheAbilityMinimums)
         {kShortest, "5"}}));
 }
 
-TEST(MultiLoitering, limitsTheAnswerLeavesOutRiseToTheAbilityMinimums)
+TEST(MultiLoitering, limitsTheAnswerLeavesOutAreOfferedFromTheAbilityMinimumsAndNotWritten)
 {
     const ParamList ability{{"minimumMin", "2"}, {"minimumMax", "50"}, {"maximumMin", "3"},
         {"maximumMax", "60"}, {"minTimeMin", "10"}, {"minTimeMax", "30"}};
@@ -142,21 +144,26 @@ TEST(MultiLoitering, limitsTheAnswerLeavesOutRiseToTheAbilityMinimums)
         const char* name;
         ParamList ability;
         ParamList params;
-        /** The limits offered when "Limit Numbers" is switched on, and then written. */
+        /** The limits offered when "Limit Numbers" is switched on. */
         std::string minimum;
         std::string maximum;
         std::string shortest;
+        /** The rule's own parameters written then: only the camera's and the user's. */
+        std::string written;
     };
     const std::vector<Case> cases{
-        {"none named: the camera's minimums", ability, rule, "2", "3", "10"},
+        {"none named: the camera's minimums", ability, rule, "2", "3", "10",
+            "&forbiddenTypeEnable=1"},
         {"named ones stay, even below the minimum; the others rise", ability,
-            with(rule, {{"minNum", "1"}, {"minLoiterTime", "25"}}), "1", "3", "25"},
+            with(rule, {{"minNum", "1"}, {"minLoiterTime", "25"}}), "1", "3", "25",
+            "&minLoiterTime=25&forbiddenTypeEnable=1&minNum=1"},
         {"a limit that is not a number counts as left out", ability,
-            with(rule, {{"maxNum", "many"}}), "2", "3", "10"},
+            with(rule, {{"maxNum", "many"}}), "2", "3", "10", "&forbiddenTypeEnable=1"},
         {"all named", ability,
             with(rule, {{"minNum", "4"}, {"maxNum", "40"}, {"minLoiterTime", "12"}}),
-            "4", "40", "12"},
-        {"no minimums in the ability answer: the spin boxes' own", {}, rule, "1", "1", "5"},
+            "4", "40", "12", "&minLoiterTime=12&forbiddenTypeEnable=1&minNum=4&maxNum=40"},
+        {"no minimums in the ability answer: the spin boxes' own", {}, rule, "1", "1", "5",
+            "&forbiddenTypeEnable=1"},
     };
 
     for (const Case& c: cases)
@@ -178,10 +185,7 @@ TEST(MultiLoitering, limitsTheAnswerLeavesOutRiseToTheAbilityMinimums)
         EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
         EXPECT_EQ(camera.camera.requestTargets(), std::vector<std::string>{
             "/cgi-bin/param.cgi?action=set&type=multiLoiterParam&cameraID=1&enableFlag=1"
-            "&alarmInterval=5&minLoiterTime=" + c.shortest + "&forbiddenTypeEnable=1&minNum="
-            + c.minimum + "&maxNum=" + c.maximum + "&alarmOut=0&alarmOut2=0&alarmRecord=0"
-            "&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0&areaParamAction=remove"
-            "&regionCount=0&weekDayCount=0"});
+            "&alarmInterval=5" + c.written});
     }
 }
 
@@ -278,7 +282,7 @@ TEST(MultiLoitering, resetPutsBackOnlyWhatItsOwnChangeSaved)
         builder->applyActiveSetting(other, "PeopleCount.setCorrectionValue");
         builder->resetActiveSetting();
         EXPECT_EQ(configNames(*builder), c.expectedConfig);
-        EXPECT_NE(builder->createSetReqCommand().find("&forbiddenTypeEnable=1&"),
+        EXPECT_NE(builder->createSetReqCommand().find("&forbiddenTypeEnable=1"),
             std::string::npos);
     }
 }
@@ -298,10 +302,14 @@ TEST(MultiLoitering, limitsAsHostValues)
                 {"minLoiterTime", "20"}},
             {{kMinimum, "7"}, {kMaximum, "8"}, {kShortest, "6"}},
             {{kLimitNumbers, "true"}, {kMinimum, "3"}, {kMaximum, "9"}, {kShortest, "20"}}},
-        {"limits on, not held by the host: not added",
+        {"limits on, not held by the host: the camera's are shown",
+            {{"forbiddenTypeEnable", "1"}, {"minNum", "3"}, {"maxNum", "10"},
+                {"minLoiterTime", "15"}},
+            {},
+            {{kLimitNumbers, "true"}, {kMinimum, "3"}, {kMaximum, "10"}, {kShortest, "15"}}},
+        {"limits on, some left out by the camera: the least the spin boxes take",
             {{"forbiddenTypeEnable", "1"}, {"minNum", "3"}}, {{kMinimum, "7"}},
-            {{kLimitNumbers, "true"}, {kMinimum, "3"}, {kMaximum, std::nullopt},
-                {kShortest, std::nullopt}}},
+            {{kLimitNumbers, "true"}, {kMinimum, "3"}, {kMaximum, "1"}, {kShortest, "5"}}},
         {"limits off: the host's values are left alone",
             {{"forbiddenTypeEnable", "0"}, {"minNum", "3"}}, {{kMinimum, "7"}},
             {{kLimitNumbers, "false"}, {kMinimum, "7"}, {kShortest, std::nullopt}}},

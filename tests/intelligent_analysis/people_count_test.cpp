@@ -45,12 +45,20 @@ const std::string kWorkingDays =
 const std::string kNoLine = "&lineCrossStartX=0.000000&lineCrossStartY=0.000000"
     "&lineCrossEndX=0.000000&lineCrossEndY=0.000000";
 
+/** The rule as a camera keeps it with nothing set, its line at the origin. */
+const ParamList kQuietRecord{{"enableFlag", "0"}, {"OSDEnable", "0"},
+    {"ClearStatisticsInterval", "1"}, {"RegionType", "1"}, {"CorrectionEnable", "0"},
+    {"CorrectionValue", "10"}, {"AlarmEnable", "0"}, {"AlarmThreshold", "1"}, {"alarmOut", "0"},
+    {"alarmOut2", "0"}, {"alarmRecord", "0"}, {"alarmSMTP", "0"}, {"alarmFTP", "0"},
+    {"alarmSound", "0"}, {"alarmLED", "0"}, {"lineCrossStartX", "0"}, {"lineCrossStartY", "0"},
+    {"lineCrossEndX", "0"}, {"lineCrossEndY", "0"}, {"weekDayCount", "0"}};
+
 TEST(PeopleCount, hostValuesBecomeTheSetCommand)
 {
     struct Case
     {
         const char* name;
-        ParamList before;
+        ParamList before; //< Empty: a quiet record, so that every field is the camera's.
         std::string ability;
         Values values;
         std::string query;
@@ -94,11 +102,12 @@ TEST(PeopleCount, hostValuesBecomeTheSetCommand)
             "&CorrectionEnable=1&CorrectionValue=10&AlarmEnable=0&AlarmThreshold=1&alarmOut=0"
             "&alarmOut2=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=0&alarmLED=0"
             + kNoLine + "&weekDayCount=0"},
+        // The camera's rule has no second output: the builder does not make one up.
         {"an empty figure keeps the camera's line, values left out keep the camera's",
             cameraRule(), "",
             {{k + ".line1.figure", kEmptyFigure}},
             kSetPath + "&enableFlag=1&OSDEnable=1&ClearStatisticsInterval=3&RegionType=1"
-            "&CorrectionEnable=0&AlarmEnable=1&AlarmThreshold=50&alarmOut=1&alarmOut2=0"
+            "&CorrectionEnable=0&AlarmEnable=1&AlarmThreshold=50&alarmOut=1"
             "&alarmRecord=0&alarmSMTP=0&alarmFTP=0&alarmSound=1&alarmLED=0"
             "&lineCrossStartX=10.000000&lineCrossStartY=60.000000&lineCrossEndX=90.000000"
             "&lineCrossEndY=60.000000" + kWorkingDays},
@@ -114,11 +123,9 @@ TEST(PeopleCount, hostValuesBecomeTheSetCommand)
         {
             ASSERT_EQ(builder->parseGetAbilityReqCommand(c.ability), 0);
         }
-        if (!c.before.empty())
-        {
-            camera.camera.setParams(FakeCamera::kParamCgi, kParamType, c.before);
-            ASSERT_EQ(builder->postGetReqCommand(err), 0);
-        }
+        camera.camera.setParams(FakeCamera::kParamCgi, kParamType,
+            c.before.empty() ? kQuietRecord : c.before);
+        ASSERT_EQ(builder->postGetReqCommand(err), 0);
         expectSetCommand(*builder, camera, c.values, c.query);
     }
 }
@@ -175,7 +182,8 @@ TEST(PeopleCount, parameterAnswers)
                 R"("points": [[0, 0], [0, 0]]}, "label": "PeopleCount#1#", )"
                 R"("showOnCamera": false})"}})},
         {"numbers that are not numbers keep theirs", cameraRule(),
-            {{"AlarmThreshold", "lots"}, {"ClearStatisticsInterval", ""}}, {}, camera},
+            {{"enableFlag", "1"}, {"AlarmThreshold", "lots"}, {"ClearStatisticsInterval", ""}},
+            {}, camera},
     };
 
     for (const Case& c: cases)
@@ -206,7 +214,7 @@ TEST(PeopleCount, codesThePageCannotShowGoBackAsTheCameraHoldsThem)
         {
             return kSetPath + "&enableFlag=1&OSDEnable=1&ClearStatisticsInterval=" + interval
                 + "&RegionType=" + areaType + "&CorrectionEnable=0&AlarmEnable=1"
-                "&AlarmThreshold=50&alarmOut=1&alarmOut2=0&alarmRecord=0&alarmSMTP=0&alarmFTP=0"
+                "&AlarmThreshold=50&alarmOut=1&alarmRecord=0&alarmSMTP=0&alarmFTP=0"
                 "&alarmSound=1&alarmLED=0&lineCrossStartX=10.000000&lineCrossStartY=60.000000"
                 "&lineCrossEndX=90.000000&lineCrossEndY=60.000000" + kWorkingDays;
         };
@@ -332,8 +340,8 @@ TEST(PeopleCount, anotherRulesActiveSettingRestoresNothing)
     builder->resetActiveSetting();
     EXPECT_TRUE(showsCorrectionValue(*builder));
     ASSERT_EQ(builder->applyCurrentSetting(other, err), 0);
-    EXPECT_NE(lastRequest(camera).find("&CorrectionEnable=1&CorrectionValue=5&"),
-        std::string::npos);
+    // The builder read nothing of the camera's: the user's changes are all it writes.
+    EXPECT_EQ(lastRequest(camera), kSetPath + "&CorrectionEnable=1&CorrectionValue=5");
 }
 
 TEST(PeopleCount, unsupportedRuleTakesNoActiveSetting)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
@@ -123,90 +124,54 @@ std::string fireSpotSettingsBuilder::addFireSpotRegionToStr(const regionConfig* 
 
 std::string fireSpotSettingsBuilder::createSetReqCommand() const
 {
+    // Boxes the camera did not describe and the user did not draw stay the camera's.
     return "/cgi-bin/param.cgi?action=set&type=" + m_rule.paramType + "&cameraID="
         + std::to_string(deviceParam.channel) + ruleQueryParams()
-        + addFireSpotRegionToStr(param.regions, param.regionCount)
-        + addScheduleToStr(param.schedules, param.scheduleCount);
+        + (figuresKnown() ? addFireSpotRegionToStr(param.regions, param.regionCount) : "")
+        + scheduleQueryParams();
 }
 
-int fireSpotSettingsBuilder::parseGetReqCommand(const std::string& answer)
+CountedBlock::State fireSpotSettingsBuilder::readFigures(const CameraAnswer& answer, bool take)
 {
-    if (isCameraRefusal(answer))
+    static const BlockGrammar kBoxes{kMotionDetectionAreaCount,
+        {kMotionDetectionAreaBegin, kMotionDetectionAreaNextURL}, {kMotionDetectionAreaEnd},
+        {kTopX, kTopY, kWidth, kHeight}, {}, kMaxRegionCount};
+    const CountedBlock block = readCountedBlock(answer, kBoxes);
+    if (!block.described())
+        return block.state;
+
+    regionConfig boxes[kMaxRegionCount];
+    std::copy(std::begin(param.regions), std::end(param.regions), std::begin(boxes));
+    for (size_t i = 0; i < block.entries.size(); ++i)
     {
-        PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix) << m_rule.className
-            << "::parseGetReqCommand urlResponse fail, urlResponse:" << answer;
-        return -1;
-    }
-
-    // Box numbers come from the camera: only those within the eight index the records.
-    int box = -1;
-    float left = 0.0F;
-    float top = 0.0F;
-    nx::vms_server_plugins::analytics::ScheduleAnswerReader schedule(param);
-
-    nx::vms_server_plugins::analytics::forEachAnswerLine(answer,
-        [&](const std::string& key, std::string_view value)
+        const BlockEntry& entry = block.entries[i];
+        float left = 0.0F;
+        float top = 0.0F;
+        float width = 0.0F;
+        float height = 0.0F;
+        if (!readLeadingFloat(*entry.value(kTopX), left)
+            || !readLeadingFloat(*entry.value(kTopY), top)
+            || !readLeadingFloat(*entry.value(kWidth), width)
+            || !readLeadingFloat(*entry.value(kHeight), height))
         {
-            if (box >= 0 && box >= param.regionCount)
-            {
-                PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix) << m_rule.className
-                    << "::parseGetReqCommand fail regionId:" << box
-                    << " count:" << param.regionCount;
-                return false;
-            }
-            if (!schedule.checkPosition(m_rule))
-                return false;
-
-            if (readRuleAnswerLine(key, value))
-                return true;
-            if (schedule.readLine(key, value))
-            {
-                noteRuleKeyRead();
-                return true;
-            }
-
-            if (key == kMotionDetectionAreaCount)
-            {
-                if (readLeadingInt(value, param.regionCount))
-                    param.regionCount = std::clamp(param.regionCount, 0, kMaxRegionCount);
-            }
-            else if (key == kMotionDetectionAreaBegin || key == kMotionDetectionAreaNextURL)
-            {
-                int number = 0;
-                box = readLeadingInt(value, number) && number >= 1 && number <= kMaxRegionCount
-                    ? number - 1
-                    : -1;
-                left = 0.0F;
-                top = 0.0F;
-                if (box >= 0)
-                    param.regions[box].pointCount = 2;
-            }
-            else if (box >= 0 && (key == kTopX || key == kTopY || key == kWidth || key == kHeight))
-            {
-                float (&corners)[kMaxRegionPointCount][2] = param.regions[box].points;
-                float number = 0.0F;
-                if (!readLeadingFloat(value, number))
-                    return true;
-                // Every corner stays on the camera's grid, whatever the camera answers.
-                if (key == kTopX)
-                    corners[0][0] = left = withinCameraRange(number, f_max_area_width);
-                else if (key == kTopY)
-                    corners[0][1] = top = withinCameraRange(number, f_max_area_height);
-                else if (key == kWidth)
-                    corners[1][0] = withinCameraRange((double) number + left, f_max_area_width);
-                else if (key == kHeight)
-                    corners[1][1] = withinCameraRange((double) number + top, f_max_area_height);
-            }
-            else
-            {
-                return true;
-            }
-            noteRuleKeyRead();
-            return true;
-        });
-
-    schedule.finish();
-    return 0;
+            return CountedBlock::State::broken;
+        }
+        // A box's width and height count from its own corner, in whatever order the camera
+        // gives them; every corner stays on the camera's grid.
+        float (&corners)[kMaxRegionPointCount][2] = boxes[i].points;
+        corners[0][0] = withinCameraRange(left, f_max_area_width);
+        corners[0][1] = withinCameraRange(top, f_max_area_height);
+        corners[1][0] = withinCameraRange((double) width + corners[0][0], f_max_area_width);
+        corners[1][1] = withinCameraRange((double) height + corners[0][1], f_max_area_height);
+        boxes[i].pointCount = 2;
+    }
+    if (take)
+    {
+        // Colours and show-on-camera flags are the builder's own: the camera keeps neither.
+        std::copy(std::begin(boxes), std::end(boxes), std::begin(param.regions));
+        param.regionCount = (int) block.entries.size();
+    }
+    return CountedBlock::State::described;
 }
 
 } // namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis

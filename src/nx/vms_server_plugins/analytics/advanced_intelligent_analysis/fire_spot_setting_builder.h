@@ -19,13 +19,14 @@ public:
     fireSpotSettingsBuilder();
 
     std::string createSetReqCommand() const override;
-    int parseGetReqCommand(const std::string& answer) override;
 
     /** The first `count` boxes (at most eight) as the set command's box list. */
     static std::string addFireSpotRegionToStr(const regionConfig* regions, int count);
 
 protected:
     std::string figureTemplate() const override;
+    /** The box list: each box its corner, width and height, read whole or not at all. */
+    CountedBlock::State readFigures(const CameraAnswer& answer, bool take) override;
 };
 
 } // namespace nx::vms_server_plugins::analytics::advanced_intelligent_analysis

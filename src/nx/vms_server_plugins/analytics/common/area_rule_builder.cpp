@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "json_text.h"
@@ -51,109 +52,46 @@ std::string AreaRuleBuilder::figureTemplate() const
 
 std::string AreaRuleBuilder::createSetReqCommand() const
 {
+    // Regions the camera did not describe and the user did not draw stay the camera's.
     return "/cgi-bin/param.cgi?action=set&type=" + m_rule.paramType + "&cameraID="
         + std::to_string(deviceParam.channel) + ruleQueryParams()
-        + addRegionToStr(param.regions, param.regionCount)
-        + addScheduleToStr(param.schedules, param.scheduleCount);
+        + (figuresKnown() ? addRegionToStr(param.regions, param.regionCount) : "")
+        + scheduleQueryParams();
 }
 
-int AreaRuleBuilder::parseGetReqCommand(const std::string& answer)
+CountedBlock::State AreaRuleBuilder::readFigures(const CameraAnswer& answer, bool take)
 {
-    if (isCameraRefusal(answer))
+    const CountedBlock block = readCountedBlock(answer, regionBlockGrammar());
+    if (!block.described())
+        return block.state;
+
+    regionConfig regions[kMaxRegionCount];
+    std::copy(std::begin(param.regions), std::end(param.regions), std::begin(regions));
+    for (size_t i = 0; i < block.entries.size(); ++i)
     {
-        RULE_PRINT << m_rule.className << "::parseGetReqCommand urlResponse fail, urlResponse:"
-            << answer;
-        return -1;
+        regionConfig& region = regions[i];
+        const std::vector<BlockEntry>& points = block.entries[i].inner;
+        region.pointCount = (int) points.size();
+        for (size_t j = 0; j < points.size(); ++j)
+        {
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                float& coordinate = region.points[j][axis];
+                if (!readLeadingFloat(*points[j].value(axis == 0 ? kPointX : kPointY), coordinate))
+                    return CountedBlock::State::broken;
+                // Every point stays on the camera's grid, whatever the camera answers.
+                coordinate = withinCameraRange(
+                    coordinate, axis == 0 ? m_figures.width : m_figures.height);
+            }
+        }
     }
-
-    int region = -1;
-    int point = -1;
-    ScheduleAnswerReader schedule(param);
-
-    // Positions come from the camera: they only ever index the records once within bounds.
-    const auto positionNumber =
-        [](std::string_view value, int capacity)
-        {
-            int number = 0;
-            if (!readLeadingInt(value, number) || number < 1 || number > capacity)
-                return -1;
-            return number - 1;
-        };
-
-    forEachAnswerLine(answer,
-        [&](const std::string& key, std::string_view value)
-        {
-            if (region >= 0 && region >= param.regionCount)
-            {
-                RULE_PRINT << m_rule.className << "::parseGetReqCommand fail regionId:" << region
-                    << " count:" << param.regionCount;
-                return false;
-            }
-            if (region >= 0 && point >= 0 && point >= param.regions[region].pointCount)
-            {
-                RULE_PRINT << m_rule.className << "::parseGetReqCommand fail regionId:" << region
-                    << " pointId:" << point << " count:" << param.regions[region].pointCount;
-                return false;
-            }
-            if (!schedule.checkPosition(m_rule))
-                return false;
-
-            if (readRuleAnswerLine(key, value))
-                return true;
-            if (schedule.readLine(key, value))
-            {
-                noteRuleKeyRead();
-                return true;
-            }
-
-            if (key == kRegionCount)
-            {
-                if (readLeadingInt(value, param.regionCount))
-                    param.regionCount = std::clamp(param.regionCount, 0, kMaxRegionCount);
-            }
-            else if (key == kRegionRegin || key == kRegionNextURL)
-            {
-                region = positionNumber(value, kMaxRegionCount);
-                point = -1;
-                if (region >= 0)
-                    param.regions[region].pointCount = 0;
-            }
-            else if (key == kPointCount)
-            {
-                if (region >= 0)
-                {
-                    int& count = param.regions[region].pointCount;
-                    if (readLeadingInt(value, count))
-                        count = std::clamp(count, 0, kMaxRegionPointCount);
-                }
-            }
-            else if (key == kPointBegin || key == kPointNextURL)
-            {
-                point = positionNumber(value, kMaxRegionPointCount);
-            }
-            else if (key == kPointX || key == kPointY)
-            {
-                if (region >= 0 && point >= 0)
-                {
-                    const int axis = key == kPointX ? 0 : 1;
-                    float& coordinate = param.regions[region].points[point][axis];
-                    if (readLeadingFloat(value, coordinate))
-                    {
-                        coordinate = withinCameraRange(
-                            coordinate, axis == 0 ? m_figures.width : m_figures.height);
-                    }
-                }
-            }
-            else
-            {
-                return true;
-            }
-            noteRuleKeyRead();
-            return true;
-        });
-
-    schedule.finish();
-    return 0;
+    if (take)
+    {
+        // Colours and show-on-camera flags are the builder's own: the camera keeps neither.
+        std::copy(std::begin(regions), std::end(regions), std::begin(param.regions));
+        param.regionCount = (int) block.entries.size();
+    }
+    return CountedBlock::State::described;
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -237,24 +175,63 @@ int AreaRuleBuilder::applyCurrentSetting(SettingValues& values, std::string& err
 
     applyRuleValues(values);
 
-    // Drawn polygons are packed at the front in slot order. A slot the host did not send is
-    // an empty one; a slot whose figure does not parse stops the write.
-    int regionCount = 0;
+    // A slot the host did not send is an empty one; a slot whose figure does not parse stops
+    // the write, changing no region.
+    const regionConfig noRegion;
+    regionConfig slots[kMaxRegionCount];
+    bool drawn[kMaxRegionCount] = {};
+    bool asShown = true;
     for (int slot = 1; slot <= kMaxRegionCount; ++slot)
     {
+        const regionConfig& shown = slot <= param.regionCount ? param.regions[slot - 1] : noRegion;
+        regionConfig& taken = slots[slot - 1];
+        taken = shown;
         const auto it = values.find(
             settingId(m_figures.settingSuffix) + std::to_string(slot) + kFigureSetting);
-        if (it == values.end())
-            continue;
-        const int result = getReginPoint(it->second, param.regions[regionCount], err);
-        if (result < 0)
-            return result;
-        if (result > 0)
-            ++regionCount;
+        int result = 0;
+        if (it != values.end())
+        {
+            result = getReginPoint(it->second, taken, err);
+            if (result < 0)
+                return result;
+        }
+        drawn[slot - 1] = result > 0;
+        asShown = asShown && (result == 0
+            ? shown.pointCount == 0
+            : result == shown.pointCount
+                && std::equal(&taken.points[0][0], &taken.points[0][0] + 2 * result,
+                    &shown.points[0][0]));
     }
-    param.regionCount = regionCount;
 
-    applyDefaultSchedule(param.regionCount);
+    if (asShown)
+    {
+        // The regions go back as the camera holds them (those the host shows empty included);
+        // colours and show-on-camera flags are the builder's own.
+        for (int slot = 1; slot <= param.regionCount; ++slot)
+        {
+            if (!drawn[slot - 1])
+                continue;
+            param.regions[slot - 1].color = slots[slot - 1].color;
+            param.regions[slot - 1].showOnCamera = slots[slot - 1].showOnCamera;
+        }
+    }
+    else
+    {
+        // The user's regions: the drawn ones packed at the front in slot order.
+        int regionCount = 0;
+        for (int slot = 1; slot <= kMaxRegionCount; ++slot)
+        {
+            if (drawn[slot - 1])
+                param.regions[regionCount++] = slots[slot - 1];
+        }
+        param.regionCount = regionCount;
+        setFiguresByUser();
+    }
+
+    // A region the camera holds without points arms nothing.
+    const int held = std::clamp(param.regionCount, 0, kMaxRegionCount);
+    applyDefaultSchedule(figuresKnown() ? (int) std::count_if(param.regions, param.regions + held,
+        [](const regionConfig& region) { return region.pointCount > 0; }) : 0);
     return postSetReqCommand(err);
 }
 

@@ -32,7 +32,6 @@ public:
     int updateCurrentSetting(SettingValues& values) override;
 
     std::string createSetReqCommand() const override;
-    int parseGetReqCommand(const std::string& answer) override;
 
     /** Figure value to region: the point count taken, 0 for no polygon, -1 for bad JSON. */
     int getReginPoint(const std::string& figureText, regionConfig& region, std::string& err) const;
@@ -45,6 +44,8 @@ protected:
     RuleParam& ruleParam() override { return param; }
     const RuleParam& ruleParam() const override { return param; }
     std::string figureTemplate() const override;
+    /** The region list with its points, read whole or not at all. */
+    CountedBlock::State readFigures(const CameraAnswer& answer, bool take) override;
 
     AreaRuleParam param;
     const FigureFamily m_figures;

@@ -244,12 +244,34 @@ std::string hexDigits(const unsigned char* bytes, size_t size, bool upperCase)
 }
 
 //-------------------------------------------------------------------------------------------------
-// Digest challenge cache: one record for the whole process, keyed by the host text.
+// Digest challenge cache: one record for the whole process, keyed by the camera it came from:
+// scheme, host text and port. Two cameras behind one address (an encoder, a router forwarding
+// ports) have challenges of their own, and a header built on the one would be refused by the
+// other.
+
+/** The camera a challenge belongs to. */
+struct ChallengeOwner
+{
+    bool https = false;
+    std::string host;
+    int port = 0;
+
+    static ChallengeOwner of(const camera_transport::Endpoint& endpoint)
+    {
+        return {endpoint.https, endpoint.host, endpoint.port};
+    }
+
+    bool operator==(const ChallengeOwner& other) const
+    {
+        return https == other.https && host == other.host && port == other.port;
+    }
+    bool operator!=(const ChallengeOwner& other) const { return !(*this == other); }
+};
 
 struct _AuthInfo
 {
     bool authenticated = false;
-    std::string host;
+    ChallengeOwner owner;
     std::string realm;
     std::string nonce;
     std::string opaque;
@@ -427,7 +449,7 @@ ChallengeCopy takeChallenge(const Request& request, const camera_transport::Repl
         s_authInfo.opaque = parsed->opaque;
         s_authInfo.algorithm = parsed->algorithm;
         s_authInfo.qop = parsed->qop;
-        s_authInfo.host = request.endpoint.host;
+        s_authInfo.owner = ChallengeOwner::of(request.endpoint);
         s_authInfo.nonceCount = 0;
         copy = takeNextNonceCountLocked();
     }
@@ -457,7 +479,7 @@ int finish(const Request& request, const camera_transport::Reply& reply, std::st
 }
 
 /**
- * One call: the challenge step unless the cache serves this host, then the authenticated
+ * One call: the challenge step unless the cache serves this camera, then the authenticated
  * request; a cached header the camera refuses is followed by one new challenge; an
  * authenticated request that got no answer quickly is sent once more when it cannot change
  * the camera.
@@ -473,8 +495,11 @@ int runExchange(const Request& request, std::string& answer)
             std::optional<ChallengeCopy> copy;
             {
                 const std::lock_guard<std::mutex> lock(s_authInfoMutex);
-                if (s_authInfo.authenticated && s_authInfo.host != request.endpoint.host)
+                if (s_authInfo.authenticated
+                    && s_authInfo.owner != ChallengeOwner::of(request.endpoint))
+                {
                     s_authInfo.authenticated = false;
+                }
                 if (s_authInfo.authenticated)
                     copy = takeNextNonceCountLocked();
             }

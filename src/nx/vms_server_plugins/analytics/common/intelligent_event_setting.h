@@ -136,6 +136,12 @@ protected:
             (query == Query::ability ? m_abilityAnswered : m_paramsAnswered) = true;
     }
 
+    /**
+     * The last parameter answer was no reading: what the builder held from an earlier one may
+     * be out of date, so it is read again before a write.
+     */
+    void forgetCameraValues() { m_paramsAnswered = false; }
+
 private:
     std::atomic<bool> m_abilityAnswered{false};
     std::atomic<bool> m_paramsAnswered{false};

@@ -11,6 +11,7 @@
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
+#include <nx/vms_server_plugins/analytics/common/query_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics {
@@ -147,93 +148,98 @@ int LineRuleBuilder::setReginPoint(int slot, std::string& figureText, const line
 //-------------------------------------------------------------------------------------------------
 // Camera exchange.
 
-std::string LineRuleBuilder::lineCoordinateParams(const lineConfig& line, const std::string& suffix)
+std::string LineRuleBuilder::lineCoordinateParams(
+    const lineConfig& line, const LineFacts* facts, const std::string& suffix)
 {
-    return coordinateParam(kLineCrossingStartX + suffix, line.points[0][0])
-        + coordinateParam(kLineCrossingStartY + suffix, line.points[0][1])
-        + coordinateParam(kLineCrossingEndX + suffix, line.points[1][0])
-        + coordinateParam(kLineCrossingEndY + suffix, line.points[1][1]);
+    const std::string keys[] = {
+        kLineCrossingStartX, kLineCrossingStartY, kLineCrossingEndX, kLineCrossingEndY};
+    std::string query;
+    for (int k = 0; k < 4; ++k)
+    {
+        if (!facts || !facts->fromCamera || facts->coordinates[k])
+            query += coordinateParam(keys[k] + suffix, line.points[k / 2][k % 2]);
+    }
+    return query;
 }
 
-bool LineRuleBuilder::readLineCoordinate(const std::string& key, std::string_view value,
-    lineConfig& line, const std::string& suffix)
+bool LineRuleBuilder::readLineCoordinates(
+    const std::function<const std::string*(const std::string&)>& valueOf,
+    const std::string& suffix, lineConfig& line, LineFacts& facts)
 {
-    float* coordinate = nullptr;
-    if (key == kLineCrossingStartX + suffix)
-        coordinate = &line.points[0][0];
-    else if (key == kLineCrossingStartY + suffix)
-        coordinate = &line.points[0][1];
-    else if (key == kLineCrossingEndX + suffix)
-        coordinate = &line.points[1][0];
-    else if (key == kLineCrossingEndY + suffix)
-        coordinate = &line.points[1][1];
-    else
-        return false;
-
-    if (readLeadingFloat(value, *coordinate))
+    const std::string keys[] = {
+        kLineCrossingStartX, kLineCrossingStartY, kLineCrossingEndX, kLineCrossingEndY};
+    for (int k = 0; k < 4; ++k)
     {
-        if (*coordinate != 0.0F)
+        float& coordinate = line.points[k / 2][k % 2];
+        facts.coordinates[k] = false;
+        const std::string* text = valueOf(keys[k] + suffix);
+        if (!text)
+            continue;
+        if (!readLeadingFloat(*text, coordinate))
+            return false;
+        facts.coordinates[k] = true;
+        if (coordinate != 0.0F)
             line.pointCount = kMaxLinePointCount;
-        *coordinate = withinCameraRange(*coordinate, kLineScale);
+        coordinate = withinCameraRange(coordinate, kLineScale);
     }
+    facts.fromCamera = true;
     return true;
 }
 
-void LineRuleBuilder::logPositionFail(int position) const
+std::string LineRuleBuilder::directionParam(const std::string& key, const LineFacts* facts,
+    const std::optional<std::string> LineFacts::*cameraText, int code)
 {
-    RULE_PRINT << m_rule.className << "::parseGetReqCommand fail regionId:" << position
-        << " count:" << param.regionCount;
+    if (!facts || !facts->fromCamera)
+        return "&" + key + "=" + std::to_string(code);
+    const std::optional<std::string>& text = facts->*cameraText;
+    return text ? "&" + key + "=" + percentEncoded(*text) : std::string();
+}
+
+std::string LineRuleBuilder::addLineRegionToStr(const lineConfig* lines, int count) const
+{
+    return lineListParams(lines, nullptr, count);
 }
 
 std::string LineRuleBuilder::createSetReqCommand() const
 {
+    // Lines the camera did not describe and the user did not draw stay the camera's.
     const std::string& type = m_rule.setParamType.empty() ? m_rule.paramType : m_rule.setParamType;
     return "/cgi-bin/param.cgi?action=set&type=" + type + "&cameraID="
         + std::to_string(deviceParam.channel) + ruleQueryParams()
-        + addLineRegionToStr(param.lines, param.regionCount)
-        + addScheduleToStr(param.schedules, param.scheduleCount);
+        + (figuresKnown() ? lineListParams(param.lines, param.lineFacts, param.regionCount) : "")
+        + scheduleQueryParams();
 }
 
-int LineRuleBuilder::parseGetReqCommand(const std::string& answer)
+const BlockGrammar& LineRuleBuilder::scheduleGrammar() const
 {
-    if (isCameraRefusal(answer))
-    {
-        RULE_PRINT << m_rule.className << "::parseGetReqCommand urlResponse fail, urlResponse:"
-            << answer;
-        return -1;
-    }
-
-    ScheduleAnswerReader schedule(param, m_shape.scheduleStartsAtFirstEntry);
-    LineAnswerState state;
-    forEachAnswerLine(answer,
-        [&](const std::string& key, std::string_view value)
-        {
-            // The count read so far bounds the current position; the rule's own reader keeps
-            // every position within the slots.
-            if (state.position >= 0 && state.position >= param.regionCount)
-            {
-                logPositionFail(state.position);
-                return false;
-            }
-            if (readRuleAnswerLine(key, value))
-                return true;
-            switch (readLineAnswerLine(key, value, state))
-            {
-                case LineKey::read: noteRuleKeyRead(); return true;
-                case LineKey::stop: return false;
-                case LineKey::notOne: break;
-            }
-            if (schedule.readLine(key, value))
-                noteRuleKeyRead();
-            return true;
-        });
-
-    schedule.finish();
-    return 0;
+    return scheduleBlockGrammar(m_shape.scheduleStartsAtFirstEntry);
 }
 
 //-------------------------------------------------------------------------------------------------
 // Host values.
+
+int LineRuleBuilder::shownLineCount() const
+{
+    return std::clamp(heldLineCount(), 0, std::min(m_shape.lineSlots, kMaxRegionCount));
+}
+
+int LineRuleBuilder::armingLineCount() const
+{
+    if (!figuresKnown())
+        return 0;
+    const int held = std::clamp(param.regionCount, 0, kMaxRegionCount);
+    return (int) std::count_if(param.lines, param.lines + held,
+        [](const lineConfig& line) { return line.pointCount > 0; });
+}
+
+std::string LineRuleBuilder::figureDirection(const std::string& figureText)
+{
+    std::string ignored;
+    Json value;
+    if (!parseFigureValue(figureText, value, ignored))
+        return "";
+    return value[kFigureJsonSetting][kDirectionJsonSetting].string_value();
+}
 
 int LineRuleBuilder::applyCurrentSetting(SettingValues& values, std::string& err)
 {
@@ -241,52 +247,106 @@ int LineRuleBuilder::applyCurrentSetting(SettingValues& values, std::string& err
         return 0;
 
     applyRuleValues(values);
-
-    // The lines as the host was shown them, slot by slot.
-    lineConfig shown[kMaxRegionCount];
-    std::copy(std::begin(param.lines), std::end(param.lines), std::begin(shown));
-    const int shownCount =
-        std::clamp(heldLineCount(), 0, std::min(m_shape.lineSlots, kMaxRegionCount));
-
-    // Drawn lines are packed at the front in slot order. A slot the host did not send is an
-    // empty one; a figure that does not parse stops the write.
-    int lineCount = 0;
-    for (int slot = 1; slot <= m_shape.lineSlots && lineCount < kMaxRegionCount; ++slot)
-    {
-        const auto it = values.find(figureId(slot));
-        if (it == values.end())
-            continue;
-        const int result = getReginPoint(it->second, param.lines[lineCount], err);
-        if (result < 0)
-            return result;
-        if (result > 0)
-        {
-            if (slot <= shownCount)
-                keepUnshownDirection(it->second, shown[slot - 1], param.lines[lineCount]);
-            ++lineCount;
-        }
-    }
-    param.regionCount = lineCount;
-
-    applyDefaultSchedule(heldLineCount());
+    if (const int result = takeHostLines(values, err); result < 0)
+        return result;
+    applyDefaultSchedule(armingLineCount());
     return postSetReqCommand(err);
 }
 
-void LineRuleBuilder::keepUnshownDirection(
-    const std::string& figureText, const lineConfig& shown, lineConfig& line) const
+int LineRuleBuilder::takeHostLines(const SettingValues& values, std::string& err)
 {
-    if (shown.pointCount == 0)
-        return; //< The host was shown no line there.
-    const std::string shownDirection = getLineDirection(shown.direction);
-    if (directionCode(shownDirection) == shown.direction)
-        return; //< The figure shows the code itself.
-    std::string ignored;
-    Json value;
-    if (parseFigureValue(figureText, value, ignored)
-        && value[kFigureJsonSetting][kDirectionJsonSetting].string_value() == shownDirection)
+    const int slots = std::min(m_shape.lineSlots, kMaxRegionCount);
+    const int shownCount = shownLineCount();
+    const lineConfig noLine;
+
+    // Each slot as the host sends it, and whether it differs from what it was shown in what
+    // goes to the camera (points, direction); colours and show flags are the builder's own.
+    struct HostSlot
     {
-        line.direction = shown.direction;
+        lineConfig line;
+        bool drawn = false;
+        bool asShown = true;
+    };
+    HostSlot host[kMaxRegionCount];
+    bool changed = false;
+    for (int slot = 1; slot <= slots; ++slot)
+    {
+        HostSlot& hostSlot = host[slot - 1];
+        const lineConfig& shown = slot <= shownCount ? param.lines[slot - 1] : noLine;
+        hostSlot.line = shown;
+        // A slot the host did not send is an empty one.
+        const auto it = values.find(figureId(slot));
+        if (it != values.end())
+        {
+            const int result = getReginPoint(it->second, hostSlot.line, err);
+            if (result < 0)
+                return result;
+            hostSlot.drawn = result > 0;
+        }
+        if (!hostSlot.drawn)
+        {
+            hostSlot.asShown = shown.pointCount == 0;
+        }
+        else
+        {
+            const lineConfig& line = hostSlot.line;
+            hostSlot.asShown = shown.pointCount != 0
+                && std::equal(&line.points[0][0], &line.points[0][0] + 4, &shown.points[0][0])
+                && figureDirection(it->second) == getLineDirection(shown.direction);
+        }
+        changed = changed || !hostSlot.asShown;
     }
+
+    if (!changed)
+    {
+        // The lines go back as the camera holds them (those the host shows empty included);
+        // colours and show-on-camera flags are the builder's own.
+        for (int slot = 1; slot <= shownCount; ++slot)
+        {
+            if (!host[slot - 1].drawn)
+                continue;
+            param.lines[slot - 1].color = host[slot - 1].line.color;
+            param.lines[slot - 1].showOnCamera = host[slot - 1].line.showOnCamera;
+        }
+        return 0;
+    }
+
+    // Drawn lines are packed at the front in slot order. A line left as it was shown keeps the
+    // keys the camera gave and its direction texts; another is the user's, written whole.
+    lineConfig lines[kMaxRegionCount];
+    LineFacts facts[kMaxRegionCount];
+    int count = 0;
+    bool inPlace = true;
+    for (int slot = 1; slot <= slots; ++slot)
+    {
+        const HostSlot& hostSlot = host[slot - 1];
+        if (!hostSlot.drawn)
+            continue;
+        inPlace = inPlace && count == slot - 1;
+        lines[count] = hostSlot.line;
+        if (hostSlot.asShown)
+        {
+            lines[count].direction = param.lines[slot - 1].direction;
+            facts[count] = param.lineFacts[slot - 1];
+        }
+        ++count;
+    }
+    // A slot after the drawn ones that the camera holds undrawn and the host left empty stays
+    // the camera's (the second line of a pair keeps its keys).
+    for (int position = count; position < slots; ++position)
+    {
+        inPlace = inPlace && !host[position].drawn;
+        if (inPlace && position < shownCount && host[position].asShown)
+        {
+            lines[position] = param.lines[position];
+            facts[position] = param.lineFacts[position];
+        }
+    }
+    std::copy(std::begin(lines), std::end(lines), std::begin(param.lines));
+    std::copy(std::begin(facts), std::end(facts), std::begin(param.lineFacts));
+    param.regionCount = count;
+    setFiguresByUser();
+    return 0;
 }
 
 int LineRuleBuilder::updateCurrentSetting(SettingValues& values)
@@ -295,11 +355,11 @@ int LineRuleBuilder::updateCurrentSetting(SettingValues& values)
         return 0;
 
     updateRuleValues(values);
-    const int held = std::clamp(heldLineCount(), 0, std::min(m_shape.lineSlots, kMaxRegionCount));
+    const int shown = shownLineCount();
     for (int slot = 1; slot <= m_shape.lineSlots; ++slot)
     {
         std::string& figure = values[figureId(slot)];
-        if (slot <= held)
+        if (slot <= shown)
             setReginPoint(slot, figure, param.lines[slot - 1]);
         else
             setReginPoint(-1, figure, param.lines[0]);

@@ -3,6 +3,8 @@
 // section, the camera's line coordinate keys, and the host values of such a rule.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,12 +12,28 @@
 
 namespace nx::vms_server_plugins::analytics {
 
+/**
+ * Which keys of a line the camera gave, for a line read from the camera: a write sends those
+ * and no other, the directions as the camera wrote them. A line the user drew is written
+ * whole, its directions from its code.
+ */
+struct LineFacts
+{
+    bool fromCamera = false;
+    /** Start x, start y, end x, end y given. */
+    bool coordinates[4] = {};
+    /** Its direction keys as they go back: the camera's switch text, its code; absent: not given. */
+    std::optional<std::string> bidirection;
+    std::optional<std::string> trigger;
+};
+
 /** The parameters of a line rule: its switches, numbers, schedule and lines. */
 struct LineRuleParam: RuleParam
 {
     /** Lines held, packed from slot 0. */
     int regionCount = 0;
     lineConfig lines[kMaxRegionCount];
+    LineFacts lineFacts[kMaxRegionCount];
 };
 
 /** What sets one line rule's figures apart from another's. */
@@ -38,7 +56,6 @@ public:
     int updateCurrentSetting(SettingValues& values) override;
 
     std::string createSetReqCommand() const override;
-    int parseGetReqCommand(const std::string& answer) override;
 
     /** Figure value to line: 2 when a line was read, 0 when there is none, -1 for bad JSON. */
     int getReginPoint(const std::string& figureText, lineConfig& line, std::string& err) const;
@@ -47,8 +64,8 @@ public:
 
     /** Figure "direction" text of a direction code (0 "absent", 1 "left", 2 "right"). */
     virtual std::string getLineDirection(int direction) const;
-    /** The lines as the set command carries them. */
-    virtual std::string addLineRegionToStr(const lineConfig* lines, int count) const = 0;
+    /** The lines as the set command carries lines the user drew. */
+    std::string addLineRegionToStr(const lineConfig* lines, int count) const;
 
 protected:
     LineRuleBuilder(RuleDescription rule, LineRuleShape shape);
@@ -56,6 +73,7 @@ protected:
     RuleParam& ruleParam() override { return param; }
     const RuleParam& ruleParam() const override { return param; }
     std::string figureTemplate() const override;
+    const BlockGrammar& scheduleGrammar() const override;
 
     /** The state item (an object id) makes the event; "ClassTypes" adds object attributes. */
     ItemWalk onDataItem(const char* name, const char* value, NotificationData& data) override;
@@ -63,51 +81,54 @@ protected:
     /** Direction code of a figure's "direction" text. */
     virtual int directionCode(const std::string& direction) const;
 
-    /** Where a parameter answer's reading stands while it walks the lines. */
-    struct LineAnswerState
-    {
-        /** Current line (or pair) position; -1: none. */
-        int position = -1;
-        /** Last "isBidirection" read; carries over to the lines that follow. */
-        bool bidirectional = false;
-        /** The answer has said it holds no region: a region block it lists anyway is skipped. */
-        bool noRegion = false;
-    };
-    enum class LineKey { notOne, read, stop };
+    /**
+     * The line list of the set command; `facts` (null: every line drawn by the user) says
+     * which keys of each line the camera gave.
+     */
+    virtual std::string lineListParams(
+        const lineConfig* lines, const LineFacts* facts, int count) const = 0;
 
-    /** One parameter-answer line naming a line key of the rule's; `stop` ends the reading. */
-    virtual LineKey readLineAnswerLine(
-        const std::string& key, std::string_view value, LineAnswerState& state) = 0;
+    /**
+     * The host's line figures: a figure that does not parse stops the write (-1). Lines the
+     * host sends back as it was shown them stay the camera's, keys and direction texts.
+     */
+    virtual int takeHostLines(const SettingValues& values, std::string& err);
 
-    /** Lines the host is shown and a default schedule needs; by default those held. */
+    /** Lines the record holds, shown to the host slot by slot. */
     virtual int heldLineCount() const { return param.regionCount; }
+    /** Lines a default schedule counts: the drawn ones the camera described or the user drew. */
+    virtual int armingLineCount() const;
+    /** Line slots the host is shown lines in. */
+    int shownLineCount() const;
 
     /**
-     * A direction code the figure cannot show (shown as another code's text, or none) goes
-     * back as the camera holds it until the user picks another direction: `line`, read from
-     * `figureText`, keeps the code of the line the host was `shown` in that slot while the
-     * figure still has the direction text it was shown with.
+     * The four coordinate parameters of a line; `suffix` follows each key ("" or "2"). A line
+     * from the camera gives only the coordinates it was given.
      */
-    void keepUnshownDirection(
-        const std::string& figureText, const lineConfig& shown, lineConfig& line) const;
-
-    /** Logs a line position that the reading does not go past. */
-    void logPositionFail(int position) const;
-
-    /** The four coordinate parameters of a line; `suffix` follows each key ("" or "2"). */
-    static std::string lineCoordinateParams(const lineConfig& line, const std::string& suffix);
+    static std::string lineCoordinateParams(
+        const lineConfig& line, const LineFacts* facts, const std::string& suffix);
     /**
-     * Reads a coordinate key (with `suffix`) into the line; a value other than 0 marks the line
-     * drawn. False if the key is not one.
+     * The coordinates of a line as `valueOf(key)` gives them (null: not given, the coordinate
+     * keeps its value): a value other than 0 marks the line drawn; false when a given one is
+     * no number.
      */
-    static bool readLineCoordinate(const std::string& key, std::string_view value,
-        lineConfig& line, const std::string& suffix);
+    static bool readLineCoordinates(
+        const std::function<const std::string*(const std::string&)>& valueOf,
+        const std::string& suffix, lineConfig& line, LineFacts& facts);
+    /**
+     * "&key=" and a direction value: the camera's own text for a line from the camera (none
+     * when it gave none), else the code.
+     */
+    static std::string directionParam(const std::string& key, const LineFacts* facts,
+        const std::optional<std::string> LineFacts::*cameraText, int code);
 
     LineRuleParam param;
     const LineRuleShape m_shape;
 
 private:
     std::string figureId(int slot) const;
+    /** The figure's "direction" text; empty when it has none or does not parse. */
+    static std::string figureDirection(const std::string& figureText);
 };
 
 } // namespace nx::vms_server_plugins::analytics

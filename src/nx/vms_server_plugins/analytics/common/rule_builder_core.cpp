@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "json_text.h"
@@ -14,6 +15,7 @@
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_common.h>
+#include <nx/vms_server_plugins/analytics/common/query_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace nx::vms_server_plugins::analytics {
@@ -26,8 +28,6 @@ using nx::sdk::analytics::EventMetadata;
 #define RULE_PRINT PLUGIN_LOG_WITH_PREFIX(m_rule.logPrefix)
 
 namespace {
-
-constexpr std::string_view kCameraAccepted = "OK";
 
 constexpr int kWholeDay = 86400;
 constexpr int kDaysOfWeek = 7;
@@ -62,11 +62,6 @@ void appendParam(std::string& query, const std::string& key, int value)
     query += key;
     query += '=';
     query += std::to_string(value);
-}
-
-void appendParam(std::string& query, const std::string& key, bool value)
-{
-    appendParam(query, key, value ? 1 : 0);
 }
 
 std::string checkBox(const std::string& caption, const std::string& name)
@@ -122,16 +117,6 @@ std::string spinBoxItem(
     const std::string& caption, const std::string& name, int defaultValue, int min, int max)
 {
     return spinBox(caption, name, defaultValue, min, max);
-}
-
-void readHostSwitch(const SettingValues& values, const std::string& id, bool& target)
-{
-    readSwitch(values, id, target);
-}
-
-void readHostNumber(const SettingValues& values, const std::string& id, int& target)
-{
-    readNumber(values, id, target);
 }
 
 bool parseFigureValue(
@@ -326,7 +311,6 @@ int RuleBuilderCore::postGetReqCommand(std::string& err)
         return sent;
     }
     logExchange(m_rule, "postGetReqCommand", path, answer);
-    m_ruleKeysRead = 0;
     const int result = parseGetReqCommand(answer);
     if (result != 0)
     {
@@ -336,13 +320,13 @@ int RuleBuilderCore::postGetReqCommand(std::string& err)
         err += m_rule.paramLabel + answer;
         return result;
     }
-    // An answer that names none of the rule's switches and numbers is about something else:
-    // what the builder holds is still its defaults, which must reach neither the host nor the
-    // camera. The rule is asked again before a write.
-    const bool described = m_ruleKeysRead > 0;
-    noteQueryResult(Query::params, sent, described);
-    if (!described)
+    // An answer that is no reading (cut short, a list that does not add up, about something
+    // else) gives the builder nothing of the camera's: the rule is shown as not read and is
+    // asked again before a write.
+    noteQueryResult(Query::params, sent, m_answerRead);
+    if (!m_answerRead)
     {
+        forgetCameraValues();
         err += m_rule.paramLabel + answer;
         return -1;
     }
@@ -351,7 +335,8 @@ int RuleBuilderCore::postGetReqCommand(std::string& err)
 
 int RuleBuilderCore::postSetReqCommand(std::string& err)
 {
-    if (!supported)
+    // Nothing the camera gave and nothing the user set: there is nothing to write.
+    if (!supported || !hasValuesToSend())
         return 0;
     std::string answer;
     const std::string path = createSetReqCommand();
@@ -375,27 +360,21 @@ int RuleBuilderCore::parseGetAbilityReqCommand(const std::string& answer)
             << "::parseGetAbilityReqCommand urlResponse fail, urlResponse:" << answer;
         return -1;
     }
-    forEachAnswerLine(answer,
-        [this](const std::string& key, std::string_view value)
-        {
-            if (key == kAlarmOutCount)
-            {
-                readLeadingInt(value, alarmOutCount);
-            }
-            else if (key == kMaxRegionNum)
-            {
-                if (readLeadingInt(value, maxRegionNum))
-                    maxRegionNum = std::clamp(maxRegionNum, 0, kMaxRegionCount);
-            }
-            return true;
-        });
+    const CameraAnswer lines(answer);
+    if (const std::string* count = lines.value(kAlarmOutCount))
+        readLeadingInt(*count, alarmOutCount);
+    if (const std::string* regions = lines.value(kMaxRegionNum);
+        regions && readLeadingInt(*regions, maxRegionNum))
+    {
+        maxRegionNum = std::clamp(maxRegionNum, 0, kMaxRegionCount);
+    }
     return 0;
 }
 
 int RuleBuilderCore::parseSetReqCommand(const std::string& answer) const
 {
-    // A refusal may well mention "OK" somewhere in its text; it is still a refusal.
-    if (contains(answer, kCameraAccepted) && !isCameraRefusal(answer))
+    // An answer that says "error" anywhere is a refusal, whatever "OK" it also holds.
+    if (setAnswerAccepted(answer))
         return 0;
     RULE_PRINT << m_rule.className << "::parseSetReqCommand urlResponse fail, urlResponse:"
         << answer;
@@ -440,49 +419,85 @@ void RuleBuilderCore::applyRuleValues(const SettingValues& values)
     if (const auto it = values.find(m_rule.reportSwitchId); it != values.end())
         reportEnabled = toBool(it->second);
 
-    readSwitch(values, settingId(kEnableIntelligentSetting), param.enable);
+    takeHostSwitch(values, settingId(kEnableIntelligentSetting), kEnableFlag, param.enable);
     if (m_rule.alarmIntervalSetting)
-        readNumber(values, settingId(kAlarmIntervalIntelligentSetting), param.alarmInterval);
-    if (m_rule.sensitivity)
+    {
+        takeHostNumber(values, settingId(kAlarmIntervalIntelligentSetting), kAlarmInterval,
+            param.alarmInterval);
+    }
+    if (m_rule.sensitivity && m_rule.sensitivityOnCamera)
+    {
+        takeHostNumber(values, settingId(kSensitivityIntelligentSetting), kSensitivity,
+            param.sensitivity);
+    }
+    else if (m_rule.sensitivity)
+    {
+        // Kept plugin-side: the camera never sees it.
         readNumber(values, settingId(kSensitivityIntelligentSetting), param.sensitivity);
+    }
 
     if (m_rule.targetTypeFilter)
     {
         const auto it = values.find(settingId(kLimitTypeIntelligentSetting));
-        // A target type the combo box cannot show is shown as "car": it goes back as the
-        // camera holds it until the user picks another type.
-        const bool shownUnknownType = param.targetTypeEnable
-            && (param.targetType < 0 || param.targetType > 2);
-        if (it != values.end() && !(shownUnknownType && it->second == getLimitTargetType()))
+        // A type the combo box cannot show is shown as "car": sent back as shown, it goes back
+        // as the camera holds it.
+        if (it != values.end() && it->second != getLimitTargetType())
         {
             // An unknown text keeps the filter on with the type chosen before.
             const std::string& limitType = it->second;
             param.targetTypeEnable = true;
+            setByUser(kTargetTypeEnable);
+            const std::pair<std::string, int> types[] = {
+                {settingId(kLimitTypePersonCarIntelligentSetting), 0},
+                {settingId(kLimitTypePersonIntelligentSetting), 1},
+                {settingId(kLimitTypeCarIntelligentSetting), 2},
+            };
             if (limitType == settingId(kLimitTypeCloseIntelligentSetting))
                 param.targetTypeEnable = false;
-            else if (limitType == settingId(kLimitTypePersonCarIntelligentSetting))
-                param.targetType = 0;
-            else if (limitType == settingId(kLimitTypePersonIntelligentSetting))
-                param.targetType = 1;
-            else if (limitType == settingId(kLimitTypeCarIntelligentSetting))
-                param.targetType = 2;
+            for (const auto& [text, type]: types)
+            {
+                if (limitType == text)
+                {
+                    param.targetType = type;
+                    setByUser(kTargetType);
+                }
+            }
         }
     }
 
     if (const auto it = values.find(settingId(kOutputChannelIntelligentSetting));
         it != values.end())
     {
-        param.alarmOut = contains(it->second, settingId(kOutputChannel1IntelligentSetting));
-        param.alarmOut2 = contains(it->second, settingId(kOutputChannel2IntelligentSetting));
+        // Each output is the user's only where the host's group differs from what it shows.
+        const std::pair<std::string, bool&> outputs[] = {
+            {kAlarmOut, param.alarmOut}, {kAlarmOut2, param.alarmOut2}};
+        const std::string ids[] = {
+            settingId(kOutputChannel1IntelligentSetting),
+            settingId(kOutputChannel2IntelligentSetting),
+        };
+        for (size_t i = 0; i < std::size(outputs); ++i)
+        {
+            const bool chosen = contains(it->second, ids[i]);
+            if (chosen != outputs[i].second)
+            {
+                outputs[i].second = chosen;
+                setByUser(outputs[i].first);
+            }
+        }
     }
 
-    readSwitch(values, settingId(kAudibleAlarmIntelligentSetting), param.alarmSound);
-    readSwitch(values, settingId(kAlarmRecordIntelligentSetting), param.alarmRecord);
-    readSwitch(values, settingId(kSmtpIntelligentSetting), param.alarmSMTP);
-    readSwitch(values, settingId(kFtpLoadIntelligentSetting), param.alarmFTP);
-    readSwitch(values, settingId(kFlashlightAlarmIntelligentSetting), param.alarmLED);
+    const std::pair<std::string, bool*> switches[] = {
+        {kAudibleAlarmIntelligentSetting, &param.alarmSound},
+        {kAlarmRecordIntelligentSetting, &param.alarmRecord},
+        {kSmtpIntelligentSetting, &param.alarmSMTP},
+        {kFtpLoadIntelligentSetting, &param.alarmFTP},
+        {kFlashlightAlarmIntelligentSetting, &param.alarmLED},
+    };
+    const std::string keys[] = {kAlarmSound, kAlarmRecord, kAlarmSMTP, kAlarmFTP, kAlarmLED};
+    for (size_t i = 0; i < std::size(switches); ++i)
+        takeHostSwitch(values, settingId(switches[i].first), keys[i], *switches[i].second);
     if (m_rule.snapshot)
-        readSwitch(values, settingId(kSnapshotIntelligentSetting), param.alarmSnap);
+        takeHostSwitch(values, settingId(kSnapshotIntelligentSetting), kAlarmSnap, param.alarmSnap);
     applyOwnValues(values);
 }
 
@@ -509,83 +524,278 @@ void RuleBuilderCore::updateRuleValues(SettingValues& values) const
     updateOwnValues(values);
 }
 
+namespace {
+
+/**
+ * Visits the switches and numbers every rule may have, in the order of the camera's set
+ * command, as `visit(key, field, exchanged)`: those the rule has, each with whether it goes to
+ * and comes from the camera (the alarm interval is visited either way, so that what follows it
+ * keeps its place).
+ */
+template<typename Param, typename Visit>
+void forEachSharedField(Param& param, const RuleDescription& rule, Visit&& visit)
+{
+    visit(kEnableFlag, param.enable, true);
+    visit(kAlarmInterval, param.alarmInterval, rule.alarmIntervalOnCamera);
+    if (rule.sensitivity)
+        visit(kSensitivity, param.sensitivity, rule.sensitivityOnCamera);
+    if (rule.targetTypeFilter)
+    {
+        visit(kTargetTypeEnable, param.targetTypeEnable, true);
+        visit(kTargetType, param.targetType, true);
+    }
+    visit(kAlarmOut, param.alarmOut, true);
+    visit(kAlarmOut2, param.alarmOut2, true);
+    visit(kAlarmRecord, param.alarmRecord, true);
+    visit(kAlarmSMTP, param.alarmSMTP, true);
+    visit(kAlarmFTP, param.alarmFTP, true);
+    visit(kAlarmSound, param.alarmSound, true);
+    visit(kAlarmLED, param.alarmLED, true);
+    if (rule.snapshot)
+        visit(kAlarmSnap, param.alarmSnap, true);
+}
+
+} // namespace
+
 std::string RuleBuilderCore::ruleQueryParams() const
 {
-    // Only numbers and 1/0 go into the query: no host or camera text can reshape it.
-    const RuleParam& param = ruleParam();
+    // Only numbers, 1/0 and percent-encoded camera texts go into the query: no host or camera
+    // text can reshape it.
     std::string query;
-    appendParam(query, kEnableFlag, param.enable);
-    for (const auto& [key, value]: ownParamsAfterEnable())
-        appendParam(query, key, value);
-    if (m_rule.alarmIntervalOnCamera)
-        appendParam(query, kAlarmInterval, param.alarmInterval);
-    for (const auto& [key, value]: ownParamsAfterAlarmInterval())
-        appendParam(query, key, value);
-    if (m_rule.sensitivity && m_rule.sensitivityOnCamera)
-        appendParam(query, kSensitivity, param.sensitivity);
-    if (m_rule.targetTypeFilter)
-    {
-        appendParam(query, kTargetTypeEnable, param.targetTypeEnable);
-        appendParam(query, kTargetType, param.targetType);
-    }
-    appendParam(query, kAlarmOut, param.alarmOut);
-    if (alarmOutCount > 1)
-        appendParam(query, kAlarmOut2, param.alarmOut2);
-    appendParam(query, kAlarmRecord, param.alarmRecord);
-    appendParam(query, kAlarmSMTP, param.alarmSMTP);
-    appendParam(query, kAlarmFTP, param.alarmFTP);
-    appendParam(query, kAlarmSound, param.alarmSound);
-    appendParam(query, kAlarmLED, param.alarmLED);
-    if (m_rule.snapshot)
-        appendParam(query, kAlarmSnap, param.alarmSnap);
+    forEachSharedField(ruleParam(), m_rule,
+        [this, &query](const std::string& key, auto value, bool exchanged)
+        {
+            // The second output goes only to a camera that has one.
+            if (exchanged && (key != kAlarmOut2 || alarmOutCount > 1))
+                appendKnown(query, key, value);
+            const QueryParams own = key == kEnableFlag ? ownParamsAfterEnable()
+                : key == kAlarmInterval ? ownParamsAfterAlarmInterval() : QueryParams();
+            for (const auto& [ownKey, ownValue]: own)
+                appendKnown(query, ownKey, ownValue);
+        });
     return query;
 }
 
-bool RuleBuilderCore::readRuleAnswerLine(const std::string& key, std::string_view value)
+std::string RuleBuilderCore::scheduleQueryParams() const
 {
-    RuleParam& param = ruleParam();
-    const auto flag = [value](bool& target) { target = toBool(std::string(value)); };
-
-    if (key == kEnableFlag)
-        flag(param.enable);
-    else if (key == kAlarmInterval && m_rule.alarmIntervalOnCamera)
-        readLeadingInt(value, param.alarmInterval);
-    else if (key == kSensitivity && m_rule.sensitivity && m_rule.sensitivityOnCamera)
-        readLeadingInt(value, param.sensitivity);
-    else if (key == kTargetTypeEnable && m_rule.targetTypeFilter)
-        flag(param.targetTypeEnable);
-    else if (key == kTargetType && m_rule.targetTypeFilter)
-        readLeadingInt(value, param.targetType);
-    else if (key == kAlarmOut)
-        flag(param.alarmOut);
-    else if (key == kAlarmOut2)
-        flag(param.alarmOut2);
-    else if (key == kAlarmRecord)
-        flag(param.alarmRecord);
-    else if (key == kAlarmSMTP)
-        flag(param.alarmSMTP);
-    else if (key == kAlarmFTP)
-        flag(param.alarmFTP);
-    else if (key == kAlarmSound)
-        flag(param.alarmSound);
-    else if (key == kAlarmLED)
-        flag(param.alarmLED);
-    else if (key == kAlarmSnap && m_rule.snapshot)
-        flag(param.alarmSnap);
-    else if (!readOwnAnswerLine(key, value))
-        return false;
-    ++m_ruleKeysRead;
-    return true;
+    const RuleParam& param = ruleParam();
+    return m_scheduleKnown ? addScheduleToStr(param.schedules, param.scheduleCount) : "";
 }
 
 void RuleBuilderCore::applyDefaultSchedule(int figureCount)
 {
+    // A schedule the camera did not describe is not known to be empty: it stays the camera's.
     RuleParam& param = ruleParam();
-    if (!param.enable || param.scheduleCount != 0 || figureCount <= 0)
+    if (!m_scheduleKnown || !param.enable || param.scheduleCount != 0 || figureCount <= 0)
         return;
     for (int day = 0; day < kDaysOfWeek; ++day)
         param.schedules[day] = scheduleConfig{day, 0, kWholeDay};
     param.scheduleCount = kDaysOfWeek;
+}
+
+//-------------------------------------------------------------------------------------------------
+// The parameter answer.
+
+namespace {
+
+/**
+ * The entries of a described schedule block; false when a day or time does not read. Entries
+ * that all end at 0 are no schedule.
+ */
+bool scheduleOf(const CountedBlock& block, scheduleConfig* entries, int& count)
+{
+    bool ends = false;
+    int taken = 0;
+    for (const BlockEntry& entry: block.entries)
+    {
+        scheduleConfig& target = entries[taken++];
+        if (!readLeadingInt(*entry.value(kWeekDay), target.weekDay)
+            || !readLeadingInt(*entry.value(kStartTime), target.startTime)
+            || !readLeadingInt(*entry.value(kEndTime), target.endTime))
+        {
+            return false;
+        }
+        ends = ends || target.endTime > 0;
+    }
+    count = ends ? taken : 0;
+    return true;
+}
+
+} // namespace
+
+int RuleBuilderCore::parseGetReqCommand(const std::string& text)
+{
+    if (isCameraRefusal(text))
+    {
+        RULE_PRINT << m_rule.className << "::parseGetReqCommand urlResponse fail, urlResponse:"
+            << text;
+        return -1;
+    }
+
+    // Nothing of an earlier reading stays known: what this answer leaves out is not the
+    // camera's any more.
+    forgetFacts();
+    const CameraAnswer answer(text);
+    if (answer.cutShort())
+    {
+        logUnread("the answer stops mid-line");
+        return 0;
+    }
+
+    // Every list must add up before anything is taken, so that no reading is half taken.
+    const CountedBlock schedule = readCountedBlock(answer, scheduleGrammar());
+    scheduleConfig entries[kMaxScheduleCount];
+    int entryCount = 0;
+    if (schedule.broken() || (schedule.described() && !scheduleOf(schedule, entries, entryCount)))
+    {
+        logUnread("schedule: " + (schedule.fault.empty() ? "a day or time that is no number"
+            : schedule.fault));
+        return 0;
+    }
+    const CountedBlock::State figures = readFigures(answer, /*take*/ false);
+    if (figures == CountedBlock::State::broken)
+    {
+        logUnread("figures do not add up");
+        return 0;
+    }
+
+    readRuleValues(answer);
+    readOwnValues(answer);
+    const bool named = !m_facts.empty() || schedule.described()
+        || figures == CountedBlock::State::described;
+    if (!named)
+    {
+        forgetFacts();
+        logUnread("no key of the rule");
+        return 0;
+    }
+
+    if (figures == CountedBlock::State::described)
+    {
+        readFigures(answer, /*take*/ true);
+        m_figuresKnown = true;
+    }
+    if (schedule.described())
+    {
+        RuleParam& param = ruleParam();
+        std::copy(entries, entries + entryCount, param.schedules);
+        param.scheduleCount = entryCount;
+        m_scheduleKnown = true;
+    }
+    m_answerRead = true;
+    onAnswerRead();
+    return 0;
+}
+
+void RuleBuilderCore::readRuleValues(const CameraAnswer& answer)
+{
+    forEachSharedField(ruleParam(), m_rule,
+        [this, &answer](const std::string& key, auto& field, bool exchanged)
+        {
+            if (!exchanged)
+                return;
+            if constexpr (std::is_same_v<std::decay_t<decltype(field)>, bool>)
+                takeCameraSwitch(answer, key, field);
+            else
+                takeCameraNumber(answer, key, field);
+        });
+}
+
+void RuleBuilderCore::forgetFacts()
+{
+    m_facts.clear();
+    m_figuresKnown = false;
+    m_scheduleKnown = false;
+    m_answerRead = false;
+}
+
+void RuleBuilderCore::logUnread(const std::string& why) const
+{
+    RULE_PRINT << m_rule.className << "::parseGetReqCommand fail, no reading: " << why;
+}
+
+//-------------------------------------------------------------------------------------------------
+// Facts.
+
+const CameraFact& RuleBuilderCore::fact(const std::string& cameraKey) const
+{
+    static const CameraFact kUnknown;
+    const auto it = m_facts.find(cameraKey);
+    return it == m_facts.end() ? kUnknown : it->second;
+}
+
+void RuleBuilderCore::setByUser(const std::string& cameraKey)
+{
+    m_facts[cameraKey] = CameraFact{/*known*/ true, {}};
+}
+
+void RuleBuilderCore::takeCameraSwitch(
+    const CameraAnswer& answer, const std::string& cameraKey, bool& target)
+{
+    const std::string* text = answer.value(cameraKey);
+    if (!text)
+        return;
+    if (const std::optional<bool> on = readCameraSwitch(*text))
+    {
+        target = *on;
+        m_facts[cameraKey] = CameraFact{true, {}};
+        return;
+    }
+    target = false;
+    m_facts[cameraKey] = CameraFact{true, *text};
+}
+
+void RuleBuilderCore::takeCameraNumber(
+    const CameraAnswer& answer, const std::string& cameraKey, int& target)
+{
+    // A text that is no number tells no value: the field is left to the camera, as if the
+    // answer had left it out.
+    const std::string* text = answer.value(cameraKey);
+    if (text && readLeadingInt(*text, target))
+        m_facts[cameraKey] = CameraFact{true, {}};
+}
+
+void RuleBuilderCore::appendKnown(std::string& query, const std::string& cameraKey, int value) const
+{
+    const CameraFact& known = fact(cameraKey);
+    if (!known.known)
+        return;
+    if (!known.cameraText.empty())
+    {
+        query += '&' + cameraKey + '=' + percentEncoded(known.cameraText);
+        return;
+    }
+    appendParam(query, cameraKey, value);
+}
+
+bool RuleBuilderCore::takeHostSwitch(const SettingValues& values, const std::string& id,
+    const std::string& cameraKey, bool& target)
+{
+    const auto it = values.find(id);
+    if (it == values.end() || toBool(it->second) == target)
+        return false;
+    target = !target;
+    setByUser(cameraKey);
+    return true;
+}
+
+bool RuleBuilderCore::takeHostNumber(const SettingValues& values, const std::string& id,
+    const std::string& cameraKey, int& target)
+{
+    const auto it = values.find(id);
+    int number = 0;
+    if (it == values.end() || !readLeadingInt(it->second, number) || number == target)
+        return false;
+    target = number;
+    setByUser(cameraKey);
+    return true;
+}
+
+bool RuleBuilderCore::hasValuesToSend() const
+{
+    return m_figuresKnown || m_scheduleKnown
+        || std::any_of(m_facts.begin(), m_facts.end(),
+            [](const auto& entry) { return entry.second.known; });
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -712,80 +922,6 @@ void RuleBuilderCore::addObjectAttributes(const char* classType, NotificationDat
         data.event->addAttribute(
             nx::sdk::makePtr<Attribute>(Attribute::Type::string, name, value));
     }
-}
-
-//-------------------------------------------------------------------------------------------------
-
-bool ScheduleAnswerReader::checkPosition(const RuleDescription& rule) const
-{
-    if (m_entry >= 0 && m_entry >= m_param.scheduleCount)
-    {
-        PLUGIN_LOG_WITH_PREFIX(rule.logPrefix) << rule.className
-            << "::parseGetReqCommand fail scheduleId:" << m_entry
-            << " count:" << m_param.scheduleCount;
-        return false;
-    }
-    return true;
-}
-
-bool ScheduleAnswerReader::readLine(const std::string& key, std::string_view value)
-{
-    if (key != kWeekDayCount && key != kWeekDayBegin && key != kNextWeekDayUrl
-        && key != kWeekDay && key != kStartTime && key != kEndTime)
-    {
-        return false;
-    }
-    m_scheduleSeen = true;
-    if (key == kWeekDayCount)
-    {
-        if (readLeadingInt(value, m_param.scheduleCount))
-            m_param.scheduleCount = std::clamp(m_param.scheduleCount, 0, kMaxScheduleCount);
-    }
-    else if (key == kWeekDayBegin || key == kNextWeekDayUrl)
-    {
-        int number = 0;
-        m_entry = -1;
-        if (!readLeadingInt(value, number))
-            return true;
-        if (number > kMaxScheduleCount)
-            m_param.scheduleCount = kMaxScheduleCount;
-        else if (number >= 1)
-            m_entry = number - 1;
-    }
-    else //< An entry's day, start or end.
-    {
-        if (m_entry < 0)
-            return true;
-        scheduleConfig& entry = m_param.schedules[m_entry];
-        int& field = key == kWeekDay ? entry.weekDay
-            : key == kStartTime ? entry.startTime : entry.endTime;
-        if (readLeadingInt(value, field))
-        {
-            m_described.set((size_t) m_entry);
-            m_hasEndTime = m_hasEndTime || (&field == &entry.endTime && field > 0);
-        }
-    }
-    return true;
-}
-
-void ScheduleAnswerReader::finish()
-{
-    if (!m_hasEndTime)
-        m_param.scheduleCount = 0;
-}
-
-void ScheduleAnswerReader::keepDescribedEntries()
-{
-    if (!m_scheduleSeen)
-        return;
-    const int count = std::clamp(m_param.scheduleCount, 0, kMaxScheduleCount);
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        if (m_described.test((size_t) i))
-            m_param.schedules[kept++] = m_param.schedules[i];
-    }
-    m_param.scheduleCount = kept;
 }
 
 } // namespace nx::vms_server_plugins::analytics

@@ -6,7 +6,6 @@
 // truly its own.
 #pragma once
 
-#include <bitset>
 #include <atomic>
 #include <map>
 #include <string>
@@ -22,6 +21,7 @@
 #include <nx/kit/json.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 
 namespace nx::vms_server_plugins::analytics {
@@ -134,14 +134,6 @@ std::string jsonString(const std::string& text);
 std::string spinBoxItem(
     const std::string& caption, const std::string& name, int defaultValue, int min, int max);
 
-/** A host switch value; absent: `target` keeps its value. */
-void readHostSwitch(
-    const std::map<std::string, std::string>& values, const std::string& id, bool& target);
-
-/** A host number value; absent or not a number: `target` keeps its value. */
-void readHostNumber(
-    const std::map<std::string, std::string>& values, const std::string& id, int& target);
-
 // Figure values: the JSON texts of the polygon and line figures of a settings section.
 
 /** The parsed figure value; false, with the parser's message appended to `err`, if not JSON. */
@@ -174,6 +166,21 @@ private:
     bool m_pending = false;
 };
 
+/**
+ * What a builder knows of one camera key of its record. A write carries a key only when the
+ * camera gave it a value or the user set its field: a value the builder merely started with
+ * was never the camera's.
+ */
+struct CameraFact
+{
+    bool known = false;
+    /**
+     * The camera's own text of a switch that no reader takes ("on", "1.0"): it goes back as the
+     * camera gave it, percent-encoded, until the user sets the field.
+     */
+    std::string cameraText;
+};
+
 /** The rule's switches and numbers and its weekly schedule, as the camera keeps them. */
 struct RuleParam
 {
@@ -193,14 +200,6 @@ struct RuleParam
     int scheduleCount = 0;
     scheduleConfig schedules[kMaxScheduleCount];
 };
-
-/**
- * Calls `onLine(key, value)` for every line of a key=value camera answer: the key is the text
- * before the first "=" (the whole line without one), the value the first run of non-blank
- * characters after it. Stops early when `onLine` returns false.
- */
-template<typename OnLine>
-void forEachAnswerLine(std::string_view answer, OnLine&& onLine);
 
 /**
  * Base of every rule builder: owns the two atomic flags, the camera connection and the
@@ -236,8 +235,16 @@ public:
     virtual std::string createSetReqCommand() const = 0;
 
     virtual int parseGetAbilityReqCommand(const std::string& answer);
-    virtual int parseGetReqCommand(const std::string& answer) = 0;
+    /**
+     * Reads a parameter answer: -1 for a refusal, else 0. An answer cut short, one with a
+     * counted block that does not add up, or one that names none of the rule's keys is no
+     * reading: the builder then holds nothing of the camera's (answerRead() is false).
+     */
+    int parseGetReqCommand(const std::string& answer);
     int parseSetReqCommand(const std::string& answer) const;
+
+    /** The last parameter answer was a reading of the rule. */
+    bool answerRead() const { return m_answerRead; }
 
     /** Host value of the "LimitType" combo box. */
     std::string getLimitTargetType() const;
@@ -257,23 +264,65 @@ protected:
     std::string settingId(const std::string& suffix) const { return m_rule.key + suffix; }
 
     /**
-     * Host values to the rule's switches and numbers. A value the host did not send leaves its
-     * parameter as it is, and so does a spin box text that is not a number.
+     * Host values to the rule's switches and numbers. Only the user's changes are taken: a
+     * value the host did not send, or sent back as the field shows it, leaves the field as it
+     * is (a camera text no reader takes included), and so does a spin box text that is not a
+     * number.
      */
     void applyRuleValues(const SettingValues& values);
     /** The rule's switches and numbers into the host values. */
     void updateRuleValues(SettingValues& values) const;
-    /** The rule's switches and numbers as "&key=value" CGI parameters, in the camera's order. */
-    std::string ruleQueryParams() const;
-    /** Reads one parameter-answer line naming a switch or number; false if the key is not one. */
-    bool readRuleAnswerLine(const std::string& key, std::string_view value);
     /**
-     * Counts a parameter-answer line that names a key of the rule read outside
-     * readRuleAnswerLine (figures, schedule): an answer naming none is no reading.
+     * The rule's switches and numbers as "&key=value" CGI parameters, in the camera's order:
+     * those the camera gave or the user set, and no other.
      */
-    void noteRuleKeyRead() { ++m_ruleKeysRead; }
-    /** A switched-on rule with figures but no schedule is armed all week. */
+    std::string ruleQueryParams() const;
+    /** The schedule list, when the camera described its schedule (or the week was filled). */
+    std::string scheduleQueryParams() const;
+    /** A switched-on rule with figures and a schedule known to be empty is armed all week. */
     void applyDefaultSchedule(int figureCount);
+
+    // What a family adds to the reading of a parameter answer.
+
+    /**
+     * The rule's figure lists (regions, lines, boxes) in the answer. With `take` false only
+     * how they stand is told and nothing changes; with `take` true a described list is stored.
+     */
+    virtual CountedBlock::State readFigures(const CameraAnswer& answer, bool take) = 0;
+    /** How the rule's answers write their schedule. */
+    virtual const BlockGrammar& scheduleGrammar() const { return scheduleBlockGrammar(); }
+    /** Called once an answer has been read as the rule's. */
+    virtual void onAnswerRead() {}
+
+    // Facts: what the builder knows of each camera key.
+
+    const CameraFact& fact(const std::string& cameraKey) const;
+    bool known(const std::string& cameraKey) const { return fact(cameraKey).known; }
+    /** The user has set the field of the key: it goes to the camera as the builder holds it. */
+    void setByUser(const std::string& cameraKey);
+    /**
+     * A switch of the answer: "1", "0", "true" or "false" in any letter case; another text is
+     * kept as the camera's own (the switch shows off). A key without a value leaves it unknown.
+     */
+    void takeCameraSwitch(const CameraAnswer& answer, const std::string& cameraKey, bool& target);
+    /** A number of the answer; a text that is no number leaves it unknown, as an absent one. */
+    void takeCameraNumber(const CameraAnswer& answer, const std::string& cameraKey, int& target);
+    /** "&key=value" when the key is known; the camera's own text, encoded, where it has one. */
+    void appendKnown(std::string& query, const std::string& cameraKey, int value) const;
+    /** The user's change of a switch: the host's value when it differs from the field's. */
+    bool takeHostSwitch(const SettingValues& values, const std::string& id,
+        const std::string& cameraKey, bool& target);
+    /** The user's change of a number: the host's number when it differs from the field's. */
+    bool takeHostNumber(const SettingValues& values, const std::string& id,
+        const std::string& cameraKey, int& target);
+
+    /** The figures are the camera's as last read, or the user's. */
+    bool figuresKnown() const { return m_figuresKnown; }
+    /** The user has drawn the figures: they go to the camera as the builder holds them. */
+    void setFiguresByUser() { m_figuresKnown = true; }
+    bool scheduleKnown() const { return m_scheduleKnown; }
+    /** Whether a set command would carry anything of the camera's or the user's. */
+    bool hasValuesToSend() const;
 
     // What a rule adds to the shared switches and numbers; by default nothing.
 
@@ -282,12 +331,9 @@ protected:
     /** The rule's own CGI parameters right after "enableFlag", and after "alarmInterval". */
     virtual QueryParams ownParamsAfterEnable() const { return {}; }
     virtual QueryParams ownParamsAfterAlarmInterval() const { return {}; }
-    /** One parameter-answer line naming a key of the rule's own; false if the key is not one. */
-    virtual bool readOwnAnswerLine(const std::string& /*key*/, std::string_view /*value*/)
-    {
-        return false;
-    }
-    /** Host values to the rule's own parameters, after the shared ones. */
+    /** The rule's own keys of a parameter answer, with takeCameraSwitch and takeCameraNumber. */
+    virtual void readOwnValues(const CameraAnswer& /*answer*/) {}
+    /** The user's changes of the rule's own parameters, after the shared ones. */
     virtual void applyOwnValues(const SettingValues& /*values*/) {}
     /** The rule's own parameters into the host values, after the shared ones. */
     virtual void updateOwnValues(SettingValues& /*values*/) const {}
@@ -328,81 +374,17 @@ protected:
 private:
     int sendToCamera(const std::string& path, std::string& answer) const;
     std::string configItems() const;
-
-    /** Keys of the rule read from the last parameter answer. */
-    int m_ruleKeysRead = 0;
     std::string actionItems() const;
+    /** The shared switches and numbers of a parameter answer. */
+    void readRuleValues(const CameraAnswer& answer);
+    /** Forgets every fact: the builder holds nothing of the camera's. */
+    void forgetFacts();
+    void logUnread(const std::string& why) const;
+
+    std::map<std::string, CameraFact> m_facts;
+    bool m_figuresKnown = false;
+    bool m_scheduleKnown = false;
+    bool m_answerRead = false;
 };
-
-//-------------------------------------------------------------------------------------------------
-
-/** Reads the weekly schedule keys of a parameter answer into a RuleParam. */
-class ScheduleAnswerReader
-{
-public:
-    explicit ScheduleAnswerReader(RuleParam& param): m_param(param) {}
-    /**
-     * With `startsAtFirstEntry`, entry keys met before any "weekDayBegin" fill the first entry
-     * (line rules' answers); otherwise they are ignored.
-     */
-    ScheduleAnswerReader(RuleParam& param, bool startsAtFirstEntry):
-        m_param(param), m_entry(startsAtFirstEntry ? 0 : -1)
-    {
-    }
-
-    /** False when the open entry lies beyond the count read so far (logged under the prefix). */
-    bool checkPosition(const RuleDescription& rule) const;
-    /** Reads one line naming a schedule key; false if the key is not one. */
-    bool readLine(const std::string& key, std::string_view value);
-    /** A schedule whose entries all end at 0 counts as none. */
-    void finish();
-    /**
-     * Keeps only the entries of which the answer gave a value, in the camera's order, so that
-     * a count larger than the entries described leaves none to go out as zeros. Nothing
-     * changes when the answer named no schedule key.
-     */
-    void keepDescribedEntries();
-
-private:
-    RuleParam& m_param;
-    int m_entry = -1;
-    bool m_hasEndTime = false;
-    bool m_scheduleSeen = false;
-    std::bitset<kMaxScheduleCount> m_described;
-};
-
-//-------------------------------------------------------------------------------------------------
-
-template<typename OnLine>
-void forEachAnswerLine(std::string_view answer, OnLine&& onLine)
-{
-    const auto isBlank =
-        [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
-
-    while (!answer.empty())
-    {
-        const size_t lineEnd = answer.find('\n');
-        const std::string_view line = answer.substr(0, lineEnd);
-        answer = lineEnd == std::string_view::npos
-            ? std::string_view()
-            : answer.substr(lineEnd + 1);
-
-        const size_t equals = line.find('=');
-        const std::string key(line.substr(0, equals));
-        std::string_view value;
-        if (equals != std::string_view::npos)
-        {
-            size_t begin = equals + 1;
-            while (begin < line.size() && isBlank(line[begin]))
-                ++begin;
-            size_t end = begin;
-            while (end < line.size() && !isBlank(line[end]))
-                ++end;
-            value = line.substr(begin, end - begin);
-        }
-        if (!onLine(key, value))
-            return;
-    }
-}
 
 } // namespace nx::vms_server_plugins::analytics

@@ -73,74 +73,96 @@ int doubleLineCrossingSettingsBuilder::directionCode(const std::string& directio
     return direction == kRightDirection ? 2 : 1;
 }
 
-std::string doubleLineCrossingSettingsBuilder::addLineRegionToStr(
-    const lineConfig* lines, int count) const
+std::string doubleLineCrossingSettingsBuilder::lineListParams(
+    const lineConfig* lines, const LineFacts* facts, int count) const
 {
     count = std::clamp(count, 0, kPairLines);
     std::string query = "&" + kRegionCount + "=" + std::to_string(count == 0 ? 0 : 1);
     if (count == 0)
         return query;
 
-    // Without a second line drawn its keys carry zeros: a line deleted on the page must not
-    // come back from the slot it used to fill.
+    // Without a second line held its keys carry zeros, unless the camera holds one there that
+    // the user left alone: a line deleted on the page must not come back from the slot it
+    // used to fill.
     const lineConfig noLine;
-    const lineConfig& second = count > 1 ? lines[1] : noLine;
+    const bool secondHeld = count > 1 || (facts && facts[1].fromCamera);
+    const lineConfig& second = secondHeld ? lines[1] : noLine;
+    const LineFacts* firstFacts = facts ? &facts[0] : nullptr;
+    const LineFacts* secondFacts = facts && secondHeld ? &facts[1] : nullptr;
+    int drawn = 0;
+    for (int i = 0; i < count; ++i)
+        drawn += lines[i].pointCount > 0 ? 1 : 0;
+
     query += "&" + kRegionRegin + "=1";
-    query += "&" + kTriggerDirection + "=" + std::to_string(lines[0].direction);
-    query += "&" + kTriggerDirection2 + "=" + std::to_string(second.direction);
-    query += lineCoordinateParams(lines[0], "");
-    query += lineCoordinateParams(second, kSecondLine);
-    query += "&" + kRegionEnd + "=" + std::to_string(count);
+    query += directionParam(kTriggerDirection, firstFacts, &LineFacts::trigger, lines[0].direction);
+    query += directionParam(kTriggerDirection2, secondFacts, &LineFacts::trigger, second.direction);
+    query += lineCoordinateParams(lines[0], firstFacts, "");
+    query += lineCoordinateParams(second, secondFacts, kSecondLine);
+    query += "&" + kRegionEnd + "=" + std::to_string(std::max(drawn, 1));
     return query;
 }
 
-LineRuleBuilder::LineKey doubleLineCrossingSettingsBuilder::readLineAnswerLine(
-    const std::string& key, std::string_view value, LineAnswerState& state)
+CountedBlock::State doubleLineCrossingSettingsBuilder::readFigures(
+    const CameraAnswer& answer, bool take)
 {
-    if (key == kRegionCount)
+    static const BlockGrammar kPair{kRegionCount, {kRegionRegin, kRegionNextURL}, {kRegionEnd},
+        {kLineCrossingStartX, kLineCrossingStartY, kLineCrossingEndX, kLineCrossingEndY},
+        {kTriggerDirection, kTriggerDirection2, kLineCrossingStartX + kSecondLine,
+            kLineCrossingStartY + kSecondLine, kLineCrossingEndX + kSecondLine,
+            kLineCrossingEndY + kSecondLine},
+        /*capacity: the one region*/ 1};
+
+    // Some cameras list the region block of a rule they say has none: the count decides, and
+    // the rule holds no lines.
+    int regions = 0;
+    const std::string* regionCount = answer.value(kRegionCount);
+    if (regionCount && readLeadingInt(*regionCount, regions) && regions <= 0)
     {
-        // The camera counts the one region that holds both lines; none means no lines.
-        int regions = 0;
-        if (readLeadingInt(value, regions))
+        if (take)
         {
-            param.regionCount = regions > 0 ? kPairLines : 0;
-            state.noRegion = regions <= 0;
+            param.regionCount = 0;
+            param.lineFacts[0] = LineFacts();
+            param.lineFacts[1] = LineFacts();
         }
-        return LineKey::read;
-    }
-    if (key == kRegionRegin || key == kRegionNextURL)
-    {
-        int number = 0;
-        state.position = -1;
-        // Some cameras list the region block of a rule they say has none: its lines are not
-        // read, and the keys after it are.
-        if (state.noRegion || !readLeadingInt(value, number) || number < 1)
-            return LineKey::read;
-        // The pair fills both slots: only the first region fits.
-        if (number > 1)
-        {
-            logPositionFail(number - 1);
-            return LineKey::stop;
-        }
-        state.position = 0;
-        param.lines[0].pointCount = 0;
-        param.lines[1].pointCount = 0;
-        return LineKey::read;
+        return CountedBlock::State::described;
     }
 
-    lineConfig ignored[kPairLines];
-    lineConfig* const pair = state.position >= 0 ? &param.lines[state.position] : ignored;
-    if (key == kTriggerDirection || key == kTriggerDirection2)
+    const CountedBlock block = readCountedBlock(answer, kPair);
+    if (!block.described() || block.entries.empty())
+        return block.state;
+
+    const BlockEntry& entry = block.entries.front();
+    const auto valueOf = [&entry](const std::string& key) { return entry.value(key); };
+    lineConfig lines[kPairLines] = {param.lines[0], param.lines[1]};
+    LineFacts facts[kPairLines];
+    const std::string* directionKeys[kPairLines] = {&kTriggerDirection, &kTriggerDirection2};
+    for (int i = 0; i < kPairLines; ++i)
     {
-        readLeadingInt(value, pair[key == kTriggerDirection ? 0 : 1].direction);
-        return LineKey::read;
+        // The region's lines are drawn as far as the camera gives them coordinates other than
+        // 0; those it leaves out keep what the slot held.
+        lines[i].pointCount = 0;
+        if (!readLineCoordinates(valueOf, i == 0 ? "" : kSecondLine, lines[i], facts[i]))
+            return CountedBlock::State::broken;
+        // A code read from the camera is stored as it comes; one that is no number tells none.
+        lines[i].direction = 0;
+        int code = 0;
+        if (const std::string* text = entry.value(*directionKeys[i]);
+            text && readLeadingInt(*text, code))
+        {
+            facts[i].trigger = std::to_string(code);
+            lines[i].direction = code;
+        }
     }
-    if (readLineCoordinate(key, value, pair[0], "")
-        || readLineCoordinate(key, value, pair[1], kSecondLine))
+    if (take)
     {
-        return LineKey::read;
+        for (int i = 0; i < kPairLines; ++i)
+        {
+            param.lines[i] = lines[i];
+            param.lineFacts[i] = facts[i];
+        }
+        param.regionCount = kPairLines;
     }
-    return LineKey::notOne;
+    return CountedBlock::State::described;
 }
 
 } // namespace nx::vms_server_plugins::analytics::intelligent_analysis

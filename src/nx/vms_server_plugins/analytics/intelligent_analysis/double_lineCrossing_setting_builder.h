@@ -20,12 +20,16 @@ public:
 
     /** "right" for code 2, "left" for any other: a line of the pair has one direction. */
     std::string getLineDirection(int direction) const override;
-    std::string addLineRegionToStr(const lineConfig* lines, int count) const override;
 
 protected:
     int directionCode(const std::string& direction) const override;
-    LineKey readLineAnswerLine(
-        const std::string& key, std::string_view value, LineAnswerState& state) override;
+    /**
+     * The one region holding both lines: the first line's keys, and the second's with "2"
+     * after them, each line with the keys the camera gave.
+     */
+    CountedBlock::State readFigures(const CameraAnswer& answer, bool take) override;
+    std::string lineListParams(
+        const lineConfig* lines, const LineFacts* facts, int count) const override;
 };
 
 } // namespace nx::vms_server_plugins::analytics::intelligent_analysis

@@ -1,6 +1,7 @@
 #include "lineCrossing_setting_builder.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
 #include <nx/vms_server_plugins/analytics/common/log.h>
@@ -50,8 +51,8 @@ lineCrossingSettingsBuilder::lineCrossingSettingsBuilder():
 {
 }
 
-std::string lineCrossingSettingsBuilder::addLineRegionToStr(
-    const lineConfig* lines, int count) const
+std::string lineCrossingSettingsBuilder::lineListParams(
+    const lineConfig* lines, const LineFacts* facts, int count) const
 {
     count = std::clamp(count, 0, kMaxRegionCount);
     std::string query = "&" + kRegionCount + "=" + std::to_string(count);
@@ -61,10 +62,13 @@ std::string lineCrossingSettingsBuilder::addLineRegionToStr(
     for (int i = 0; i < count; ++i)
     {
         const lineConfig& line = lines[i];
+        const LineFacts* lineFacts = facts ? &facts[i] : nullptr;
         // Direction 0 is "either way"; any other code is the one direction the camera watches.
-        query += "&" + kIsBidirection + "=" + (line.direction == 0 ? "1" : "0");
-        query += "&" + kTriggerDirection + "=" + std::to_string(line.direction);
-        query += lineCoordinateParams(line, "");
+        query += directionParam(
+            kIsBidirection, lineFacts, &LineFacts::bidirection, line.direction == 0 ? 1 : 0);
+        query += directionParam(
+            kTriggerDirection, lineFacts, &LineFacts::trigger, line.direction);
+        query += lineCoordinateParams(line, lineFacts, "");
         if (i < count - 1)
             query += "&" + kRegionNextURL + "=" + std::to_string(i + 2);
         else
@@ -73,52 +77,54 @@ std::string lineCrossingSettingsBuilder::addLineRegionToStr(
     return query;
 }
 
-LineRuleBuilder::LineKey lineCrossingSettingsBuilder::readLineAnswerLine(
-    const std::string& key, std::string_view value, LineAnswerState& state)
+CountedBlock::State lineCrossingSettingsBuilder::readFigures(const CameraAnswer& answer, bool take)
 {
-    if (key == kRegionCount)
-    {
-        if (readLeadingInt(value, param.regionCount))
-            param.regionCount = std::clamp(param.regionCount, 0, kMaxRegionCount);
-        return LineKey::read;
-    }
-    if (key == kRegionRegin || key == kRegionNextURL)
-    {
-        int number = 0;
-        state.position = -1;
-        if (!readLeadingInt(value, number) || number < 1)
-            return LineKey::read;
-        if (number > kMaxRegionCount)
-        {
-            logPositionFail(number - 1);
-            return LineKey::stop;
-        }
-        state.position = number - 1;
-        param.lines[state.position].pointCount = 0;
-        return LineKey::read;
-    }
+    static const BlockGrammar kLines{kRegionCount, {kRegionRegin, kRegionNextURL}, {kRegionEnd},
+        {kLineCrossingStartX, kLineCrossingStartY, kLineCrossingEndX, kLineCrossingEndY},
+        {kIsBidirection, kTriggerDirection}, kMaxRegionCount};
+    const CountedBlock block = readCountedBlock(answer, kLines);
+    if (!block.described())
+        return block.state;
 
-    lineConfig* const line = state.position >= 0 ? &param.lines[state.position] : nullptr;
-    if (key == kIsBidirection)
+    lineConfig lines[kMaxRegionCount];
+    LineFacts facts[kMaxRegionCount];
+    std::copy(std::begin(param.lines), std::end(param.lines), std::begin(lines));
+    // A line without its own "isBidirection" follows the line before it.
+    bool bidirectional = false;
+    for (size_t i = 0; i < block.entries.size(); ++i)
     {
-        if (line)
+        const BlockEntry& entry = block.entries[i];
+        lineConfig& line = lines[i];
+        line.pointCount = 0;
+        if (!readLineCoordinates(
+            [&entry](const std::string& key) { return entry.value(key); }, "", line, facts[i]))
         {
-            state.bidirectional = toBool(std::string(value));
-            if (state.bidirectional)
-                line->direction = 0;
+            return CountedBlock::State::broken;
         }
-        return LineKey::read;
+        if (const std::string* text = entry.value(kIsBidirection))
+        {
+            facts[i].bidirection = *text;
+            bidirectional = toBool(*text);
+        }
+        // A direction code that is no number tells none: it is not written back.
+        line.direction = 0;
+        int code = 0;
+        if (const std::string* text = entry.value(kTriggerDirection);
+            text && readLeadingInt(*text, code))
+        {
+            facts[i].trigger = std::to_string(code);
+            if (!bidirectional)
+                line.direction = code;
+        }
     }
-    if (key == kTriggerDirection)
+    if (take)
     {
-        if (line && !state.bidirectional)
-            readLeadingInt(value, line->direction);
-        return LineKey::read;
+        // Colours and show-on-camera flags are the builder's own: the camera keeps neither.
+        std::copy(std::begin(lines), std::end(lines), std::begin(param.lines));
+        std::copy(std::begin(facts), std::end(facts), std::begin(param.lineFacts));
+        param.regionCount = (int) block.entries.size();
     }
-    lineConfig ignored;
-    return readLineCoordinate(key, value, line ? *line : ignored, "")
-        ? LineKey::read
-        : LineKey::notOne;
+    return CountedBlock::State::described;
 }
 
 } // namespace nx::vms_server_plugins::analytics::intelligent_analysis

@@ -15,11 +15,11 @@ public:
 
     lineCrossingSettingsBuilder();
 
-    std::string addLineRegionToStr(const lineConfig* lines, int count) const override;
-
 protected:
-    LineKey readLineAnswerLine(
-        const std::string& key, std::string_view value, LineAnswerState& state) override;
+    /** Up to eight lines, each with its coordinates and its direction keys. */
+    CountedBlock::State readFigures(const CameraAnswer& answer, bool take) override;
+    std::string lineListParams(
+        const lineConfig* lines, const LineFacts* facts, int count) const override;
 };
 
 } // namespace nx::vms_server_plugins::analytics::intelligent_analysis

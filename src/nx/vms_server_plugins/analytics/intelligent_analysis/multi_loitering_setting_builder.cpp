@@ -58,38 +58,30 @@ int multiLoiteringSettingsBuilder::parseGetAbilityReqCommand(const std::string& 
     const int result = AreaRuleBuilder::parseGetAbilityReqCommand(answer);
     if (result != 0)
         return result;
+    const CameraAnswer lines(answer);
     const std::pair<const std::string&, int&> ranges[] = {{kMinimunMin, minimumMin},
         {kMinimunMax, minimumMax}, {kMaximunMin, maximumMin}, {kMaximunMax, maximumMax},
         {kMinTimeMin, minTimeMin}, {kMinTimeMax, minTimeMax}};
-    forEachAnswerLine(answer,
-        [&ranges](const std::string& key, std::string_view value)
-        {
-            for (const auto& [name, target]: ranges)
-            {
-                if (key == name)
-                    readLeadingInt(value, target);
-            }
-            return true;
-        });
+    for (const auto& [name, target]: ranges)
+    {
+        if (const std::string* value = lines.value(name))
+            readLeadingInt(*value, target);
+    }
     return 0;
 }
 
-int multiLoiteringSettingsBuilder::parseGetReqCommand(const std::string& answer)
+void multiLoiteringSettingsBuilder::onAnswerRead()
 {
-    limitsNamed = {};
-    const int result = AreaRuleBuilder::parseGetReqCommand(answer);
-    if (result != 0)
-        return result;
+    // A limit the camera gave stays, even below the minimum.
     const auto raise =
-        [](bool named, int& limit, int minimum)
+        [this](const std::string& key, int& limit, int minimum)
         {
-            if (!named && limit < minimum)
+            if (!known(key) && limit < minimum)
                 limit = minimum;
         };
-    raise(limitsNamed.minNum, loiteringParam.minNum, minimumMin);
-    raise(limitsNamed.maxNum, loiteringParam.maxNum, maximumMin);
-    raise(limitsNamed.minLoiterTime, loiteringParam.minLoiterTime, minTimeMin);
-    return 0;
+    raise(kMinimun, loiteringParam.minNum, minimumMin);
+    raise(kMaximun, loiteringParam.maxNum, maximumMin);
+    raise(kMinLoiterTime, loiteringParam.minLoiterTime, minTimeMin);
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -132,18 +124,17 @@ std::vector<std::pair<std::string, std::string>>
 
 void multiLoiteringSettingsBuilder::applyOwnValues(const SettingValues& values)
 {
-    if (const auto it = values.find(settingId(kLimitNumbersIntelligentSetting));
-        it != values.end())
-    {
-        loiteringParam.forbiddenTypeEnable = toBool(it->second);
-    }
+    takeHostSwitch(values, settingId(kLimitNumbersIntelligentSetting), kForbiddenTypeEnable,
+        loiteringParam.forbiddenTypeEnable);
     // Limits that are off keep what they were.
     if (!loiteringParam.forbiddenTypeEnable)
         return;
-    readHostNumber(values, settingId(kMinLimitNumbersIntelligentSetting), loiteringParam.minNum);
-    readHostNumber(values, settingId(kMaxLimitNumberIntelligentSetting), loiteringParam.maxNum);
-    readHostNumber(
-        values, settingId(kShortestTimeIntelligentSetting), loiteringParam.minLoiterTime);
+    takeHostNumber(values, settingId(kMinLimitNumbersIntelligentSetting), kMinimun,
+        loiteringParam.minNum);
+    takeHostNumber(values, settingId(kMaxLimitNumberIntelligentSetting), kMaximun,
+        loiteringParam.maxNum);
+    takeHostNumber(values, settingId(kShortestTimeIntelligentSetting), kMinLoiterTime,
+        loiteringParam.minLoiterTime);
 }
 
 void multiLoiteringSettingsBuilder::updateOwnValues(SettingValues& values) const
@@ -152,13 +143,10 @@ void multiLoiteringSettingsBuilder::updateOwnValues(SettingValues& values) const
         loiteringParam.forbiddenTypeEnable ? "true" : "false";
     if (!loiteringParam.forbiddenTypeEnable)
         return;
-    // Only limits the host already shows are refreshed: their spin boxes come and go with the
-    // active setting, which adds them.
+    // Whatever the host held for the limits before, it is shown the rule's: a spin box the
+    // host does not hold a value for would show its default instead.
     for (const auto& [id, value]: limitValues())
-    {
-        if (const auto it = values.find(id); it != values.end())
-            it->second = value;
-    }
+        values[id] = value;
 }
 
 int multiLoiteringSettingsBuilder::applyActiveSetting(
@@ -206,20 +194,12 @@ QueryParams multiLoiteringSettingsBuilder::ownParamsAfterAlarmInterval() const
     };
 }
 
-bool multiLoiteringSettingsBuilder::readOwnAnswerLine(
-    const std::string& key, std::string_view value)
+void multiLoiteringSettingsBuilder::readOwnValues(const CameraAnswer& answer)
 {
-    if (key == kForbiddenTypeEnable)
-        loiteringParam.forbiddenTypeEnable = toBool(std::string(value));
-    else if (key == kMinimun)
-        limitsNamed.minNum |= readLeadingInt(value, loiteringParam.minNum);
-    else if (key == kMaximun)
-        limitsNamed.maxNum |= readLeadingInt(value, loiteringParam.maxNum);
-    else if (key == kMinLoiterTime)
-        limitsNamed.minLoiterTime |= readLeadingInt(value, loiteringParam.minLoiterTime);
-    else
-        return false;
-    return true;
+    takeCameraSwitch(answer, kForbiddenTypeEnable, loiteringParam.forbiddenTypeEnable);
+    takeCameraNumber(answer, kMinimun, loiteringParam.minNum);
+    takeCameraNumber(answer, kMaximun, loiteringParam.maxNum);
+    takeCameraNumber(answer, kMinLoiterTime, loiteringParam.minLoiterTime);
 }
 
 //-------------------------------------------------------------------------------------------------

@@ -29,11 +29,6 @@ public:
     multiLoiteringSettingsBuilder();
 
     int parseGetAbilityReqCommand(const std::string& answer) override;
-    /**
-     * Limits the answer leaves out are raised to the minimums of the ability answer, so that
-     * no write sends a number below the camera's own minimum.
-     */
-    int parseGetReqCommand(const std::string& answer) override;
     int applyActiveSetting(SettingValues& values, const std::string& activeSettingName) override;
     void resetActiveSetting() override;
 
@@ -43,8 +38,14 @@ public:
 protected:
     std::string ownConfigItems() const override;
     QueryParams ownParamsAfterAlarmInterval() const override;
-    bool readOwnAnswerLine(const std::string& key, std::string_view value) override;
+    void readOwnValues(const CameraAnswer& answer) override;
+    /**
+     * Limits the answer leaves out are shown no lower than the minimums of the ability answer,
+     * which the spin boxes would not show.
+     */
+    void onAnswerRead() override;
     void applyOwnValues(const SettingValues& values) override;
+    /** While the limits are in force, the host is shown the ones the rule holds. */
     void updateOwnValues(SettingValues& values) const override;
     ItemWalk onDataItem(const char* name, const char* value, NotificationData& data) override;
 
@@ -61,13 +62,6 @@ private:
     int minTimeMax = 60;
 
     multiLoiteringParam loiteringParam;
-    /** Which limits the parameter answer being read has named. */
-    struct LimitsNamed
-    {
-        bool minNum = false;
-        bool maxNum = false;
-        bool minLoiterTime = false;
-    } limitsNamed;
 
     /** The flag before this rule's own active-setting change, while that change is shown. */
     bool savedForbiddenTypeEnable = false;

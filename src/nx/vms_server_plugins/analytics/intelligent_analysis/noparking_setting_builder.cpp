@@ -64,15 +64,10 @@ QueryParams noparkingSettingsBuilder::ownParamsAfterAlarmInterval() const
     return {{kMinLeftTime, minLeftTime}};
 }
 
-bool noparkingSettingsBuilder::readOwnAnswerLine(const std::string& key, std::string_view value)
+void noparkingSettingsBuilder::readOwnValues(const CameraAnswer& answer)
 {
-    if (key == kDraw)
-        draw = toBool(std::string(value));
-    else if (key == kMinLeftTime)
-        readLeadingInt(value, minLeftTime);
-    else
-        return false;
-    return true;
+    takeCameraSwitch(answer, kDraw, draw);
+    takeCameraNumber(answer, kMinLeftTime, minLeftTime);
 }
 
 void noparkingSettingsBuilder::onOwnTopic()

@@ -22,7 +22,7 @@ public:
 protected:
     QueryParams ownParamsAfterEnable() const override;
     QueryParams ownParamsAfterAlarmInterval() const override;
-    bool readOwnAnswerLine(const std::string& key, std::string_view value) override;
+    void readOwnValues(const CameraAnswer& answer) override;
     void onOwnTopic() override;
     ItemWalk onDataItem(const char* name, const char* value, NotificationData& data) override;
 

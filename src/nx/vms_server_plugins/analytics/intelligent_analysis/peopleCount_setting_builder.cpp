@@ -1,5 +1,7 @@
 #include "peopleCount_setting_builder.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -168,40 +170,49 @@ QueryParams peopleCountSettingsBuilder::ownParamsAfterEnable() const
     return params;
 }
 
-std::string peopleCountSettingsBuilder::addLineRegionToStr(
-    const lineConfig* lines, int /*count*/) const
+std::string peopleCountSettingsBuilder::lineListParams(
+    const lineConfig* lines, const LineFacts* facts, int /*count*/) const
 {
-    return lineCoordinateParams(lines[0], "");
+    return lineCoordinateParams(lines[0], facts, "");
 }
 
-bool peopleCountSettingsBuilder::readOwnAnswerLine(const std::string& key, std::string_view value)
+void peopleCountSettingsBuilder::readOwnValues(const CameraAnswer& answer)
 {
-    const auto flag = [value](bool& target) { target = toBool(std::string(value)); };
-
-    if (key == kOsdEnable)
-        flag(counting.osdEnable);
-    else if (key == kCorrectionEnable)
-        flag(counting.correctionEnable);
-    else if (key == kAlarmEnbale)
-        flag(counting.alarmEnable);
-    else if (key == kClearStatisticsInterval)
-        readLeadingInt(value, counting.clearInterval);
-    else if (key == kReginType)
-        readLeadingInt(value, counting.areaType);
-    else if (key == kCorrectionValue)
-        readLeadingInt(value, counting.correctionValue);
-    else if (key == kAlarmThreshould)
-        readLeadingInt(value, counting.alarmThreshold);
-    else
-        return false;
-    return true;
+    takeCameraSwitch(answer, kOsdEnable, counting.osdEnable);
+    takeCameraSwitch(answer, kCorrectionEnable, counting.correctionEnable);
+    takeCameraSwitch(answer, kAlarmEnbale, counting.alarmEnable);
+    takeCameraNumber(answer, kClearStatisticsInterval, counting.clearInterval);
+    takeCameraNumber(answer, kReginType, counting.areaType);
+    takeCameraNumber(answer, kCorrectionValue, counting.correctionValue);
+    takeCameraNumber(answer, kAlarmThreshould, counting.alarmThreshold);
 }
 
-LineRuleBuilder::LineKey peopleCountSettingsBuilder::readLineAnswerLine(
-    const std::string& key, std::string_view value, LineAnswerState& /*state*/)
+CountedBlock::State peopleCountSettingsBuilder::readFigures(const CameraAnswer& answer, bool take)
 {
-    // One line and no positions: the coordinates are always the counting line's.
-    return readLineCoordinate(key, value, param.lines[0], "") ? LineKey::read : LineKey::notOne;
+    // One line and no positions: the coordinates are always the counting line's, each known on
+    // its own; one that is no number tells none, as a number of the rule's that is none.
+    lineConfig line = param.lines[0];
+    LineFacts facts;
+    readLineCoordinates(
+        [&answer](const std::string& key) -> const std::string*
+        {
+            const std::string* text = answer.value(key);
+            float number = 0.0F;
+            return text && readLeadingFloat(*text, number) ? text : nullptr;
+        },
+        "", line, facts);
+    if (std::none_of(std::begin(facts.coordinates), std::end(facts.coordinates),
+        [](bool given) { return given; }))
+    {
+        return CountedBlock::State::absent;
+    }
+    if (take)
+    {
+        param.lines[0] = line;
+        param.lineFacts[0] = facts;
+        param.regionCount = 1;
+    }
+    return CountedBlock::State::described;
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -209,12 +220,13 @@ LineRuleBuilder::LineKey peopleCountSettingsBuilder::readLineAnswerLine(
 
 void peopleCountSettingsBuilder::applyOwnValues(const SettingValues& values)
 {
-    readHostSwitch(values, settingId(kOsdEnableIntelligentSetting), counting.osdEnable);
+    takeHostSwitch(values, settingId(kOsdEnableIntelligentSetting), kOsdEnable, counting.osdEnable);
 
     // A camera code the page cannot show goes back as the camera holds it until the user picks
     // a value of the page; otherwise a value that names no choice gives the first one.
+    const std::string shownInterval = getCountingClearInterval(counting.clearInterval);
     if (const auto it = values.find(settingId(kCountClearIntervalIntelligentSetting));
-        it != values.end())
+        it != values.end() && it->second != shownInterval)
     {
         int picked = 0;
         for (int code = 1; code <= (int) kClearIntervals.size(); ++code)
@@ -222,25 +234,56 @@ void peopleCountSettingsBuilder::applyOwnValues(const SettingValues& values)
             if (it->second == getCountingClearInterval(code))
                 picked = code;
         }
-        if (picked != 0 || !getCountingClearInterval(counting.clearInterval).empty())
+        if (picked != 0 || !shownInterval.empty())
+        {
             counting.clearInterval = picked != 0 ? picked : 1;
+            setByUser(kClearStatisticsInterval);
+        }
     }
     // The line is the only area type there is.
-    if (const auto it = values.find(settingId(kAreaTypeIntelligentSetting)); it != values.end())
+    const std::string shownAreaType = getAreaType(counting.areaType);
+    if (const auto it = values.find(settingId(kAreaTypeIntelligentSetting));
+        it != values.end() && it->second != shownAreaType
+        && (it->second == getAreaType(1) || !shownAreaType.empty()))
     {
-        if (it->second == getAreaType(1) || !getAreaType(counting.areaType).empty())
-            counting.areaType = 1;
+        counting.areaType = 1;
+        setByUser(kReginType);
     }
 
-    readHostSwitch(values, settingId(kSetCorrectValueIntelligentSetting),
+    takeHostSwitch(values, settingId(kSetCorrectValueIntelligentSetting), kCorrectionEnable,
         counting.correctionEnable);
     if (counting.correctionEnable)
     {
-        readHostNumber(values, settingId(kCountCorrectValueIntelligentSetting),
+        takeHostNumber(values, settingId(kCountCorrectValueIntelligentSetting), kCorrectionValue,
             counting.correctionValue);
     }
-    readHostSwitch(values, settingId(kOverPeopleAlarmIntelligentSetting), counting.alarmEnable);
-    readHostNumber(values, settingId(kAlarmShouldIntelligentSetting), counting.alarmThreshold);
+    takeHostSwitch(values, settingId(kOverPeopleAlarmIntelligentSetting), kAlarmEnbale,
+        counting.alarmEnable);
+    takeHostNumber(values, settingId(kAlarmShouldIntelligentSetting), kAlarmThreshould,
+        counting.alarmThreshold);
+}
+
+int peopleCountSettingsBuilder::takeHostLines(const SettingValues& values, std::string& err)
+{
+    const auto it = values.find(settingId(kLineIntelligentSetting) + "1" + kFigureSetting);
+    if (it == values.end())
+        return 0;
+    lineConfig line = param.lines[0];
+    const int result = getReginPoint(it->second, line, err);
+    if (result <= 0)
+        return result;
+    // The line sent back as it was shown keeps the keys the camera gave (none, when it gave
+    // none); another is the user's.
+    const lineConfig& shown = param.lines[0];
+    const bool asShown = shown.pointCount != 0
+        && std::equal(&line.points[0][0], &line.points[0][0] + 4, &shown.points[0][0]);
+    param.lines[0] = line;
+    if (!asShown)
+    {
+        param.lineFacts[0] = LineFacts();
+        setFiguresByUser();
+    }
+    return 0;
 }
 
 void peopleCountSettingsBuilder::updateOwnValues(SettingValues& values) const

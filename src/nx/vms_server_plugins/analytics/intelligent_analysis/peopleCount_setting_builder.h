@@ -30,8 +30,6 @@ public:
 
     /** "left" whatever the code: the page draws the counting line with its A and B sides. */
     std::string getLineDirection(int direction) const override;
-    /** The counting line's four coordinates, always (a line never drawn gives zeros). */
-    std::string addLineRegionToStr(const lineConfig* lines, int count) const override;
 
     /** The "Count Correction Value" spin box item. */
     std::string getCountCorrectionValueModel() const;
@@ -43,14 +41,20 @@ public:
 protected:
     std::string ownConfigItems() const override;
     QueryParams ownParamsAfterEnable() const override;
-    bool readOwnAnswerLine(const std::string& key, std::string_view value) override;
+    void readOwnValues(const CameraAnswer& answer) override;
     void applyOwnValues(const SettingValues& values) override;
     void updateOwnValues(SettingValues& values) const override;
 
-    LineKey readLineAnswerLine(
-        const std::string& key, std::string_view value, LineAnswerState& state) override;
-    /** The one line is always there for the host, drawn or not. */
+    /** The counting line's four coordinate keys, each known on its own. */
+    CountedBlock::State readFigures(const CameraAnswer& answer, bool take) override;
+    /** The counting line's coordinates (a line drawn by the user, all four). */
+    std::string lineListParams(
+        const lineConfig* lines, const LineFacts* facts, int count) const override;
+    /** A figure that holds no line leaves the counting line as it is. */
+    int takeHostLines(const SettingValues& values, std::string& err) override;
+    /** The one line is always there for the host and for a default schedule, drawn or not. */
     int heldLineCount() const override { return 1; }
+    int armingLineCount() const override { return 1; }
 
     /** The first data item, "Count", is the state: above 0 is active; its text an attribute. */
     ItemWalk onDataItem(const char* name, const char* value, NotificationData& data) override;

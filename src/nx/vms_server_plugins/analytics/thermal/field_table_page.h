@@ -11,6 +11,8 @@
 
 #include "thermal_page_builder.h"
 
+#include <nx/vms_server_plugins/analytics/common/query_text.h>
+
 namespace nx::vms_server_plugins::analytics::thermal {
 
 /** How a field's value is kept, read and written. */
@@ -216,9 +218,7 @@ private:
     std::vector<FieldValue> m_values;
 };
 
-//-------------------------------------------------------------------------------------------------
-
-/** The text as a query value: every byte but the unreserved ones of RFC 3986 as %XX. */
-std::string percentEncoded(std::string_view text);
+/** Thermal values sent as the camera wrote them go into the query percent-encoded. */
+using nx::vms_server_plugins::analytics::percentEncoded;
 
 } // namespace nx::vms_server_plugins::analytics::thermal
