@@ -651,10 +651,44 @@ void checkPrivacyMasks(const std::string& answer, const std::string& query)
     }
 }
 
+/** A name's value: the whole text after the "=" of its last line, but the blanks around it. */
+std::optional<std::string> heldName(std::string_view answer, const std::string& key)
+{
+    std::optional<std::string> held;
+    while (!answer.empty())
+    {
+        const size_t end = answer.find('\n');
+        std::string_view line = answer.substr(0, end);
+        answer = end == std::string_view::npos ? std::string_view() : answer.substr(end + 1);
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos || line.substr(0, equals) != key)
+            continue;
+        line.remove_prefix(equals + 1);
+        while (!line.empty() && isBlank(line.front()))
+            line.remove_prefix(1);
+        while (!line.empty() && isBlank(line.back()))
+            line.remove_suffix(1);
+        held = std::string(line);
+    }
+    if (held && held->empty())
+        return std::nullopt;
+    return held;
+}
+
 void checkAlarmArea(const std::string& answer, const std::string& query)
 {
     const Params lines = answerLines(answer);
-    checkKeys(lines, query, {{"areaFlag", Kind::words}, {"areaName", Kind::text},
+    // A name goes back whole, blanks inside it included.
+    const Params sent = queryParams(query);
+    if (const std::string* written = firstValue(sent, "areaName"))
+    {
+        const std::optional<std::string> held = heldName(answer, "areaName");
+        if (!held)
+            fuzz::fail("a value written that the camera never held", "areaName in " + query);
+        if (fuzz::percentDecoded(*written) != *held)
+            fuzz::fail("a name written other than the camera held it", *held + " in " + query);
+    }
+    checkKeys(lines, query, {{"areaFlag", Kind::words},
         {"areaShapeType", Kind::code}, {"alarmType", Kind::code},
         {"warningValue", Kind::decimal}, {"alarmValue", Kind::decimal},
         {"alarmMaxValue", Kind::decimal}, {"timeDuration", Kind::integer},
@@ -668,7 +702,6 @@ void checkAlarmArea(const std::string& answer, const std::string& query)
         return;
     const AnsweredList list = answeredList(lines, "QZPointCoordinateCount",
         {"QZPointCoordinateStart", "QZPointCoordinateNext"}, {"PointX", "PointY"});
-    const Params sent = queryParams(query);
     const std::string* count = firstValue(sent, "QZPointCoordinateCount");
     if (!list.count || !count || *count != std::to_string(*list.count))
         fuzz::fail("figure points written that the camera never counted", query);

@@ -287,7 +287,7 @@ TEST(ThermalAlarmArea, CameraAnswerToHostValues)
                 "timeDuration=3", "emissivity=0.95", "targetSpace=15", "reflectTempEnable=true",
                 "reflectTempValue=-2.5", "ignoreObjectMode=9", "alarmFlag=TRUE",
                 "maskEnable=0", "groupId=9"},
-            {{".enable", "true"}, {".Name", "Boiler"}, {".areaType", ".areaType.point"},
+            {{".enable", "true"}, {".Name", "Boiler room"}, {".areaType", ".areaType.point"},
                 {".alarmType", ".alarmType.temperatureRise"}, {".WarningValue", "48"},
                 {".AlarmValue", "50.5"}, {".MaximumAlarmValue", "60"}, {".Duration", "3"},
                 {".EmissionRate", "0.95"}, {".Distance", "15"},
@@ -408,6 +408,10 @@ TEST(ThermalAlarmArea, OnlyWhatTheCameraReportedOrTheUserSetIsWritten)
                 {{k + ".Name", "Kiln"}, {k + ".Distance", "12"}}, true,
                 prefix + "&areaFlag=true&areaName=Kiln&alarmValue=50.500000"
                 "&targetSpace=12.000000&temperAlarmParamEnd=1"}},
+        // A name is the line's whole text: cut at a blank, it would go back cut.
+        {"a name with blanks and signs", {"areaId=5", "areaName=  Boiler room&=#\xC3\xA9 \r"},
+            {"sent back as shown", {}, true,
+                prefix + "&areaName=Boiler%20room%26%3D%23%C3%A9&temperAlarmParamEnd=1"}},
         {"a polygon area without points", {"areaId=5", "areaShapeType=4"},
             {"sent back as shown", {}, true, prefix + "&areaShapeType=4&temperAlarmParamEnd=1"}},
         {"a polygon area without points", {"areaId=5", "areaShapeType=4"},

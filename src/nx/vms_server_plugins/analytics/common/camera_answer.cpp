@@ -252,6 +252,7 @@ CameraAnswer::CameraAnswer(std::string_view text)
             while (end < line.size() && !isBlank(line[end]))
                 ++end;
             answerLine.value = std::string(line.substr(begin, end - begin));
+            answerLine.text = std::string(trimmed(line.substr(begin)));
         }
         m_lines.push_back(std::move(answerLine));
     }
@@ -270,6 +271,16 @@ CameraAnswer::CameraAnswer(std::string_view text)
 const std::string* CameraAnswer::value(std::string_view key) const
 {
     return lastValue(m_lines, key);
+}
+
+const std::string* CameraAnswer::text(std::string_view key) const
+{
+    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it)
+    {
+        if (it->key == key)
+            return it->text.empty() ? nullptr : &it->text;
+    }
+    return nullptr;
 }
 
 bool CameraAnswer::names(std::string_view key) const

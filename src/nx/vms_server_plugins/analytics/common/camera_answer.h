@@ -20,6 +20,11 @@ struct AnswerLine
     std::string value;
     /** The line holds a "=" at all. */
     bool hasEquals = false;
+    /**
+     * Everything after the "=" but the blanks around it: a name may hold blanks, and a name
+     * cut at its first blank would go back to the camera cut.
+     */
+    std::string text;
 };
 
 class CameraAnswer
@@ -50,6 +55,9 @@ public:
      * for a record's own fields, whose keys no counted block of the record uses.
      */
     const std::string* value(std::string_view key) const;
+
+    /** As value(), but the line's whole text (AnswerLine::text), for fields that are names. */
+    const std::string* text(std::string_view key) const;
 
     /** Whether some line names the key (with or without a value). */
     bool names(std::string_view key) const;

@@ -1,5 +1,7 @@
 #include "field_table_page.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <utility>
 
@@ -218,6 +220,17 @@ std::string FieldTablePage::rowJson(const FieldRow& row) const
 //-------------------------------------------------------------------------------------------------
 // Values: camera answer, host values, set command.
 
+const std::string* FieldTablePage::cameraText(
+    const CameraAnswer& answer, const FieldRow& row) const
+{
+    // A text the page writes back (a name) is the line's whole text: cut at its first blank,
+    // it would go back to the camera cut. Anything else is the line's first word.
+    const bool sentText = row.type == FieldType::text
+        && std::any_of(m_table.setCommand.begin(), m_table.setCommand.end(),
+            [&row](const SentField& sent) { return sent.suffix == row.suffix; });
+    return sentText ? answer.text(row.cameraKey) : answer.value(row.cameraKey);
+}
+
 std::string FieldTablePage::recordFault(const CameraAnswer& answer) const
 {
     // An answer that names none of the page's fields, or none in a form that reads, gives
@@ -227,7 +240,7 @@ std::string FieldTablePage::recordFault(const CameraAnswer& answer) const
         if (row.cameraKey.empty())
             continue;
         FieldValue probe;
-        if (const std::string* text = answer.value(row.cameraKey);
+        if (const std::string* text = cameraText(answer, row);
             text && readCameraValue(row, *text, probe))
         {
             return {};
@@ -256,7 +269,7 @@ void FieldTablePage::readParamAnswer(const CameraAnswer& answer)
         const FieldRow& row = m_table.rows[i];
         if (row.cameraKey.empty())
             continue;
-        if (const std::string* text = answer.value(row.cameraKey))
+        if (const std::string* text = cameraText(answer, row))
             readCameraValue(row, *text, m_values[i]);
     }
 }

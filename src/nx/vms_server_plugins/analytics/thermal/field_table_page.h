@@ -213,6 +213,8 @@ private:
     bool takeHostValue(const FieldRow& row, const std::string& text, FieldValue& value) const;
     /** False when the text reports nothing (a number that does not read). */
     bool readCameraValue(const FieldRow& row, std::string_view text, FieldValue& value) const;
+    /** The answer's text for the row's camera key; null when it gives none. */
+    const std::string* cameraText(const CameraAnswer& answer, const FieldRow& row) const;
 
     const FieldTable m_table;
     std::vector<FieldValue> m_values;
