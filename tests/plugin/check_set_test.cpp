@@ -190,13 +190,19 @@ TEST(PluginHostCheckSet, RulesNotReadRefusedAndUnansweredAreToldApart)
     camera.setAnswer(FakeCamera::kParamCgi, "fallDetectParam", "foo=1\n");
     camera.refuseSet(FakeCamera::kParamCgi, "runningDetectParam", "Error,return=-1\r\n");
     camera.setDropSets(FakeCamera::kParamCgi, "fightDetectParam", true);
+    // An answer cut mid-line is no reading either; a set answer that says "error" is a
+    // refusal even when it also says "OK".
+    camera.setAnswer(
+        FakeCamera::kParamCgi, "converseParam", "enableFlag=1\nalarmInterval=10\nsensi");
+    camera.refuseSet(FakeCamera::kParamCgi, "smartMotionParam", "Error: NOT OK");
     Case c = cases()[0];
     const auto result = test::runCommand(checkCommand(c, camera));
     EXPECT_EQ(result.status, 1) << result.output;
     const std::string lines[] = {
-        "\nNot written, as the camera did not answer their reading: 1 of 15 rules: "
-            "intelligent.Fall (Fall Detection).\n",
-        "\nRefused by the camera: 1 of 15 rules: intelligent.Running (Running Detection) "
+        "\nNot written, as the camera did not answer their reading: 2 of 15 rules: "
+            "intelligent.Retrograde (Retrograde), intelligent.Fall (Fall Detection).\n",
+        "\nRefused by the camera: 2 of 15 rules: intelligent.SmartMotion (Smart Motion) "
+            "answered \"Error: NOT OK\"; intelligent.Running (Running Detection) "
             "answered \"Error,return=-1\".\n",
         "\nNo answer from the camera to the write of 1 of 15 rules: intelligent.Fight (Fight "
             "Detection).\n",
