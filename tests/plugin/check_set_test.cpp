@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,10 +158,12 @@ TEST(PluginHostCheckSet, EachDeliveryCarriesEveryValueOfTheSettingsModelAsShown)
     Case c = cases()[0];
     const auto result = test::runCommand(checkCommand(c, camera));
     EXPECT_EQ(result.status, 0) << result.output;
-    const std::pair<const char*, const char*> limits[] = {
-        {"MultiLoitering.minlimitNumber", "&minNum="},
-        {"MultiLoitering.maxlimitNumber", "&maxNum="},
-        {"MultiLoitering.shortestTime", "&minLoiterTime="},
+    // The camera holds minNum=3, maxNum=10 and minLoiterTime=15: shown as read, not as the
+    // model's defaults.
+    const std::tuple<const char*, const char*, const char*> limits[] = {
+        {"MultiLoitering.minlimitNumber", "&minNum=", "3"},
+        {"MultiLoitering.maxlimitNumber", "&maxNum=", "10"},
+        {"MultiLoitering.shortestTime", "&minLoiterTime=", "15"},
     };
     std::string set;
     for (const auto& target: writes(camera))
@@ -169,7 +172,7 @@ TEST(PluginHostCheckSet, EachDeliveryCarriesEveryValueOfTheSettingsModelAsShown)
             set = target;
     }
     ASSERT_FALSE(set.empty());
-    for (const auto& [id, key]: limits)
+    for (const auto& [id, key, held]: limits)
     {
         SCOPED_TRACE(id);
         const size_t line = result.output.find("    " + std::string(id) + " = ");
@@ -177,6 +180,9 @@ TEST(PluginHostCheckSet, EachDeliveryCarriesEveryValueOfTheSettingsModelAsShown)
         const size_t start = result.output.find(" = ", line) + 3;
         const std::string value =
             result.output.substr(start, result.output.find_first_of(" \n", start) - start);
+        EXPECT_EQ(value, held);
+        EXPECT_EQ(result.output.compare(start + value.size(), 1, "\n"), 0)
+            << "marked: " << result.output.substr(start, result.output.find('\n', start) - start);
         EXPECT_NE(set.find(key + value + "&"), std::string::npos) << set;
     }
 }
