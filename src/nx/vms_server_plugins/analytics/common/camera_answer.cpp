@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "analytics_plugin_common.h"
 #include "analytics_plugin_constants.h"
 #include "intelligent_event_setting.h"
 #include "number_text.h"
@@ -27,15 +28,7 @@ std::string_view trimmed(std::string_view text)
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
+    return toLower(std::string(a)) == toLower(std::string(b));
 }
 
 /** Words a camera ends an answer with that are whole as they stand. */
@@ -49,12 +42,14 @@ bool isOneOf(std::string_view key, const std::vector<std::string>& keys)
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-const std::string* lastValue(const std::vector<AnswerLine>& lines, std::string_view key)
+/** The last line naming the key: its value (or whole text); null when that is empty. */
+const std::string* lastValue(const std::vector<AnswerLine>& lines, std::string_view key,
+    std::string AnswerLine::* field = &AnswerLine::value)
 {
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
     {
         if (it->key == key)
-            return it->value.empty() ? nullptr : &it->value;
+            return ((*it).*field).empty() ? nullptr : &((*it).*field);
     }
     return nullptr;
 }
@@ -275,12 +270,7 @@ const std::string* CameraAnswer::value(std::string_view key) const
 
 const std::string* CameraAnswer::text(std::string_view key) const
 {
-    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it)
-    {
-        if (it->key == key)
-            return it->text.empty() ? nullptr : &it->text;
-    }
-    return nullptr;
+    return lastValue(m_lines, key, &AnswerLine::text);
 }
 
 bool CameraAnswer::names(std::string_view key) const
@@ -329,11 +319,8 @@ CountedBlock readCountedBlock(const CameraAnswer& answer, const BlockGrammar& gr
 
 bool setAnswerAccepted(std::string_view answer)
 {
-    std::string folded(answer);
-    for (char& c: folded)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     return answer.find("OK") != std::string_view::npos
-        && folded.find("error") == std::string::npos;
+        && toLower(std::string(answer)).find("error") == std::string::npos;
 }
 
 std::optional<bool> readCameraSwitch(std::string_view text)

@@ -16,6 +16,7 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include "analytics_plugin_common.h"
 #include "log.h"
 #include "utils.h"
 
@@ -77,9 +78,7 @@ CaFileSetting& caFileSetting()
 
 bool certificateCheckSwitch(const std::string& text, bool* understood)
 {
-    std::string word = text;
-    for (char& c: word)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string word = toLower(text);
     const bool off = word == "0" || word == "false" || word == "no" || word == "off";
     const bool on = word == "1" || word == "true" || word == "yes" || word == "on";
     if (understood)
