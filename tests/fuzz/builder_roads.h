@@ -11,7 +11,8 @@ namespace fuzz {
 
 /**
  * The answer read as an ability answer and as a parameter answer; the values the host is
- * then shown, and the set command, must pass the checks; the host's values go back in.
+ * then shown, and the set command, must pass the checks; the host's values go back in, and
+ * their write keeps the camera's regions.
  */
 template<typename Builder>
 void answerRoad(Builder& builder, const std::string& answer)
@@ -27,6 +28,7 @@ void answerRoad(Builder& builder, const std::string& answer)
     std::string err;
     builder.applyCurrentSetting(shown, err);
     checkQuery(builder.createSetReqCommand(), answer);
+    checkRegionsKept(builder.createSetReqCommand(), answer);
 }
 
 template<typename Builder, typename... Args>

@@ -92,6 +92,42 @@ void checkBox(const test::RectRecord& box, const std::string& what)
     }
 }
 
+/** The defaults of the section's items, Repeater templates once per repeat. */
+void collectDefaults(const nlohmann::json& item, SettingValues& defaults)
+{
+    if (item.is_array())
+    {
+        for (const auto& element: item)
+            collectDefaults(element, defaults);
+        return;
+    }
+    if (!item.is_object())
+        return;
+    if (item.value("type", "") == "Repeater" && item.contains("template"))
+    {
+        const std::string text = item["template"].dump();
+        for (int n = 1; n <= item.value("count", 0); ++n)
+        {
+            std::string repeated = text;
+            for (size_t at = repeated.find('#'); at != std::string::npos;
+                at = repeated.find('#', at))
+            {
+                repeated.replace(at, 1, std::to_string(n));
+            }
+            collectDefaults(nlohmann::json::parse(repeated), defaults);
+        }
+        return;
+    }
+    if (item.contains("name") && item.contains("defaultValue"))
+    {
+        const nlohmann::json& value = item["defaultValue"];
+        defaults[item["name"].get<std::string>()] =
+            value.is_string() ? value.get<std::string>() : value.dump();
+    }
+    if (item.contains("items"))
+        collectDefaults(item["items"], defaults);
+}
+
 } // namespace
 
 std::string text(const uint8_t* data, size_t size)
@@ -148,6 +184,35 @@ void checkQuery(const std::string& query)
             fail("non-finite number in a CGI query", query);
         begin = query.find('=', begin + 1);
     }
+}
+
+void addModelDefaults(SettingValues& values, const std::string& sectionPiece)
+{
+    // A piece is one JSON object followed by a comma; a rule the camera lacks has none.
+    if (sectionPiece.empty())
+        return;
+    const auto section = nlohmann::json::parse(
+        sectionPiece.substr(0, sectionPiece.rfind(',')), nullptr, /*exceptions*/ false);
+    if (section.is_discarded())
+        fail("a settings section that is no JSON", sectionPiece);
+    SettingValues defaults;
+    collectDefaults(section, defaults);
+    for (const auto& [id, value]: defaults)
+        values.emplace(id, value);
+}
+
+void checkRegionsKept(const std::string& query, const std::string& cameraAnswer)
+{
+    const std::string none = "&regionCount=0";
+    const size_t at = query.find(none);
+    if (at == std::string::npos
+        || (at + none.size() < query.size() && query[at + none.size()] != '&'))
+    {
+        return;
+    }
+    const analytics::CameraAnswer answer(cameraAnswer);
+    if (answer.names("regionBegin") || answer.names("next_regionURL"))
+        fail("no regions written over the camera's region block", query);
 }
 
 std::string percentDecoded(const std::string& text)

@@ -46,11 +46,25 @@ void checkQuery(const std::string& query);
  */
 void checkQuery(const std::string& query, const std::string& cameraAnswer);
 
+/**
+ * A write after reading `cameraAnswer` never says "no regions" ("regionCount=0") when the
+ * answer holds a region block: a count of none does not add up with a block after it, and
+ * such an answer is no reading, not one of no regions (lines, masks) to write back.
+ */
+void checkRegionsKept(const std::string& query, const std::string& cameraAnswer);
+
 /** A query value with its "%XX" escapes turned back into bytes. */
 std::string percentDecoded(const std::string& text);
 
 /** Whether the setting id names a figure (it ends in ".figure"). */
 bool isFigureId(const std::string& id);
+
+/**
+ * The host values as a server holds them after the agent's answer: every setting of the
+ * section (a builder's settings-model piece) that the answer left without a value gets its
+ * default, which the next save sends back.
+ */
+void addModelDefaults(SettingValues& values, const std::string& sectionPiece);
 
 /** Every figure value among the host values is JSON whose numbers are finite. */
 void checkHostValues(const SettingValues& values);

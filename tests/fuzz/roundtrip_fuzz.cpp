@@ -107,7 +107,8 @@ struct Scenario
     bool leavesOut = false;     //< Some keys of the rule are missing from the answer.
     bool oddCodes = false;      //< Codes and numbers outside what the pages offer.
     bool full = false;          //< Eight figures of eight points, seventy schedule entries.
-    bool doubleZeroBlock = false; //< A double line region block under "regionCount=0".
+    /** The double line region under a count that does not add up with it, or none alone. */
+    bool pairCountOff = false;
     bool loose = false;         //< Values given empty, switches and numbers in odd forms.
     bool oneOutput = false;     //< The ability answer gives one alarm output.
     Shape shape = Shape::none;
@@ -121,7 +122,7 @@ Scenario scenarioOf(Choices& choices)
     scenario.leavesOut = bits & 0x02;
     scenario.oddCodes = bits & 0x04;
     scenario.full = bits & 0x08;
-    scenario.doubleZeroBlock = bits & 0x10;
+    scenario.pairCountOff = bits & 0x10;
     scenario.loose = bits & 0x20;
     scenario.oneOutput = bits & 0x80;
     if (bits & 0x40)
@@ -240,7 +241,13 @@ struct CameraRule
     std::map<std::string, std::string> scalars; //< Keys the answer names, values as written.
     std::vector<std::vector<Point>> regions;
     std::vector<Line> lines;
-    bool pairRegion = true; //< Double line crossing: the camera counts its region.
+    /**
+     * Double line crossing: the camera's "regionCount" of its one region that holds both
+     * lines; "1" with the region after it, "0" alone for no lines, or a count that does not add
+     * up with the region after it ("0", "-1", "0x1"): no reading.
+     */
+    std::string pairCount = "1";
+    bool pairCountOff = false;
     std::vector<Box> boxes;
     std::vector<Entry> schedule;
     /** The answer leaves the figure list or the schedule out. */
@@ -346,7 +353,13 @@ CameraRule cameraRuleOf(const Rule& rule, const std::vector<std::string>& scalar
         {
             const bool pair = rule.figures == Figures::linePair;
             const int count = rule.figures == Figures::lines ? figureCount : pair ? 2 : 1;
-            camera.pairRegion = !(pair && (scenario.doubleZeroBlock || choices.chance(1)));
+            if (pair && (scenario.pairCountOff || choices.chance(1)))
+            {
+                static const char* const kCounts[] = {"0", "0", "-1", "0x1"};
+                const int shape = choices.below((int) std::size(kCounts));
+                camera.pairCount = kCounts[shape];
+                camera.pairCountOff = shape > 0;
+            }
             for (int i = 0; i < count; ++i)
             {
                 Line line;
@@ -459,7 +472,9 @@ Pairs figureList(const Rule& rule, const CameraRule& camera)
         }
         case Figures::linePair:
         {
-            addNumber("regionCount", camera.pairRegion ? 1 : 0);
+            add("regionCount", camera.pairCount);
+            if (camera.pairCount == "0" && !camera.pairCountOff)
+                break; //< No lines.
             add("regionBegin", "1");
             addNumber("triggerDirection", camera.lines[0].code);
             addNumber("triggerDirection2", camera.lines[1].code);
@@ -560,12 +575,6 @@ bool damage(Pairs& list, Shape shape, const Rule& rule, Choices& choices)
         entryKeys.insert(std::begin(kCoordinateKeys), std::end(kCoordinateKeys));
     const std::set<std::string>& wanted = shape == Shape::countOff ? kCounts : entryKeys;
 
-    // Double line crossing takes a region count of 0 as no lines, whatever follows.
-    if (std::find(list.begin(), list.end(), std::pair<std::string, std::string>(
-        "regionCount", "0")) != list.end() && rule.figures == Figures::linePair)
-    {
-        return false;
-    }
     std::vector<size_t> places;
     for (size_t i = 0; i < list.size(); ++i)
     {
@@ -586,9 +595,7 @@ bool damage(Pairs& list, Shape shape, const Rule& rule, Choices& choices)
     }
     int count = 0;
     analytics::readLeadingInt(list[place].second, count);
-    // A pair's region count of 0 would be the camera's own way of saying it has no lines.
-    const bool up = count == 0 || choices.chance(4)
-        || (rule.figures == Figures::linePair && list[place].first == "regionCount");
+    const bool up = count == 0 || choices.chance(4);
     list[place].second = std::to_string(up ? count + 1 : count - 1);
     return true;
 }
@@ -612,12 +619,18 @@ Answer answerOf(const Rule& rule, const CameraRule& camera, Choices& choices,
         figures = countsAfterLists(figures);
         schedule = countsAfterLists(schedule);
     }
+    // A pair under a count that does not add up with it is no reading as it stands (damaged
+    // further, it could add up again).
+    const bool pairOff = rule.figures == Figures::linePair && camera.pairCountOff
+        && !camera.figuresLeftOut;
     if (scenario.shape == Shape::countOff || scenario.shape == Shape::keyMissing)
     {
-        const bool first = choices.chance(4);
+        const bool first = choices.chance(4) && !pairOff;
         answer.reading = !(damage(first ? figures : schedule, scenario.shape, rule, choices)
-            || damage(first ? schedule : figures, scenario.shape, rule, choices));
+            || (!pairOff && damage(first ? schedule : figures, scenario.shape, rule, choices)));
     }
+    if (pairOff)
+        answer.reading = false;
 
     std::vector<Pairs> parts(3);
     for (const auto& scalar: camera.scalars)
@@ -881,7 +894,7 @@ int checkFigures(const Rule& rule, const CameraRule& camera, const WriteCheck& c
         }
         case Figures::linePair:
         {
-            if (!camera.pairRegion)
+            if (camera.pairCount == "0")
             {
                 check.expect(check.value("regionCount") == "0", "a pair under a count of 0");
                 for (const char* key: {"triggerDirection", "lineCrossStartX", "regionBegin"})
@@ -1049,6 +1062,8 @@ void roundTrip(const Rule& rule, Choices& choices, const Scenario& scenario)
     fuzz::SettingValues shown;
     builder->updateCurrentSetting(shown);
     fuzz::checkHostValues(shown);
+    // A spin box the answer gives no value for shows its default, and a save sends that.
+    fuzz::addModelDefaults(shown, builder->getDefaultModel());
 
     const Write unchanged = writeValues(*builder, shown);
     const std::string description = describe(rule, ability, answer.text, unchanged.query);

@@ -332,59 +332,80 @@ TEST(LineRules, parameterAnswers)
     }
 }
 
-TEST(LineRules, doubleLineRegionBlockUnderACountOfZeroIsSkipped)
+TEST(LineRules, doubleLineRegionCountThatDoesNotAddUpWithItsPairIsNoReading)
 {
+    // A region count that does not add up with the whole pair that follows is no reading, as
+    // any counted list of the other rules: taken as "no lines", a save of unchanged values
+    // would delete the camera's lines. A count of none with no pair after it is no lines.
     const ParamList pairBlock = lines({{{"triggerDirection", "1"}, {"triggerDirection2", "2"}},
         coordinates(), coordinates("2"), {{"regionEnd", "1"}}});
-    const ParamList after{{"alarmOut", "1"}, {"alarmOut2", "0"}, {"alarmRecord", "1"},
-        {"alarmSMTP", "0"}, {"alarmFTP", "1"}, {"alarmSound", "0"}, {"alarmLED", "1"},
-        {"weekDayCount", "2"}, {"weekDayBegin", "1"}, {"weekDay", "1"},
-        {"startTime", "28800"}, {"endTime", "64800"}, {"next_weekDayURL", "2"},
-        {"weekDay", "2"}, {"startTime", "0"}, {"endTime", "43200"}, {"weekDayEnd", "2"}};
-    const std::string written = "/cgi-bin/param.cgi?action=set&type=multiTripWireParam"
-        "&cameraID=1&enableFlag=1&alarmInterval=10&targetTypeEnable=0&targetType=0&alarmOut=1"
-        "&alarmOut2=0&alarmRecord=1&alarmSMTP=0&alarmFTP=1&alarmSound=0&alarmLED=1"
-        "&regionCount=0&weekDayCount=2&weekDayBegin=1&weekDay=1&startTime=28800&endTime=64800"
-        "&next_weekDayURL=2&weekDay=2&startTime=0&endTime=43200&weekDayEnd=2";
     const ParamList head{{"enableFlag", "1"}, {"alarmInterval", "10"},
         {"targetTypeEnable", "0"}, {"targetType", "0"}};
-
-    struct Case
-    {
-        const char* name;
-        ParamList before; //< An answer read first; empty: none.
-        ParamList answer;
-    };
-    const std::vector<Case> cases{
-        {"a new builder", {}, lines({head, {{"regionCount", "0"}, {"regionBegin", "1"}},
-            pairBlock, after})},
-        {"after the camera's pair", cameraPair(),
-            lines({head, {{"regionCount", "0"}, {"next_regionURL", "1"}}, pairBlock, after})},
-    };
-
-    for (const Case& c: cases)
-    {
-        SCOPED_TRACE(c.name);
-        RuleCamera camera;
-        auto builder = attachRule(kDouble, camera);
-        std::string err;
-        if (!c.before.empty())
+    const ParamList after{{"alarmOut", "1"}, {"weekDayCount", "0"}};
+    const auto answerText =
+        [](const ParamList& params)
         {
-            camera.camera.setParams(FakeCamera::kParamCgi, kDouble.paramType, c.before);
-            ASSERT_EQ(builder->postGetReqCommand(err), 0);
-        }
-        camera.camera.setParams(FakeCamera::kParamCgi, kDouble.paramType, c.answer);
-        LogCapture log;
-        ASSERT_EQ(builder->postGetReqCommand(err), 0);
-        EXPECT_FALSE(log.contains("parseGetReqCommand fail"));
+            std::string text;
+            for (const auto& [key, value]: params)
+                text += key + "=" + value + "\n";
+            return text;
+        };
 
-        Values values;
-        builder->updateCurrentSetting(values);
-        EXPECT_EQ(values[figureId(kDouble, 1)], kEmptyFigure);
-        EXPECT_EQ(values[figureId(kDouble, 2)], kEmptyFigure);
-        camera.camera.clearRequests();
-        expectSetCommand(*builder, camera, values, written);
+    for (const bool readBefore: {false, true})
+    {
+        for (const std::string count: {"0", "-1", "0x1"})
+        {
+            for (const char* open: {"regionBegin", "next_regionURL"})
+            {
+                SCOPED_TRACE(std::string(readBefore ? "after the camera's pair" : "a new builder")
+                    + ", regionCount=" + count + ", " + open);
+                RuleCamera camera;
+                auto builder = attachRule(kDouble, camera);
+                std::string err;
+                if (readBefore)
+                {
+                    camera.camera.setParams(FakeCamera::kParamCgi, kDouble.paramType,
+                        cameraPair());
+                    ASSERT_EQ(builder->postGetReqCommand(err), 0);
+                }
+                const ParamList answer =
+                    lines({head, {{"regionCount", count}, {open, "1"}}, pairBlock, after});
+                camera.camera.setParams(FakeCamera::kParamCgi, kDouble.paramType, answer);
+                LogCapture log;
+                EXPECT_EQ(builder->postGetReqCommand(err), -1);
+                EXPECT_EQ(err, "GetMultiTripWireParam:" + answerText(answer));
+                EXPECT_FALSE(builder->holdsCameraValues());
+                EXPECT_TRUE(log.contains("::parseGetReqCommand fail, no reading: "
+                    "figures do not add up"));
+
+                // Nothing of the camera's is written: a save of what the host holds sends no
+                // set command at all.
+                camera.camera.clearRequests();
+                Values values;
+                builder->updateCurrentSetting(values);
+                err.clear();
+                EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
+                EXPECT_EQ(lastRequest(camera), "");
+            }
+        }
     }
+
+    // A count of none alone is the camera's own "no lines".
+    RuleCamera camera;
+    auto builder = attachRule(kDouble, camera);
+    camera.camera.setParams(FakeCamera::kParamCgi, kDouble.paramType,
+        lines({head, {{"regionCount", "0"}}, after}));
+    std::string err;
+    ASSERT_EQ(builder->postGetReqCommand(err), 0);
+    EXPECT_EQ(err, "");
+    Values values;
+    builder->updateCurrentSetting(values);
+    EXPECT_EQ(values[figureId(kDouble, 1)], kEmptyFigure);
+    EXPECT_EQ(values[figureId(kDouble, 2)], kEmptyFigure);
+    camera.camera.clearRequests();
+    expectSetCommand(*builder, camera, values, "/cgi-bin/param.cgi?action=set"
+        "&type=multiTripWireParam&cameraID=1&enableFlag=1&alarmInterval=10&targetTypeEnable=0"
+        "&targetType=0&alarmOut=1&regionCount=0&weekDayCount=0");
 }
 
 TEST(LineRules, codesTheFigureCannotShowGoBackAsTheCameraHoldsThem)

@@ -171,9 +171,9 @@ TEST(PeopleCount, parameterAnswers)
             {{"CorrectionEnable", "1"}, {"CorrectionValue", "42"}},
             {{k + ".countCorrectionValue", "0"}},
             with({{k + ".setCorrectionValue", "true"}, {k + ".countCorrectionValue", "42"}})},
-        {"the correction value is not added when not asked for", cameraRule(),
+        {"the correction value is shown though the host held none", cameraRule(),
             {{"CorrectionEnable", "true"}, {"CorrectionValue", "42"}}, {},
-            with({{k + ".setCorrectionValue", "true"}})},
+            with({{k + ".setCorrectionValue", "true"}, {k + ".countCorrectionValue", "42"}})},
         {"coordinates that are all 0 keep the drawn line", cameraRule(),
             {{"lineCrossStartX", "0"}, {"lineCrossStartY", "0"}, {"lineCrossEndX", "0"},
                 {"lineCrossEndY", "0"}},
@@ -484,6 +484,62 @@ TEST(PeopleCount, writeErrorsAreAppended)
     EXPECT_EQ(err.rfind("earlier;", 0), 0u);
     EXPECT_GT(err.size(), std::string("earlier;").size());
     EXPECT_TRUE(camera.camera.requestTargets().empty());
+}
+
+TEST(PeopleCount, correctionValueAsHostValues)
+{
+    // While "Set Correction Value" is on, the values the host is shown carry the correction
+    // value the rule holds, whether or not the host held that id before (its first model had
+    // no spin box for it); a save of them writes the camera's value back unchanged.
+    const std::string id = k + ".countCorrectionValue";
+    struct Case
+    {
+        const char* name;
+        const char* correctionEnable; //< The camera's, and its correction value.
+        const char* correctionValue;
+        Values host; //< Given to updateCurrentSetting.
+        std::optional<std::string> shown; //< nullopt: absent.
+        std::string written; //< Part of the set command of the values shown.
+    };
+    const std::vector<Case> cases{
+        {"on, not held by the host: the camera's is shown", "1", "25", {}, "25",
+            "&CorrectionEnable=1&CorrectionValue=25&"},
+        {"on, the host holds the model's default: the camera's is shown", "1", "25",
+            {{id, "0"}}, "25", "&CorrectionEnable=1&CorrectionValue=25&"},
+        {"on, the camera gives none: the rule's own, and none is written", "true", "", {},
+            "10", "&CorrectionEnable=1&AlarmEnable="},
+        {"off: the host's value is left alone", "0", "25", {{id, "7"}}, "7",
+            "&CorrectionEnable=0&AlarmEnable="},
+        {"off, not held: none is added", "0", "25", {}, std::nullopt,
+            "&CorrectionEnable=0&AlarmEnable="},
+    };
+
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        RuleCamera camera;
+        auto builder = attachCounting(camera);
+        ParamList params = cameraRule();
+        for (auto& [key, value]: params)
+        {
+            if (key == "CorrectionEnable" || key == "CorrectionValue")
+                value = key == "CorrectionEnable" ? c.correctionEnable : c.correctionValue;
+        }
+        camera.camera.setParams(FakeCamera::kParamCgi, kParamType, params);
+        std::string err;
+        ASSERT_EQ(builder->postGetReqCommand(err), 0);
+
+        Values values = c.host;
+        EXPECT_EQ(builder->updateCurrentSetting(values), 0);
+        const auto shown = values.find(id);
+        EXPECT_EQ(shown == values.end() ? std::nullopt : std::optional(shown->second), c.shown);
+
+        camera.camera.clearRequests();
+        EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
+        EXPECT_EQ(err, "");
+        const std::string written = lastRequest(camera);
+        EXPECT_NE(written.find(c.written), std::string::npos) << written;
+    }
 }
 
 } // namespace

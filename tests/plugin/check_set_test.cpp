@@ -454,4 +454,35 @@ TEST(PluginHostCheckSet, OddValuesTheSettingsModelTakesAreSentWithANote)
     }
 }
 
+TEST(PluginHostCheckSet, PeopleCountingCorrectionValueIsShownAsHeldAndWrittenBack)
+{
+    // The camera counts with a correction of 25. The host's first model has no spin box for
+    // it, so the agent's answer must carry it: shown unmarked, and the write of another rule's
+    // change sends it back as 25, not as the model's default.
+    FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    test::ParamList counting = test::simulatedRule("PeopleCount").params;
+    for (auto& [key, value]: counting)
+    {
+        if (key == "CorrectionEnable")
+            value = "1";
+        if (key == "CorrectionValue")
+            value = "25";
+    }
+    camera.setParams(FakeCamera::kParamCgi, "getStatisticsCfg", counting);
+    const auto result = test::runCommand(checkCommand(cases()[0], camera));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("\n    PeopleCount.countCorrectionValue = 25\n"),
+        std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("got no value from the agent"), std::string::npos)
+        << result.output;
+    std::string set;
+    for (const auto& target: writes(camera))
+    {
+        if (target.find("type=setStatisticsCfg&") != std::string::npos)
+            set = target;
+    }
+    EXPECT_NE(set.find("&CorrectionEnable=1&CorrectionValue=25&"), std::string::npos) << set;
+}
+
 } // namespace

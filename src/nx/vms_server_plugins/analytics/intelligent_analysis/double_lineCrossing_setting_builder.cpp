@@ -112,12 +112,15 @@ CountedBlock::State doubleLineCrossingSettingsBuilder::readFigures(
             kLineCrossingEndY + kSecondLine},
         /*capacity: the one region*/ 1};
 
-    // Some cameras list the region block of a rule they say has none: the count decides, and
-    // the rule holds no lines.
-    int regions = 0;
-    const std::string* regionCount = answer.value(kRegionCount);
-    if (regionCount && readLeadingInt(*regionCount, regions) && regions <= 0)
+    // The camera counts the one region that holds both lines. A count that does not add up
+    // with the block that follows ("regionCount=0" before a whole pair) is no reading, as for
+    // every other counted list: taken as no lines, the next save would delete the camera's.
+    const CountedBlock block = readCountedBlock(answer, kPair);
+    if (!block.described())
+        return block.state;
+    if (block.entries.empty())
     {
+        // A count of none and no pair after it: the rule holds no lines.
         if (take)
         {
             param.regionCount = 0;
@@ -126,10 +129,6 @@ CountedBlock::State doubleLineCrossingSettingsBuilder::readFigures(
         }
         return CountedBlock::State::described;
     }
-
-    const CountedBlock block = readCountedBlock(answer, kPair);
-    if (!block.described() || block.entries.empty())
-        return block.state;
 
     const BlockEntry& entry = block.entries.front();
     const auto valueOf = [&entry](const std::string& key) { return entry.value(key); };

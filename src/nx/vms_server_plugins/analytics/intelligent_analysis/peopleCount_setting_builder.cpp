@@ -296,10 +296,14 @@ void peopleCountSettingsBuilder::updateOwnValues(SettingValues& values) const
     values[settingId(kAreaTypeIntelligentSetting)] = getAreaType(counting.areaType);
     values[settingId(kAlarmShouldIntelligentSetting)] = std::to_string(counting.alarmThreshold);
 
-    // The correction value is shown only while correction is on, and the host holds its id.
-    const auto correction = values.find(settingId(kCountCorrectValueIntelligentSetting));
-    if (counting.correctionEnable && correction != values.end())
-        correction->second = std::to_string(counting.correctionValue);
+    // The correction value is shown while correction is on, whatever the host held for it
+    // before: a spin box the host holds no value for (its first model had none) would show
+    // its default, and the next save would write that default to the camera.
+    if (counting.correctionEnable)
+    {
+        values[settingId(kCountCorrectValueIntelligentSetting)] =
+            std::to_string(counting.correctionValue);
+    }
 }
 
 //-------------------------------------------------------------------------------------------------
