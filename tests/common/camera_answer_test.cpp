@@ -233,5 +233,35 @@ TEST(CameraSwitch, OnlyTheFormsReadersTake)
     }
 }
 
+TEST(CameraAnswer, SetAnswerOkOnlyAsAWordAndNotOkIsARefusal)
+{
+    const struct
+    {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        // "OK" as a word of its own.
+        {"OK", true}, {"OK\n", true}, {"[OK]", true}, {"Result: OK.", true},
+        {"status=OK\r\n", true}, {"<title>200 OK</title>", true}, {"OK, saved", true},
+        // Inside a word it says nothing.
+        {"INVALID TOKEN", false}, {"Request BROKEN", false}, {"OKAY", false},
+        {"TOKEN_OK", false}, {"OK2", false},
+        // "NOT OK" is a refusal, in any letter case, whatever other "OK" the answer holds.
+        {"NOT OK", false}, {"FAILED: NOT OK", false}, {"not ok", false}, {"NOT-OK", false},
+        {"Not  OK", false}, {"OK\nNOT OK", false}, {"NOT\r\nOK", false},
+        {"<html><head><title>401 Unauthorized - NOT OK</title></head><body></body></html>",
+            false},
+        // "NOT" only as a word of its own: "KNOT" is another word.
+        {"KNOT: OK", true},
+        // As before: "error" anywhere is a refusal.
+        {"OK\nerror: value out of range", false},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.accepted, setAnswerAccepted(c.text));
+    }
+}
+
 } // namespace
 } // namespace nx::vms_server_plugins::analytics

@@ -2,7 +2,8 @@
 // camera playing its rule: a write of the values the host was shown carries the camera's keys
 // as the camera gave them and no other, a key left out or given empty is not written, a switch
 // in a form no reader takes goes back as given until the user sets it, an answer cut short is
-// no reading, and a set answer that says error is a refusal.
+// no reading, and a set answer is taken only with "OK" as a word of its own and neither
+// "error" nor "NOT OK" in it.
 
 #include <functional>
 #include <map>
@@ -267,21 +268,34 @@ TEST(RuleBuilderFacts, AnswerCutShortIsNoReadingAndNothingIsWritten)
     }
 }
 
-TEST(RuleBuilderFacts, SetAnswerThatSaysErrorIsARefusal)
+TEST(RuleBuilderFacts, SetAnswerTakenOnlyWithOkAsAWordOfItsOwn)
 {
+    // The one rule for every rule: an answer that says "error" or "NOT OK", or holds "OK" only
+    // inside another word, is a refusal, and the error quotes the whole answer.
+    const struct
+    {
+        std::string answer;
+        bool taken;
+    } answers[] = {
+        {"Error: NOT OK", false}, {"ERROR: BAD TOKEN\nOK", false}, {"ok error", false},
+        {"NOT OK", false}, {"FAILED: NOT OK", false}, {"INVALID TOKEN", false},
+        {"Request BROKEN", false},
+        {"<html><head><title>401 Unauthorized - NOT OK</title></head></html>\n", false},
+        {"OK\nerror: value out of range\n", false}, {"OK\r\n", true}, {"result=OK\n", true},
+    };
     for (const SimulatedRule& rule: allRules())
     {
-        for (const std::string refusal: {"Error: NOT OK", "ERROR: BAD TOKEN\nOK", "ok error"})
+        for (const auto& [answer, taken]: answers)
         {
-            SCOPED_TRACE(rule.key + ": " + refusal);
+            SCOPED_TRACE(rule.key + ": " + answer);
             RuleOnCamera camera(rule);
             ASSERT_EQ(camera.read(rule.params), 0);
-            camera.camera.refuseSet(FakeCamera::kParamCgi, rule.setTypeOrParamType(), refusal);
+            camera.camera.refuseSet(FakeCamera::kParamCgi, rule.setTypeOrParamType(), answer);
             Values values;
             camera.builder->updateCurrentSetting(values);
             std::string err;
-            EXPECT_EQ(camera.builder->applyCurrentSetting(values, err), -1);
-            EXPECT_EQ(err.substr(err.find(':') + 1), refusal);
+            EXPECT_EQ(camera.builder->applyCurrentSetting(values, err), taken ? 0 : -1);
+            EXPECT_EQ(err, taken ? "" : err.substr(0, err.find(':') + 1) + answer);
         }
     }
 }

@@ -10,14 +10,15 @@
 namespace fuzz {
 
 /**
- * The answer read as an ability answer and as a parameter answer; the values the host is
- * then shown, and the set command, must pass the checks; the host's values go back in, and
- * their write keeps the camera's regions.
+ * The answer read as an ability answer, as a parameter answer and as a set answer; the values
+ * the host is then shown, the set command and the set answer's judgement must pass the
+ * checks; the host's values go back in, and their write keeps the camera's regions.
  */
 template<typename Builder>
 void answerRoad(Builder& builder, const std::string& answer)
 {
     builder.setDeviceInfo(unreachableCamera());
+    checkSetAnswer(builder.parseSetReqCommand(answer) == 0, answer);
     builder.parseGetAbilityReqCommand(answer);
     builder.parseGetReqCommand(answer);
     SettingValues shown;

@@ -215,6 +215,47 @@ void checkRegionsKept(const std::string& query, const std::string& cameraAnswer)
         fail("no regions written over the camera's region block", query);
 }
 
+void checkSetAnswer(bool taken, const std::string& answer)
+{
+    if (taken != analytics::setAnswerAccepted(answer))
+        fail("a set answer judged by a rule of its own", answer);
+    if (!taken)
+        return;
+    const auto wordCharacter =
+        [](char c) { return std::isalnum((unsigned char) c) || c == '_'; };
+    bool okWord = false;
+    for (size_t at = answer.find("OK"); at != std::string::npos && !okWord;
+        at = answer.find("OK", at + 1))
+    {
+        okWord = (at == 0 || !wordCharacter(answer[at - 1]))
+            && (at + 2 == answer.size() || !wordCharacter(answer[at + 2]));
+    }
+    if (!okWord)
+        fail("a set answer taken without \"OK\" as a word of its own", answer);
+    std::string lowerCase = answer;
+    for (char& c: lowerCase)
+        c = (char) std::tolower((unsigned char) c);
+    if (lowerCase.find("error") != std::string::npos)
+        fail("a set answer that says error taken", answer);
+    for (const std::string& refused: {answer + "\nNOT OK", "FAILED: NOT OK\n" + answer,
+        answer + " not-ok", answer + "\nerror: value out of range"})
+    {
+        if (analytics::setAnswerAccepted(refused))
+            fail("a set answer that says NOT OK or error taken", refused);
+    }
+    // Its "OK" inside a word says nothing (and "TOKEN" makes no "OK" of its own with what
+    // stands around it).
+    std::string tokens;
+    for (size_t i = 0; i < answer.size(); ++i)
+    {
+        const bool ok = answer.compare(i, 2, "OK") == 0;
+        tokens += ok ? "TOKEN" : std::string(1, answer[i]);
+        i += ok ? 1 : 0;
+    }
+    if (analytics::setAnswerAccepted(tokens))
+        fail("a set answer taken for an \"OK\" inside a word", tokens);
+}
+
 std::string percentDecoded(const std::string& text)
 {
     const auto hexDigit =

@@ -53,6 +53,14 @@ void checkQuery(const std::string& query, const std::string& cameraAnswer);
  */
 void checkRegionsKept(const std::string& query, const std::string& cameraAnswer);
 
+/**
+ * A builder's judgement of a set answer (`taken`): the rule every rule and page shares, and
+ * what it must hold: a taken answer holds "OK" as a word of its own and says neither "error"
+ * nor "NOT OK"; "NOT OK" or "error" added to it, or its "OK" made part of a word ("TOKEN"),
+ * makes it a refusal.
+ */
+void checkSetAnswer(bool taken, const std::string& answer);
+
 /** A query value with its "%XX" escapes turned back into bytes. */
 std::string percentDecoded(const std::string& text);
 

@@ -209,7 +209,7 @@ TEST(PluginHostCheckSet, RulesNotReadRefusedAndUnansweredAreToldApart)
             "intelligent.Retrograde (Retrograde), intelligent.Fall (Fall Detection).\n",
         "\nRefused by the camera: 2 of 15 rules: intelligent.SmartMotion (Smart Motion) "
             "answered \"Error: NOT OK\"; intelligent.Running (Running Detection) "
-            "answered \"Error,return=-1\".\n",
+            "answered \"Error,return=-1\\r\\n\".\n",
         "\nNo answer from the camera to the write of 1 of 15 rules: intelligent.Fight (Fight "
             "Detection).\n",
     };
@@ -483,6 +483,40 @@ TEST(PluginHostCheckSet, PeopleCountingCorrectionValueIsShownAsHeldAndWrittenBac
             set = target;
     }
     EXPECT_NE(set.find("&CorrectionEnable=1&CorrectionValue=25&"), std::string::npos) << set;
+}
+
+TEST(PluginHostCheckSet, RefusalIsQuotedWholeOnOneLine)
+{
+    const std::string longAnswer = "Error: " + std::string(2100, 'x') + "\nend";
+    const struct
+    {
+        std::string answer;
+        std::string quoted; //< As plugin-host quotes it.
+    } refusals[] = {
+        {"OK\nerror: value out of range", R"("OK\nerror: value out of range")"},
+        {"NOT OK", R"("NOT OK")"},
+        {"Request BROKEN\r\n", R"("Request BROKEN\r\n")"},
+        {"<title>401 Unauthorized - NOT OK</title>\n\t\"x\" \\ \x01",
+            R"("<title>401 Unauthorized - NOT OK</title>\n\t\"x\" \\ \x01")"},
+        {"Erreur: r\xC3\xA9ponse \xFF", "\"Erreur: r\xC3\xA9ponse \\xFF\""},
+        {longAnswer, "\"Error: " + std::string(2000 - 7, 'x') + "\" (111 more bytes left out)"},
+    };
+    for (const auto& refusal: refusals)
+    {
+        SCOPED_TRACE(refusal.answer.substr(0, 60));
+        FakeCamera camera;
+        test::playVeltrixCamera(camera);
+        camera.refuseSet(FakeCamera::kParamCgi, "perimeterParam", refusal.answer);
+        const auto result = test::runCommand(checkCommand(cases()[0], camera));
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_EQ(result.output.find("The camera took the settings."), std::string::npos);
+        const size_t refused = result.output.find(
+            "\nRefused by the camera: 1 of 15 rules: intelligent.Intrusion (");
+        ASSERT_NE(refused, std::string::npos) << result.output;
+        const size_t end = result.output.find('\n', refused + 1);
+        const std::string line = result.output.substr(refused + 1, end - refused - 1);
+        EXPECT_EQ(line.substr(line.find(") answered ") + 11), refusal.quoted + ".");
+    }
 }
 
 } // namespace

@@ -58,15 +58,63 @@ size_t labelLength(const std::string& message, const std::string& verb)
     return end < message.size() && message[end] == ':' ? end + 1 : 0;
 }
 
-/** The first line of an answer, printable and short, in quotes. */
+/**
+ * The whole answer on one line, in quotes: line breaks, tabs and other control characters as
+ * C escapes (\n, \x01), a byte that is no UTF-8 as \xNN, a quote and a backslash escaped.
+ * An answer beyond a couple of thousand bytes is cut there, and the line says how much was
+ * left out.
+ */
 std::string quoted(const std::string& answer)
 {
-    constexpr size_t kLimit = 60;
-    std::string line = answer.substr(0, answer.find_first_of("\r\n"));
+    constexpr size_t kLimit = 2000;
+    const auto hex =
+        [](unsigned char c)
+        {
+            const char* digits = "0123456789ABCDEF";
+            return std::string("\\x") + digits[c >> 4] + digits[c & 0xF];
+        };
     std::string shown;
-    for (const char c: line.substr(0, kLimit))
-        shown += (c >= 0x20 && c < 0x7F) ? c : '?';
-    return "\"" + shown + (line.size() > kLimit ? "..." : "") + "\"";
+    size_t i = 0;
+    while (i < answer.size() && i < kLimit)
+    {
+        const unsigned char c = (unsigned char) answer[i];
+        switch (c)
+        {
+            case '\n': shown += "\\n"; ++i; continue;
+            case '\r': shown += "\\r"; ++i; continue;
+            case '\t': shown += "\\t"; ++i; continue;
+            case '"': shown += "\\\""; ++i; continue;
+            case '\\': shown += "\\\\"; ++i; continue;
+            default: break;
+        }
+        if (c >= 0x20 && c < 0x7F)
+        {
+            shown += (char) c;
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 character of two to four bytes goes as it is, C1 controls excepted.
+        const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+            : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        bool whole = length > 0 && i + length <= answer.size();
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = ((unsigned char) answer[i + k] & 0xC0) == 0x80;
+        whole = whole && !(c == 0xC2 && (unsigned char) answer[i + 1] < 0xA0);
+        if (whole)
+        {
+            shown += answer.substr(i, length);
+            i += length;
+        }
+        else
+        {
+            shown += hex(c);
+            ++i;
+        }
+    }
+    std::string text = "\"" + shown + "\"";
+    if (i < answer.size())
+        text += " (" + counted(answer.size() - i, "more byte") + " left out)";
+    return text;
 }
 
 std::string joinedTitles(const SettingsModel& model, const std::vector<std::string>& sections)

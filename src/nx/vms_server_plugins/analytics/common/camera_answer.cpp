@@ -1,6 +1,7 @@
 #include "camera_answer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "analytics_plugin_common.h"
@@ -317,10 +318,57 @@ CountedBlock readCountedBlock(const CameraAnswer& answer, const BlockGrammar& gr
     return BlockReader(grammar).read(answer);
 }
 
+namespace {
+
+bool isWordCharacter(char c)
+{
+    return std::isalnum((unsigned char) c) || c == '_';
+}
+
+/** Where the word stands in the text, as a word of its own, from `from` on; npos: nowhere. */
+size_t findWord(std::string_view text, std::string_view word, size_t from = 0)
+{
+    for (size_t at = text.find(word, from); at != std::string_view::npos;
+        at = text.find(word, at + 1))
+    {
+        const size_t end = at + word.size();
+        if ((at == 0 || !isWordCharacter(text[at - 1]))
+            && (end == text.size() || !isWordCharacter(text[end])))
+        {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+/** "NOT" and "OK" as words, only blanks, line breaks or dashes between them. */
+bool saysNotOk(std::string_view lowerCase)
+{
+    for (size_t ok = findWord(lowerCase, "ok"); ok != std::string_view::npos;
+        ok = findWord(lowerCase, "ok", ok + 1))
+    {
+        size_t before = ok;
+        while (before > 0 && (isBlank(lowerCase[before - 1]) || lowerCase[before - 1] == '\n'
+            || lowerCase[before - 1] == '-'))
+        {
+            --before;
+        }
+        if (before < ok && before >= 3 && lowerCase.substr(before - 3, 3) == "not"
+            && (before == 3 || !isWordCharacter(lowerCase[before - 4])))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool setAnswerAccepted(std::string_view answer)
 {
-    return answer.find("OK") != std::string_view::npos
-        && toLower(std::string(answer)).find("error") == std::string::npos;
+    const std::string lowerCase = toLower(std::string(answer));
+    return findWord(answer, "OK") != std::string_view::npos
+        && lowerCase.find("error") == std::string::npos && !saysNotOk(lowerCase);
 }
 
 std::optional<bool> readCameraSwitch(std::string_view text)

@@ -157,8 +157,10 @@ const BlockGrammar& scheduleBlockGrammar(bool firstEntryOpen = false);
 //-------------------------------------------------------------------------------------------------
 
 /**
- * A set command's answer says the camera took it: it holds "OK" and nowhere "error" in any
- * letter case ("Error: NOT OK", "ERROR: BAD TOKEN" and "Error,return=" are refusals).
+ * A set command's answer says the camera took it: it holds "OK" as a word of its own (not
+ * inside "TOKEN" or "BROKEN"), and nowhere "error" or "NOT OK", in any letter case ("NOT OK",
+ * "FAILED: NOT OK", "INVALID TOKEN", "Error,return=" and "OK" beside "error: ..." are
+ * refusals). Every rule's and page's set answer is judged by this one rule.
  */
 bool setAnswerAccepted(std::string_view answer);
 
