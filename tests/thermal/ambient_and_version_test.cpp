@@ -152,7 +152,8 @@ TEST(ThermalAmbientTemperaturePage, RefusedWriteAndRead)
     EXPECT_EQ(err, "earlier;SetPerimeterParam:Error,return=500");
     EXPECT_TRUE(page.page.isSupported());
 
-    // Over HTTPS a 404 is a failed request: the page stays.
+    // Over HTTPS a 404 is a failed request, which says what the camera answered: the page
+    // stays.
     auto https = deviceParamOf(page.camera);
     https.isHttps = true;
     https.port = page.camera.httpsPort();
@@ -160,7 +161,7 @@ TEST(ThermalAmbientTemperaturePage, RefusedWriteAndRead)
     page.camera.setAnswer(FakeCamera::kParamCgi, kAmbientType, "", 404);
     err.clear();
     EXPECT_EQ(page.page.postGetReqCommand(err), -1);
-    EXPECT_EQ(err, "Post Get Request Fail");
+    EXPECT_EQ(err, "Post Get Request Fail: the camera answered with HTTP status 404");
     EXPECT_NE(page.page.getDefaultModel(), "");
 
     // Over HTTP the same 404 is the camera's refusal: the page goes for good.

@@ -31,6 +31,9 @@ struct Attached
     Session session;
     std::shared_ptr<test::HostDeviceAgent> agent;
     test::SettingsAnswer first;
+    /** The engine's model: every rule or page of the plugin. */
+    SettingsModel engineModel;
+    /** The agent's: those it offers for this camera. */
     SettingsModel model;
     ReadStatus read;
 };
@@ -53,18 +56,23 @@ bool attach(const std::string& plugin, const std::string& cameraUrl,
 
     // As a server delivers: every value of the settings model, its defaults as nothing is
     // stored yet. The camera's values come back for every page the agent read.
-    const SettingsModel engineModel =
-        SettingsModel::ofEngineManifest(attached.session.engine->manifest());
-    attached.first = attached.agent->setSettings(engineModel.hostValues());
+    attached.engineModel = SettingsModel::ofEngineManifest(attached.session.engine->manifest());
+    attached.first = attached.agent->setSettings(attached.engineModel.hostValues());
     if (!attached.first.hasResponse)
     {
         out() << "No settings answer"
             << (attached.first.error.empty() ? "" : ": " + attached.first.error) << "\n";
         return false;
     }
-    attached.model = attached.first.model.empty() ? engineModel
+    attached.model = attached.first.model.empty() ? attached.engineModel
         : SettingsModel::parse(attached.first.model);
-    attached.read = readStatus(attached.model, attached.first.errors);
+    attached.read = readStatus(attached.engineModel, attached.model, attached.first.errors);
+    // The library tells only that a page is gone; the camera, asked again, tells why.
+    for (const SettingsPage* page: attached.read.unoffered)
+    {
+        attached.read.unofferedWhy[page->name] =
+            explainUnoffered(plugin, page->name, cameraUrl, device.login, device.password);
+    }
     return true;
 }
 
@@ -82,16 +90,34 @@ bool reportRead(const Attached& attached, const std::string& unit)
             "agent: " << list << "; each shows the settings model's default, marked "
             "(default).\n";
     }
+    bool complete = read.unread.empty();
     if (read.unread.empty())
     {
-        out() << "Read from the camera: " << read.pages << " of " << counted(read.pages, unit)
-            << ".\n";
-        return true;
+        out() << "Read from the camera: " << read.pages - read.unoffered.size() << " of "
+            << counted(read.pages, unit) << ".\n";
     }
-    out() << unreadLine(read, unit) << ".\nTheir values above are the plugin's defaults, "
-        "marked (default), not the camera's; the plugin reads them again before it writes. "
-        "Run it again, or with --verbose to see the library's account.\n";
-    return false;
+    else
+    {
+        bool anyTooLarge = false;
+        for (const auto& [page, detail]: read.unreadWhy)
+            anyTooLarge = anyTooLarge || isTooLargeDetail(detail);
+        for (const auto& line: unreadLines(read, unit))
+            out() << line << ".\n";
+        out() << "Their values above are the plugin's defaults, marked (default), not the "
+            "camera's; the plugin reads them again before it writes"
+            << (anyTooLarge ? ", but for an answer larger than 1 MiB, which it takes as final"
+                : "")
+            << ". Run it again, or with --verbose to see the library's account.\n";
+    }
+    for (const SettingsPage* page: read.unoffered)
+    {
+        const auto cause = read.unofferedWhy.find(page->name);
+        out() << "Not offered by the plugin: " << pageTitle(attached.engineModel, page->name)
+            << ": " << (cause == read.unofferedWhy.end() ? "" : cause->second.text) << "\n";
+        // A rule the camera says it lacks is rightly left out; any other cause is a failure.
+        complete = complete && cause != read.unofferedWhy.end() && cause->second.cameraLacksIt;
+    }
+    return complete;
 }
 
 /** Why each change cannot be sent; empty when every change fits the model. */
@@ -221,7 +247,8 @@ int runCheck(const std::vector<std::string>& args, bool verbose)
     out() << "Settings values:\n";
     ValueStyle style;
     style.withOthers = true;
-    printValuesByPage(attached.model, attached.first.values, style, &attached.read);
+    printValuesByPage(
+        attached.model, attached.first.values, style, &attached.read, &attached.engineModel);
     printSettingErrors(attached.first.errors, "");
     const bool read = reportRead(attached, unit);
     if (changes.empty())
@@ -278,7 +305,8 @@ int runSettings(const std::vector<std::string>& args, bool verbose)
     if (!attach(plugin, camera.url, device, attached))
         return 1;
     out() << "Settings of the " << plugin << " plugin for this camera:\n";
-    printValuesByPage(attached.model, attached.first.values, style, &attached.read);
+    printValuesByPage(
+        attached.model, attached.first.values, style, &attached.read, &attached.engineModel);
     return reportRead(attached, settingsUnit(plugin)) ? 0 : 1;
 }
 

@@ -211,18 +211,19 @@ int runDemoScenario(const DemoScenario& scenario)
     }
     const SettingsModel model = first.model.empty() ? engineModel
         : SettingsModel::parse(first.model);
-    const ReadStatus read = readStatus(model, first.errors);
+    const ReadStatus read = readStatus(engineModel, model, first.errors);
     summary.pages = read.pages;
-    summary.read = read.pages - read.unread.size();
+    summary.read = read.pages - read.unread.size() - read.unoffered.size();
     out() << "  Settings values:\n";
     ValueStyle style;
     style.indent = "    ";
     style.rounded = true;
-    printValuesByPage(model, first.values, style, &read);
-    if (!read.unread.empty())
+    printValuesByPage(model, first.values, style, &read, &engineModel);
+    for (const auto& line: unreadLines(read, scenario.unit))
     {
-        out() << "  " << unreadLine(read, scenario.unit) << "\n";
-        summary.failure = unreadLine(read, scenario.unit);
+        out() << "  " << line << "\n";
+        if (summary.failure.empty())
+            summary.failure = line;
     }
 
     printStep(4, "Second settings delivery: " + scenario.changeTitle + " Every "

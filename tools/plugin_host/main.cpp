@@ -81,7 +81,11 @@ Usage:
       answer that says no (which key, which value). A URL without a "/" after the host is
       checked with one added, and a note says so. A rule or page the camera did not answer
       is named ("3 of 15 rules could not be read: ...") and its values, the plugin's
-      defaults, are marked "(default)".
+      defaults, are marked "(default)". So are those of a rule or page whose answer the
+      plugin could not take, named with what the camera did (an answer over 1 MiB, an
+      HTTP status), and of one the plugin no longer offers as the camera refused its
+      reading, named with what the camera answers when asked again (a refusal in the
+      camera's own words means that it lacks the rule, and fails nothing).
       With --set (repeatable, for example --set Intrusion.sensitivity=4), each change is
       checked against the settings the agent holds: the id must be one of them and the
       value fit its type (true or false, a whole number within the spin box's range, one of
@@ -92,8 +96,8 @@ Usage:
       that passes each request on as it is and records it; check prints each request the
       camera received ("TARGET -> STATUS", or "-> no answer"), every error of the delivery
       ("Error for SECTION: MESSAGE") and, one line each, the rules or pages not written as
-      they could not be read, those the camera refused (with its answer) and those whose
-      write got no answer.
+      they could not be read (and why, when the camera answered), those the camera
+      refused (with its answer) and those whose write got no answer.
   plugin-host feed --plugin intelligent|object_detection|lpr|advanced_intelligent|thermal
           FILE...
       Checks every file first (missing, not a regular file, over 1 MiB, empty, binary, not

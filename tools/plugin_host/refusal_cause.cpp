@@ -41,6 +41,10 @@ const std::string kUrlForm = "http://HOST[:PORT]/[?channel=N]";
 const std::string kVerifyVariable = "VELTRIX_VERIFY_CAMERA_CERTIFICATE";
 const std::string kCaFileVariable = "VELTRIX_CAMERA_CA_FILE";
 
+/** The time-outs of the rules' and pages' own requests (the client's defaults). */
+constexpr int kRuleHttpTimeoutS = 2;
+constexpr int kRuleHttpsTimeoutS = 10;
+
 /** Timers may fire a little before their time; a stall is told by the time-out all the same. */
 constexpr auto kTimerSlack = std::chrono::milliseconds(50);
 
@@ -528,6 +532,8 @@ struct Reading
     std::string body;
     /** The camera answered the request itself (not with a login challenge), whatever it said. */
     bool answered = false;
+    /** The answer's HTTP status, when it answered. */
+    int status = 0;
 };
 
 Reading ask(const Camera& camera, const Request& request)
@@ -570,9 +576,10 @@ Reading ask(const Camera& camera, const Request& request)
     {
         return {"The camera answered the " + request.name + " request with HTTP "
             + std::to_string(attempt.status) + ", not 200; check that " + where
-            + " is the camera's web port, else the camera lacks this function.", {}, true};
+            + " is the camera's web port, else the camera lacks this function.", {}, true,
+            attempt.status};
     }
-    return {{}, std::move(attempt.body), true};
+    return {{}, std::move(attempt.body), true, attempt.status};
 }
 
 bool isRefusal(const std::string& body)
@@ -853,6 +860,31 @@ std::string explainRefusal(const std::string& pluginName, const std::string& url
         case Plugin::lamps: return explainLamps(camera);
     }
     return {};
+}
+
+GroupReading readGroup(const std::string& pluginName, const std::string& url,
+    const std::string& login, const std::string& password, const std::string& name,
+    const std::string& target)
+{
+    GroupReading result;
+    const PluginEntry* const plugin = findPlugin(pluginName);
+    if (!plugin)
+        return result;
+    Camera camera;
+    result.problem = reachCamera(*plugin, url, login, password, camera);
+    if (!result.problem.empty())
+        return result;
+    // With the time-out of the rules' own requests, not the acceptance's.
+    camera.timeoutS = camera.https ? kRuleHttpsTimeoutS : kRuleHttpTimeoutS;
+    const SigpipeHeldBack sigpipeHeldBack;
+    const Reading reading = ask(camera, {name, target});
+    result.answered = reading.answered;
+    result.status = reading.status;
+    if (!reading.answered)
+        result.problem = reading.problem;
+    else if (reading.status == 200)
+        result.body = reading.body;
+    return result;
 }
 
 UrlFix addMissingPath(const std::string& url)

@@ -43,6 +43,28 @@ struct DeviceInformation
 DeviceInformation readDeviceInformation(
     const std::string& url, const std::string& login, const std::string& password);
 
+/** The camera's answer to one request of a rule or page, asked again as its builder asks it. */
+struct GroupReading
+{
+    /** The camera answered (not with a login challenge), whatever it said. */
+    bool answered = false;
+    /** Why it did not answer, as explainRefusal() words a cause; empty when it answered. */
+    std::string problem;
+    /** The answer's HTTP status, when it answered. */
+    int status = 0;
+    /** The answer on status 200. */
+    std::string body;
+};
+
+/**
+ * Asks the camera of the URL for `target` (a CGI path with its query, `name` the parameter
+ * group it names) as plugin `pluginName` asks for its rules: its URL rules, the rules' own
+ * time-out and the certificate settings the library reads from the environment.
+ */
+GroupReading readGroup(const std::string& pluginName, const std::string& url,
+    const std::string& login, const std::string& password, const std::string& name,
+    const std::string& target);
+
 /** The URL with "/" added after the authority when it has no path, and the note to print. */
 struct UrlFix
 {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
+#include <utility>
 
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "console.h"
 
@@ -47,15 +51,45 @@ bool startsWith(const std::string& text, const std::string& head)
     return text.rfind(head, 0) == 0;
 }
 
-/** The length of a leading label such as "SetPerimeterParam:" that starts with `verb`; 0: none. */
+/**
+ * The length of a leading label such as "SetPerimeterParam:" or "GetAlarmConfigurationParam3:"
+ * that starts with `verb`; 0: none.
+ */
 size_t labelLength(const std::string& message, const std::string& verb)
 {
     if (!startsWith(message, verb))
         return 0;
     size_t end = verb.size();
-    while (end < message.size() && std::isalpha((unsigned char) message[end]))
+    while (end < message.size() && std::isalnum((unsigned char) message[end]))
         ++end;
     return end < message.size() && message[end] == ':' ? end + 1 : 0;
+}
+
+/** The texts a builder appends for a request that gave it no answer to take. */
+const std::string* const kRequestFailures[] = {&analytics::kPostGetAbilityRequestFail,
+    &analytics::kPostGetRequestFail, &analytics::kPostSetRequestFail};
+
+/** Items grouped by a text, the groups in the order their texts first came. */
+template<typename Item>
+using Groups = std::vector<std::pair<std::string, std::vector<Item>>>;
+
+template<typename Item>
+void addToGroup(Groups<Item>& groups, const std::string& key, Item item)
+{
+    auto group = std::find_if(groups.begin(), groups.end(),
+        [&key](const auto& entry) { return entry.first == key; });
+    if (group == groups.end())
+        group = groups.insert(groups.end(), {key, {}});
+    group->second.push_back(std::move(item));
+}
+
+/** The titles, joined by ", ". */
+std::string joinedPageTitles(const std::vector<const SettingsPage*>& pages)
+{
+    std::string text;
+    for (const SettingsPage* page: pages)
+        text += (text.empty() ? "" : ", ") + titleOf(*page);
+    return text;
 }
 
 /**
@@ -130,6 +164,13 @@ struct WriteOutcome
 {
     /** Not written: the camera did not answer their reading. */
     std::vector<std::string> unread;
+    /**
+     * Not written, as the camera answered their reading with something the plugin cannot
+     * take: by what it did, the sections in the model's order.
+     */
+    Groups<std::string> unreadAnswered;
+    /** Not written, as the camera refused their reading: (section, its answer). */
+    std::vector<std::pair<std::string, std::string>> readRefused;
     /** The camera's refusal: (section, its answer). */
     std::vector<std::pair<std::string, std::string>> refused;
     /** The write got no answer the plugin could take. */
@@ -145,18 +186,55 @@ bool ReadStatus::isRead(const SettingsPage& page) const
     return std::find(unread.begin(), unread.end(), &page) == unread.end();
 }
 
-ReadStatus readStatus(const SettingsModel& model, const test::StringMap& firstErrors)
+ReadStatus readStatus(const SettingsModel& engineModel, const SettingsModel& model,
+    const test::StringMap& firstErrors)
 {
     ReadStatus status;
+    std::set<std::string> offered;
     for (const auto& page: model.pages())
     {
         if (page.name.empty())
             continue;
         ++status.pages;
-        if (firstErrors.count(page.name))
+        offered.insert(page.name);
+        if (const auto error = firstErrors.find(page.name); error != firstErrors.end())
+        {
             status.unread.push_back(&page);
+            if (const std::string detail = failureDetail(error->second); !detail.empty())
+                status.unreadWhy[page.name] = detail;
+        }
+    }
+    for (const auto& page: engineModel.pages())
+    {
+        if (page.name.empty() || offered.count(page.name))
+            continue;
+        ++status.pages;
+        status.unoffered.push_back(&page);
     }
     return status;
+}
+
+std::string failureDetail(const std::string& error)
+{
+    for (const std::string* failure: kRequestFailures)
+    {
+        const std::string head = *failure + ": ";
+        if (!startsWith(error, head))
+            continue;
+        // Up to the next failure the same builder appended.
+        size_t end = error.size();
+        for (const std::string* next: kRequestFailures)
+            end = std::min(end, error.find(*next, head.size()));
+        return error.substr(head.size(), end - head.size());
+    }
+    return {};
+}
+
+bool isTooLargeDetail(const std::string& detail)
+{
+    analytics::CameraRequestFailure tooLarge;
+    tooLarge.kind = analytics::CameraRequestFailure::Kind::tooLarge;
+    return !detail.empty() && detail == tooLarge.detail();
 }
 
 std::string counted(size_t count, const std::string& unit)
@@ -174,49 +252,107 @@ std::string pageTitle(const SettingsModel& model, const std::string& sectionId)
     return sectionId;
 }
 
-std::string unreadLine(const ReadStatus& status, const std::string& unit)
+std::vector<std::string> unreadLines(const ReadStatus& status, const std::string& unit)
 {
-    std::string line = std::to_string(status.unread.size()) + " of "
-        + counted(status.pages, unit) + " could not be read:";
-    for (size_t i = 0; i < status.unread.size(); ++i)
-        line += (i == 0 ? " " : ", ") + titleOf(*status.unread[i]);
-    return line;
+    // The pages the camera did not answer first, then one line for each thing it did instead.
+    Groups<const SettingsPage*> groups{{"", {}}};
+    for (const SettingsPage* page: status.unread)
+    {
+        const auto why = status.unreadWhy.find(page->name);
+        addToGroup(groups, why == status.unreadWhy.end() ? "" : why->second, page);
+    }
+    if (groups.front().second.empty())
+        groups.erase(groups.begin());
+    std::vector<std::string> lines;
+    for (const auto& [detail, pages]: groups)
+    {
+        lines.push_back(std::to_string(pages.size()) + " of " + counted(status.pages, unit)
+            + " could not be read" + (detail.empty() ? "" : ", as " + detail) + ": "
+            + joinedPageTitles(pages));
+    }
+    return lines;
 }
 
+namespace {
+
+/** One page's heading and its "ID = VALUE" lines; `pageRead` false marks the host's own. */
+void printPage(const SettingsModel& model, const SettingsPage& page, const std::string& heading,
+    const test::StringMap& values, const ValueStyle& style, bool pageRead)
+{
+    const std::string inner = style.indent + "  ";
+    out() << style.indent << heading << "\n";
+    for (const auto& id: page.ids)
+    {
+        const SettingItem& setting = *model.find(id);
+        const auto value = values.find(id);
+        const bool hasDefault = setting.item.contains("defaultValue");
+        std::string shown = value != values.end()
+            ? shownValue(setting, value->second, style.rounded)
+            : hasDefault ? shownValue(setting, defaultText(setting), style.rounded)
+            : "(none)";
+        const bool isDefault = (value == values.end() && hasDefault)
+            || (!pageRead && value != values.end() && hasDefault
+                && value->second == defaultText(setting));
+        out() << inner << id;
+        if (style.withAllowed)
+            out() << " (" << typeName(setting) << ": " << allowedValues(setting) << ")";
+        out() << " = " << shown << (isDefault ? " (default)" : "") << "\n";
+    }
+}
+
+/**
+ * The engine's pages the plugin no longer offers, and its own switches of them, with the
+ * values the agent holds; the ids printed.
+ */
+std::set<std::string> printUnoffered(const SettingsModel& model,
+    const SettingsModel& engineModel, const test::StringMap& values, const ValueStyle& style,
+    const ReadStatus& read)
+{
+    std::set<std::string> printed;
+    for (const auto& enginePage: engineModel.pages())
+    {
+        const bool unoffered = std::find(read.unoffered.begin(), read.unoffered.end(),
+            &enginePage) != read.unoffered.end();
+        if (!enginePage.name.empty() && !unoffered)
+            continue;
+        SettingsPage page = enginePage;
+        // Of the plugin's own switches, the report switches of what it dropped.
+        page.ids.erase(std::remove_if(page.ids.begin(), page.ids.end(),
+            [&model](const std::string& id) { return model.find(id) != nullptr; }),
+            page.ids.end());
+        if (page.ids.empty())
+            continue;
+        const std::string heading = page.name.empty()
+            ? "The plugin's own switches, of what it no longer offers:"
+            : titleOf(page) + ": not offered by the plugin; the plugin's defaults:";
+        printPage(engineModel, page, heading, values, style, /*pageRead*/ false);
+        printed.insert(page.ids.begin(), page.ids.end());
+    }
+    return printed;
+}
+
+} // namespace
+
 void printValuesByPage(const SettingsModel& model, const test::StringMap& values,
-    const ValueStyle& style, const ReadStatus* read)
+    const ValueStyle& style, const ReadStatus* read, const SettingsModel* engineModel)
 {
     const std::string inner = style.indent + "  ";
     for (const auto& page: model.pages())
     {
         const bool pageRead = !read || page.name.empty() || read->isRead(page);
-        out() << style.indent << titleOf(page)
-            << (pageRead ? ":" : ": not read from the camera; the plugin's defaults:")
-            << "\n";
-        for (const auto& id: page.ids)
-        {
-            const SettingItem& setting = *model.find(id);
-            const auto value = values.find(id);
-            const bool hasDefault = setting.item.contains("defaultValue");
-            std::string shown = value != values.end()
-                ? shownValue(setting, value->second, style.rounded)
-                : hasDefault ? shownValue(setting, defaultText(setting), style.rounded)
-                : "(none)";
-            const bool isDefault = (value == values.end() && hasDefault)
-                || (!pageRead && value != values.end() && hasDefault
-                    && value->second == defaultText(setting));
-            out() << inner << id;
-            if (style.withAllowed)
-                out() << " (" << typeName(setting) << ": " << allowedValues(setting) << ")";
-            out() << " = " << shown << (isDefault ? " (default)" : "") << "\n";
-        }
+        printPage(model, page, titleOf(page)
+            + (pageRead ? ":" : ": not read from the camera; the plugin's defaults:"),
+            values, style, pageRead);
     }
+    std::set<std::string> printed;
+    if (read && engineModel)
+        printed = printUnoffered(model, *engineModel, values, style, *read);
     if (!style.withOthers)
         return;
     bool first = true;
     for (const auto& [id, value]: values)
     {
-        if (model.find(id))
+        if (model.find(id) || printed.count(id))
             continue;
         if (first)
             out() << style.indent << "Held by the agent beyond the settings model:\n";
@@ -265,6 +401,7 @@ WriteOutcome writeOutcome(const test::StringMap& errors, const SettingsModel& mo
     WriteOutcome outcome;
     for (const auto& [section, message]: ordered)
     {
+        const size_t readLabel = labelLength(message, "Get");
         if (startsWith(message, analytics::kPostSetRequestFail))
         {
             outcome.unanswered.push_back(section);
@@ -273,10 +410,19 @@ WriteOutcome writeOutcome(const test::StringMap& errors, const SettingsModel& mo
         {
             outcome.refused.emplace_back(section, message.substr(label));
         }
-        else if (startsWith(message, analytics::kPostGetRequestFail)
-            || startsWith(message, analytics::kPostGetAbilityRequestFail)
-            || labelLength(message, "Get") > 0)
+        else if (readLabel > 0 && analytics::isCameraRefusal(message))
         {
+            outcome.readRefused.emplace_back(section, message.substr(readLabel));
+        }
+        else if (const std::string detail = failureDetail(message); !detail.empty())
+        {
+            addToGroup(outcome.unreadAnswered, detail, section);
+        }
+        else if (startsWith(message, analytics::kPostGetRequestFail)
+            || startsWith(message, analytics::kPostGetAbilityRequestFail) || readLabel > 0)
+        {
+            // An answer that was no reading of the rule (cut short, a list that does not add
+            // up, another record's) counts as no answer.
             outcome.unread.push_back(section);
         }
         else
@@ -285,6 +431,19 @@ WriteOutcome writeOutcome(const test::StringMap& errors, const SettingsModel& mo
         }
     }
     return outcome;
+}
+
+/** "SECTION answered "ANSWER"", joined by "; ". */
+std::string answeredList(const SettingsModel& model,
+    const std::vector<std::pair<std::string, std::string>>& answers)
+{
+    std::string text;
+    for (const auto& [section, answer]: answers)
+    {
+        text += (text.empty() ? "" : "; ") + pageTitle(model, section) + " answered "
+            + quoted(answer);
+    }
+    return text;
 }
 
 } // namespace
@@ -301,16 +460,21 @@ void printWriteOutcome(const test::StringMap& errors, const SettingsModel& model
             << share(outcome.unread.size()) << ": " << joinedTitles(model, outcome.unread)
             << ".\n";
     }
+    for (const auto& [detail, sections]: outcome.unreadAnswered)
+    {
+        out() << indent << "Not written, as their reading failed (" << detail << "): "
+            << share(sections.size()) << ": " << joinedTitles(model, sections) << ".\n";
+    }
+    if (!outcome.readRefused.empty())
+    {
+        out() << indent << "Not written, as the camera refused their reading: "
+            << share(outcome.readRefused.size()) << ": "
+            << answeredList(model, outcome.readRefused) << ".\n";
+    }
     if (!outcome.refused.empty())
     {
-        out() << indent << "Refused by the camera: " << share(outcome.refused.size()) << ":";
-        for (size_t i = 0; i < outcome.refused.size(); ++i)
-        {
-            const auto& [section, answer] = outcome.refused[i];
-            out() << (i == 0 ? " " : "; ") << pageTitle(model, section) << " answered "
-                << quoted(answer);
-        }
-        out() << ".\n";
+        out() << indent << "Refused by the camera: " << share(outcome.refused.size()) << ": "
+            << answeredList(model, outcome.refused) << ".\n";
     }
     if (!outcome.unanswered.empty())
     {

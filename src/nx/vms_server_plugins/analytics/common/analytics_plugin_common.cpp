@@ -272,9 +272,15 @@ bool readDeviceParam(const nx::sdk::IDeviceInfo* deviceInfo, DeviceParam& device
 int sendCameraRequest(
     const DeviceParam& deviceParam, const std::string& path, std::string& answer, int timeout)
 {
-    const auto send = deviceParam.isHttps ? &https_post : &http_post;
-    return send(deviceParam.host, deviceParam.port, deviceParam.login, deviceParam.password,
-        path, answer, timeout);
+    CameraRequestFailure failure;
+    return sendCameraRequest(deviceParam, path, answer, timeout, failure);
+}
+
+int sendCameraRequest(const DeviceParam& deviceParam, const std::string& path,
+    std::string& answer, int timeout, CameraRequestFailure& failure)
+{
+    return cameraPost(deviceParam.isHttps, deviceParam.host, deviceParam.port,
+        deviceParam.login, deviceParam.password, path, answer, timeout, failure);
 }
 
 bool isCameraRefusal(const std::string& answer)

@@ -10,6 +10,8 @@ namespace nx::sdk { class IDeviceInfo; }
 
 namespace nx::vms_server_plugins::analytics {
 
+struct CameraRequestFailure;
+
 /**
  * Splits a device URL ("http://" or "https://" at its start, host, optional ":port", a "/",
  * optional "?channel=N") into its parts. Outputs are written step by step, so a refusal keeps
@@ -53,6 +55,10 @@ bool readDeviceParam(const nx::sdk::IDeviceInfo* deviceInfo, DeviceParam& device
  */
 int sendCameraRequest(
     const DeviceParam& deviceParam, const std::string& path, std::string& answer, int timeout);
+
+/** The same, telling why when the result is not 0. */
+int sendCameraRequest(const DeviceParam& deviceParam, const std::string& path,
+    std::string& answer, int timeout, CameraRequestFailure& failure);
 
 /** Whether the answer is a camera's refusal ("Error,return=" in it). */
 bool isCameraRefusal(const std::string& answer);

@@ -330,8 +330,20 @@ Reply send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::str
 
     Reply reply;
     std::string body;
+    const auto takeHead =
+        [&reply](const httplib::Response& response)
+        {
+            reply.status = response.status;
+            const size_t count = response.get_header_value_count("WWW-Authenticate");
+            for (size_t i = 0; i < count; ++i)
+                reply.challenges.push_back(response.get_header_value("WWW-Authenticate", i));
+        };
     const httplib::Result result = client.Get(target, headers,
-        [](const httplib::Response&) { return true; },
+        [&takeHead](const httplib::Response& response)
+        {
+            takeHead(response);
+            return true;
+        },
         [&body, &reply](const char* data, size_t size)
         {
             if (size > kMaxAnswerBytes - body.size())
@@ -343,6 +355,15 @@ Reply send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::str
             return true;
         });
 
+    // An answer over the limit is an answer all the same: the camera is there, and its status
+    // and headers came whole.
+    if (!result && reply.tooLarge)
+    {
+        reply.received = true;
+        return reply;
+    }
+    reply.status = 0;
+    reply.challenges.clear();
     if (!result)
     {
         reply.error = httplib::to_string(result.error());
@@ -351,11 +372,8 @@ Reply send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::str
         return reply;
     }
     reply.received = true;
-    reply.status = result->status;
+    takeHead(*result);
     reply.body = std::move(body);
-    const size_t count = result->get_header_value_count("WWW-Authenticate");
-    for (size_t i = 0; i < count; ++i)
-        reply.challenges.push_back(result->get_header_value("WWW-Authenticate", i));
     return reply;
 }
 
@@ -373,10 +391,11 @@ Reply get(const Endpoint& endpoint, const std::string& target, const std::string
     // camera has closed it; a failure after that is the caller's to retry, or not.
     Reply reply = send(endpoint, *client, target, authorization, timeoutS);
 
-    // A failed client may hold a half-read answer: it is closed, never reused. Outside an
-    // operation the connection closes with the request.
+    // A failed client, or one whose answer was left unread past the limit, may hold a
+    // half-read answer: it is closed, never reused. Outside an operation the connection closes
+    // with the request.
     ThreadOperation& operation = threadOperation();
-    if (reply.received && operation.depth > 0)
+    if (reply.received && !reply.tooLarge && operation.depth > 0)
     {
         if (!operation.keys)
             operation.keys = new std::vector<std::string>();

@@ -27,19 +27,22 @@ struct Endpoint
 
 struct Reply
 {
-    /** A whole response arrived; the fields below but `error` are valid only then. */
+    /**
+     * The camera answered: its status line and headers arrived, and its body whole unless
+     * `tooLarge`. The fields below but `error` are valid only then.
+     */
     bool received = false;
     int status = 0;
     std::string body;
     /** Every WWW-Authenticate header value, in the order received. */
     std::vector<std::string> challenges;
+    /** The body went beyond kMaxAnswerBytes: it was not read to its end, `body` is empty. */
+    bool tooLarge = false;
 
     /** No response: the library's error text, for the log. */
     std::string error;
     /** No response: the request may have reached the camera (it was, at least in part, sent). */
     bool mayHaveReachedCamera = false;
-    /** No response because the body went beyond kMaxAnswerBytes. */
-    bool tooLarge = false;
     /** HTTPS: the certificate check's result (0: none failed). */
     long verifyResult = 0;
 };

@@ -461,17 +461,26 @@ ChallengeCopy takeChallenge(const Request& request, const camera_transport::Repl
     return copy;
 }
 
-/** The answer the caller gets for a whole response that needs no further step. */
-int finish(const Request& request, const camera_transport::Reply& reply, std::string& answer)
+/** The answer the caller gets for a response that needs no further step. */
+int finish(const Request& request, const camera_transport::Reply& reply, std::string& answer,
+    CameraRequestFailure& failure)
 {
     if (reply.status == kStatusOk)
     {
+        if (reply.tooLarge)
+        {
+            CLIENT_PRINT << request.clientName << " fail, answer too large";
+            failure = {CameraRequestFailure::Kind::tooLarge, reply.status};
+            return -1;
+        }
         answer = reply.body;
         return 0;
     }
+    // The body of another status is not read: an answer of any size tells its status.
     if (request.https)
     {
         CLIENT_PRINT << "res->status:" << reply.status << " http_post err:Success";
+        failure = {CameraRequestFailure::Kind::status, reply.status};
         return -1;
     }
     answer = kErrorReturn + std::to_string(reply.status);
@@ -484,8 +493,9 @@ int finish(const Request& request, const camera_transport::Reply& reply, std::st
  * authenticated request that got no answer quickly is sent once more when it cannot change
  * the camera.
  */
-int runExchange(const Request& request, std::string& answer)
+int runExchange(const Request& request, std::string& answer, CameraRequestFailure& failure)
 {
+    failure = {CameraRequestFailure::Kind::noAnswer, 0};
     using Clock = std::chrono::steady_clock;
     bool rechallenged = false;
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -512,15 +522,13 @@ int runExchange(const Request& request, std::string& answer)
                 if (!reply.received)
                 {
                     logNoResponse(request, reply);
-                    if (reply.tooLarge)
-                        CLIENT_PRINT << request.clientName << " fail, answer too large";
                     if (!request.https)
                         answer.clear();
                     return -1;
                 }
                 CLIENT_PRINT << 398 << "status :" << reply.status;
                 if (reply.status != kStatusUnauthorized)
-                    return finish(request, reply, answer);
+                    return finish(request, reply, answer, failure);
                 copy = takeChallenge(request, reply);
             }
 
@@ -536,11 +544,6 @@ int runExchange(const Request& request, std::string& answer)
             {
                 setAuthenticated(false);
                 logNoResponse(request, reply);
-                if (reply.tooLarge)
-                {
-                    CLIENT_PRINT << request.clientName << " fail, answer too large";
-                    return -1;
-                }
                 CLIENT_PRINT << "http_post fail, error:" << attempt;
                 // A camera that stalled gets no second wait; a request that may have reached
                 // the camera and could change it is not sent twice.
@@ -560,19 +563,23 @@ int runExchange(const Request& request, std::string& answer)
                     rechallenged = true;
                     continue;
                 }
+                failure = {CameraRequestFailure::Kind::loginRefused, reply.status};
                 return -1;
             }
 
+            // The login was taken, whatever the answer's size: the challenge stays good.
             setAuthenticated(true);
-            return finish(request, reply, answer);
+            return finish(request, reply, answer, failure);
         }
     }
     return -1;
 }
 
 int post(bool https, const std::string& host, int port, const std::string& login,
-    const std::string& password, const std::string& path, std::string& answer, int timeout)
+    const std::string& password, const std::string& path, std::string& answer, int timeout,
+    CameraRequestFailure& failure)
 {
+    failure = {CameraRequestFailure::Kind::noAnswer, 0};
     Request request;
     request.https = https;
     request.clientName = https ? "https_post" : "http_post";
@@ -596,16 +603,21 @@ int post(bool https, const std::string& host, int port, const std::string& login
 
     try
     {
-        return runExchange(request, answer);
+        const int result = runExchange(request, answer, failure);
+        if (result == 0)
+            failure = {};
+        return result;
     }
     catch (const std::exception& e)
     {
         CLIENT_PRINT << "Exception: " << e.what();
+        failure = {CameraRequestFailure::Kind::noAnswer, 0};
         return -1;
     }
     catch (...)
     {
         CLIENT_PRINT << "Exception: unknown";
+        failure = {CameraRequestFailure::Kind::noAnswer, 0};
         return -1;
     }
 }
@@ -788,7 +800,8 @@ int http_post(
     std::string& answer,
     int timeout)
 {
-    return post(/*https*/ false, host, port, login, password, path, answer, timeout);
+    CameraRequestFailure failure;
+    return post(/*https*/ false, host, port, login, password, path, answer, timeout, failure);
 }
 
 int https_post(
@@ -800,7 +813,29 @@ int https_post(
     std::string& answer,
     int timeout)
 {
-    return post(/*https*/ true, host, port, login, password, path, answer, timeout);
+    CameraRequestFailure failure;
+    return post(/*https*/ true, host, port, login, password, path, answer, timeout, failure);
+}
+
+int cameraPost(bool https, const std::string& host, int port, const std::string& login,
+    const std::string& password, const std::string& path, std::string& answer, int timeout,
+    CameraRequestFailure& failure)
+{
+    return post(https, host, port, login, password, path, answer, timeout, failure);
+}
+
+std::string CameraRequestFailure::detail() const
+{
+    switch (kind)
+    {
+        case Kind::tooLarge:
+            return "the camera's answer is larger than "
+                + std::to_string(camera_transport::kMaxAnswerBytes / (1024 * 1024)) + " MiB";
+        case Kind::status:
+            return "the camera answered with HTTP status " + std::to_string(status);
+        default:
+            return {};
+    }
 }
 
 } // namespace nx::vms_server_plugins::analytics

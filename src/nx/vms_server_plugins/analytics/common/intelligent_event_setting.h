@@ -11,6 +11,8 @@
 #include <nx/sdk/analytics/i_object_track_best_shot_packet.h>
 #include <nx/sdk/ptr.h>
 
+#include "utils.h"
+
 namespace nx::vms_server_plugins::analytics {
 
 // Room that every rule record keeps. Counts and indexes that come from a camera answer or
@@ -24,6 +26,17 @@ constexpr int kMaxScheduleCount = 70;
 inline const std::string kPostGetAbilityRequestFail = "Post Get Ability Request Fail";
 inline const std::string kPostGetRequestFail = "Post Get Request Fail";
 inline const std::string kPostSetRequestFail = "Post Set Request Fail";
+
+/**
+ * One of the texts above, followed by what the camera did when it answered something that
+ * could not be taken ("Post Get Request Fail: the camera's answer is larger than 1 MiB").
+ */
+inline std::string requestFailureText(
+    const std::string& failText, const CameraRequestFailure& failure)
+{
+    const std::string detail = failure.detail();
+    return detail.empty() ? failText : failText + ": " + detail;
+}
 
 /**
  * One camera's connection, copied into every builder that talks to the camera. A new one is
@@ -117,8 +130,29 @@ public:
     bool abilityAnswered() const { return m_abilityAnswered; }
     /** The camera answered (or refused) the parameter query: the builder holds its values. */
     bool holdsCameraValues() const { return m_paramsAnswered; }
-    /** The builder's last query got no answer at all (no connection, time-out). */
+    /**
+     * The builder's last query got no answer at all (no connection, time-out) or the camera
+     * refused the login: the camera is left alone for the rest of the pass.
+     */
     bool lastQueryUnanswered() const { return m_lastQueryUnanswered; }
+
+    /**
+     * Why the last parameter query gave no reading, as the rule's section is told it while the
+     * builder holds no camera values: "Post Get Request Fail" and what the camera did.
+     */
+    std::string readFailureText() const
+    {
+        return requestFailureText(kPostGetRequestFail, m_readFailure);
+    }
+
+    /**
+     * The camera answered the last parameter query beyond the size the client reads: asked
+     * again before a write, it would answer the same, so it is not.
+     */
+    bool readAnswerTooLarge() const
+    {
+        return m_readFailure.kind == CameraRequestFailure::Kind::tooLarge;
+    }
 
 protected:
     enum class Query { ability, params };
@@ -132,8 +166,22 @@ protected:
     {
         const bool answered = clientResult == 0;
         m_lastQueryUnanswered = !answered;
+        if (answered && query == Query::params)
+            m_readFailure = {};
         if (answered && describesWhatWasAsked)
             (query == Query::ability ? m_abilityAnswered : m_paramsAnswered) = true;
+    }
+
+    /**
+     * Records a query the camera client gave no answer to take. One the camera answered all
+     * the same (beyond the size the client reads, or over HTTPS with another status) leaves
+     * the camera to the builders after this one.
+     */
+    void noteQueryFailure(Query query, const CameraRequestFailure& failure)
+    {
+        m_lastQueryUnanswered = !failure.cameraAnswered();
+        if (query == Query::params)
+            m_readFailure = failure;
     }
 
     /**
@@ -146,6 +194,8 @@ private:
     std::atomic<bool> m_abilityAnswered{false};
     std::atomic<bool> m_paramsAnswered{false};
     std::atomic<bool> m_lastQueryUnanswered{false};
+    /** Written and read on the settings road only, which the device agent serialises. */
+    CameraRequestFailure m_readFailure;
 };
 
 } // namespace nx::vms_server_plugins::analytics

@@ -274,9 +274,11 @@ std::string RuleBuilderCore::createGetReqCommand() const
         + std::to_string(deviceParam.channel);
 }
 
-int RuleBuilderCore::sendToCamera(const std::string& path, std::string& answer) const
+int RuleBuilderCore::sendToCamera(
+    const std::string& path, std::string& answer, CameraRequestFailure& failure) const
 {
-    return sendCameraRequest(deviceParam, path, answer, /*timeout: the client's default*/ 0);
+    return sendCameraRequest(
+        deviceParam, path, answer, /*timeout: the client's default*/ 0, failure);
 }
 
 int RuleBuilderCore::postGetAbilityReqCommand(std::string& err)
@@ -284,13 +286,15 @@ int RuleBuilderCore::postGetAbilityReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    const int sent = sendToCamera(createGetAbilityReqCommand(), answer);
-    noteQueryResult(Query::ability, sent);
+    CameraRequestFailure failure;
+    const int sent = sendToCamera(createGetAbilityReqCommand(), answer, failure);
     if (sent != 0)
     {
-        err += kPostGetAbilityRequestFail;
+        noteQueryFailure(Query::ability, failure);
+        err += requestFailureText(kPostGetAbilityRequestFail, failure);
         return sent;
     }
+    noteQueryResult(Query::ability, sent);
     const int result = parseGetAbilityReqCommand(answer);
     if (result != 0)
         err += m_rule.abilityLabel + answer;
@@ -303,11 +307,12 @@ int RuleBuilderCore::postGetReqCommand(std::string& err)
         return 0;
     std::string answer;
     const std::string path = createGetReqCommand();
-    const int sent = sendToCamera(path, answer);
+    CameraRequestFailure failure;
+    const int sent = sendToCamera(path, answer, failure);
     if (sent != 0)
     {
-        noteQueryResult(Query::params, sent);
-        err += kPostGetRequestFail;
+        noteQueryFailure(Query::params, failure);
+        err += requestFailureText(kPostGetRequestFail, failure);
         return sent;
     }
     logExchange(m_rule, "postGetReqCommand", path, answer);
@@ -340,7 +345,8 @@ int RuleBuilderCore::postSetReqCommand(std::string& err)
         return 0;
     std::string answer;
     const std::string path = createSetReqCommand();
-    if (const int result = sendToCamera(path, answer); result != 0)
+    CameraRequestFailure failure;
+    if (const int result = sendToCamera(path, answer, failure); result != 0)
     {
         err += kPostSetRequestFail;
         return result;

@@ -17,6 +17,12 @@ std::string joinPieces(std::string joined)
     return joined;
 }
 
+/** Whether the host is offered the builder's section: a rule the camera lacks has none. */
+bool offersSection(const intelligentEventSetting& builder)
+{
+    return !builder.getDefaultModel().empty();
+}
+
 } // namespace
 
 RuleBuilderSet::RuleBuilderSet() = default;
@@ -108,6 +114,12 @@ bool RuleBuilderSet::readAgain(
         err += kPostGetRequestFail;
         return false;
     }
+    // A camera that answered beyond the size the client reads would answer the same again.
+    if (builder.readAnswerTooLarge())
+    {
+        err += builder.readFailureText();
+        return false;
+    }
     // A builder whose ability query went unanswered too asks for its ability first.
     if (!builder.abilityAnswered())
     {
@@ -153,8 +165,8 @@ int RuleBuilderSet::applyCurrentSetting(Values& values, std::string& err, Values
     {
         const auto errorStart = err.size();
         // Construction defaults must never go to the camera: a rule is written only on top
-        // of values the camera gave it.
-        const bool readNow = !builder->holdsCameraValues();
+        // of values the camera gave it. A rule the camera lacks is neither read nor written.
+        const bool readNow = !builder->holdsCameraValues() && offersSection(*builder);
         if (readNow && !readAgain(*builder, err, unreachable))
         {
             result = -1;
@@ -200,11 +212,11 @@ RuleBuilderSet::Values RuleBuilderSet::unreadSections() const
     for (const auto& builder: m_builders)
     {
         // A rule the camera does not have has no section to tell it in.
-        if (builder->holdsCameraValues() || builder->getDefaultModel().empty())
+        if (builder->holdsCameraValues() || !offersSection(*builder))
             continue;
         const std::string sectionId = sectionIdOf(*builder);
         if (!sectionId.empty())
-            sections[sectionId] = kPostGetRequestFail;
+            sections[sectionId] = builder->readFailureText();
     }
     return sections;
 }

@@ -22,10 +22,13 @@ namespace nx::vms_server_plugins::analytics {
  * builder's (every builder is called whatever the others returned), a notification goes to
  * the builders in order until one makes an event.
  *
- * A camera that does not answer at all ends a pass of queries: the builders after it are
- * not asked, so an unreachable camera holds the host's thread for one time-out, not one per
- * builder. A builder the camera never answered holds no camera values: the host keeps its own
- * values for it, and before it is written it is read again.
+ * A camera that does not answer at all (or refuses the login) ends a pass of queries: the
+ * builders after it are not asked, so an unreachable camera holds the host's thread for one
+ * time-out, not one per builder. A camera that answers something the client cannot take (an
+ * answer beyond the size it reads, over HTTPS another status than 200) is there: only that
+ * builder goes without. A builder the camera never answered holds no camera values: the host
+ * keeps its own values for it, and before it is written it is read again, unless its answer
+ * was too large, which it would be again.
  */
 class RuleBuilderSet
 {
@@ -56,7 +59,8 @@ public:
     /**
      * Writes the host's values rule by rule. A rule without camera values is read first, then
      * written with the camera's values and those the host changed since it was left its own;
-     * one that still cannot be read is not written and counts as failed.
+     * one that still cannot be read (or whose answer was too large) is not written and counts
+     * as failed.
      */
     int applyCurrentSetting(Values& values, std::string& err);
 
@@ -72,8 +76,9 @@ public:
 
     /**
      * The settings section of every rule the host is shown that holds no camera values (the
-     * camera left its reading unanswered, or answered about something else), mapped to the
-     * error the host is told: the host's own values stand for the rule until it is read.
+     * camera left its reading unanswered, or answered about something else, or beyond the size
+     * the client reads), mapped to the error the host is told ("Post Get Request Fail" and
+     * what the camera did): the host's own values stand for the rule until it is read.
      */
     Values unreadSections() const;
     int applyActiveSetting(Values& values, const std::string& activeSettingName);

@@ -26,7 +26,8 @@ static const std::string kIntelligentAnalyticsEventGroup = "IntelligentAnalysis"
 // challenge cache, on a kept-alive connection. Result 0 when `answer` carries the camera's
 // answer (the body on status 200; over HTTP "Error,return=<status>" for any other status but
 // 401), -1 otherwise (no answer, one beyond camera_transport::kMaxAnswerBytes, refused
-// authentication). A time-out of 0 or less selects the default: 2 s over HTTP, 10 s over HTTPS.
+// authentication, over HTTPS another status). A time-out of 0 or less selects the default: 2 s
+// over HTTP, 10 s over HTTPS.
 
 int http_post(
     const std::string& host,
@@ -45,6 +46,39 @@ int https_post(
     const std::string& path,
     std::string& answer,
     int timeout);
+
+/** Why a camera request gave its caller no answer to take. */
+struct CameraRequestFailure
+{
+    enum class Kind
+    {
+        none, //< The caller has the camera's answer.
+        noAnswer, //< No answer came: no connection, a time-out, a dropped connection.
+        loginRefused, //< The camera refused the login.
+        tooLarge, //< The answer went beyond camera_transport::kMaxAnswerBytes.
+        status, //< HTTPS: an answer with another status than 200 (`status`).
+    };
+    Kind kind = Kind::none;
+    int status = 0;
+
+    /**
+     * Whether the camera may be asked its next request in the same pass: it answered, though
+     * not with something to take. One that does not answer, or refuses the login, is left
+     * alone.
+     */
+    bool cameraAnswered() const { return kind == Kind::tooLarge || kind == Kind::status; }
+
+    /**
+     * What the camera did, told to a user ("the camera's answer is larger than 1 MiB"); empty
+     * for no answer and a refused login, which the request-failure texts tell already.
+     */
+    std::string detail() const;
+};
+
+/** http_post or https_post, as `https` says, telling why when it gives no answer to take. */
+int cameraPost(bool https, const std::string& host, int port, const std::string& login,
+    const std::string& password, const std::string& path, std::string& answer, int timeout,
+    CameraRequestFailure& failure);
 
 /**
  * Whether https_post has the camera's server certificate verified. Off by default: cameras

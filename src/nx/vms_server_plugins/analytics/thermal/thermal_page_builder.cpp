@@ -141,9 +141,11 @@ std::string ThermalPageBuilder::createSetReqCommand() const
         + std::to_string(deviceParam.channel) + setQueryParams();
 }
 
-int ThermalPageBuilder::sendToCamera(const std::string& path, std::string& answer) const
+int ThermalPageBuilder::sendToCamera(
+    const std::string& path, std::string& answer, CameraRequestFailure& failure) const
 {
-    return sendCameraRequest(deviceParam, path, answer, /*timeout: the client's default*/ 0);
+    return sendCameraRequest(
+        deviceParam, path, answer, /*timeout: the client's default*/ 0, failure);
 }
 
 int ThermalPageBuilder::postGetAbilityReqCommand(std::string& err)
@@ -151,13 +153,14 @@ int ThermalPageBuilder::postGetAbilityReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    const int sent = sendToCamera(createGetAbilityReqCommand(), answer);
-    noteQueryResult(Query::ability, sent);
-    if (sent != 0)
+    CameraRequestFailure failure;
+    if (sendToCamera(createGetAbilityReqCommand(), answer, failure) != 0)
     {
-        err += kPostGetAbilityRequestFail;
+        noteQueryFailure(Query::ability, failure);
+        err += requestFailureText(kPostGetAbilityRequestFail, failure);
         return -1;
     }
+    noteQueryResult(Query::ability, /*clientResult*/ 0);
     const int result = parseGetAbilityReqCommand(answer);
     if (result != 0)
         err += kAbilityLabel + answer;
@@ -169,11 +172,11 @@ int ThermalPageBuilder::postGetReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    const int sent = sendToCamera(createGetReqCommand(), answer);
-    if (sent != 0)
+    CameraRequestFailure failure;
+    if (sendToCamera(createGetReqCommand(), answer, failure) != 0)
     {
-        noteQueryResult(Query::params, sent);
-        err += kPostGetRequestFail;
+        noteQueryFailure(Query::params, failure);
+        err += requestFailureText(kPostGetRequestFail, failure);
         return -1;
     }
     switch (takeParamAnswer(answer))
@@ -195,7 +198,8 @@ int ThermalPageBuilder::postSetReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    if (sendToCamera(createSetReqCommand(), answer) != 0)
+    CameraRequestFailure failure;
+    if (sendToCamera(createSetReqCommand(), answer, failure) != 0)
     {
         err += kPostSetRequestFail;
         return -1;
