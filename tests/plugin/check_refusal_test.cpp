@@ -148,4 +148,23 @@ TEST(PluginHostCheckRefusal, CertificateCheckSwitchedAsTheLibraryReadsIt)
     }
 }
 
+TEST(PluginHostCheckRefusal, ACameraThatClosesEachConnectionAfterItsChallengeIsNotBlamed)
+{
+    FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    camera.setCloseAfterChallenge(true);
+    for (const bool https: {false, true})
+    {
+        SCOPED_TRACE(https ? "https" : "http");
+        for (int run = 0; run < 4; ++run)
+        {
+            const auto result = test::runCommand(check(test::simulatedDevice(camera, https).url,
+                camera.login(), camera.password()));
+            EXPECT_EQ(result.status, 0) << result.output;
+            EXPECT_NE(result.output.find("isCompatible: true"), std::string::npos);
+            EXPECT_EQ(result.output.find("dropped or reset"), std::string::npos) << result.output;
+        }
+    }
+}
+
 } // namespace
