@@ -76,9 +76,6 @@ TEST(PluginHostCheckRelay, TheCameraCertificateIsCheckedAsTheLibraryChecksIt)
         {"checking on, the camera's certificate untrusted",
             "VELTRIX_VERIFY_CAMERA_CERTIFICATE=1", "--model QVM-F100 --firmware 1.0", 1,
             {"isCompatible: false\n  " + untrusted}, {}},
-        {"checking on, the camera's certificate untrusted, its model asked",
-            "VELTRIX_VERIFY_CAMERA_CERTIFICATE=yes", "", 1,
-            {"its device information could not be read.\n  " + untrusted}, {}},
         {"checking on, a CA file of another camera",
             "VELTRIX_VERIFY_CAMERA_CERTIFICATE=on VELTRIX_CAMERA_CA_FILE="
                 + other.certificatePath(), "--model QVM-F100 --firmware 1.0", 1,

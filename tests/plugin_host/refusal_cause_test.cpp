@@ -18,6 +18,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <plugin_host/refusal_cause.h>
 #include <support/fake_camera.h>
 #include <support/misbehaving_sockets.h>
@@ -25,6 +26,7 @@
 
 namespace {
 
+namespace analytics = nx::vms_server_plugins::analytics;
 using test::FakeCamera;
 using test::MisbehavingListener;
 
@@ -52,6 +54,10 @@ public:
             m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
             unsetenv(name.c_str());
         }
+        // The tool's own reading of the settings, linked in here, is read once a process: it
+        // is told what the library, loaded again for each case, reads from the environment.
+        analytics::setVerifyCameraCertificate(false);
+        analytics::setCameraCertificateAuthorityFile("");
     }
 
     ~Scene()
@@ -78,8 +84,12 @@ public:
     void verifyCertificates(const std::string& caFile = {})
     {
         setenv(kVerify.c_str(), "1", /*overwrite*/ 1);
+        analytics::setVerifyCameraCertificate(true);
         if (!caFile.empty())
+        {
             setenv(kCaFile.c_str(), caFile.c_str(), /*overwrite*/ 1);
+            analytics::setCameraCertificateAuthorityFile(caFile);
+        }
     }
 
     std::string file(const std::string& name, const std::string& content)

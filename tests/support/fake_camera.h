@@ -95,7 +95,8 @@ enum class RequestFilter
  *
  * Answering order for a request: record it; apply a pending or per-(path, type) drop or
  * delay; check authentication (400, as Apache answers it, for a Digest uri that is not the
- * request target as sent; 401 + challenge on another failure); then the fixed answer set by
+ * request target as sent; 401 + challenge on another failure, the connection closed after it
+ * when setCloseAfterChallenge() says so); then the fixed answer set by
  * setAnswer() for (path, type) if any; else a "get" answers the stored group as key=value
  * lines and a "set" updates the stored group and answers "OK" (or the refusal given by
  * refuseSet()); anything else gets the default answer (404).
