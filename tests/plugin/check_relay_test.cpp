@@ -70,9 +70,15 @@ TEST(PluginHostCheckRelay, TheCameraCertificateIsCheckedAsTheLibraryChecksIt)
         /** Texts said once each. */
         std::vector<std::string> notes;
     };
-    // Trust is given by CA files: the system's trust store alone takes much of the plugin's
-    // 2 s to read in the sanitizer build.
+    // The system's trust store is one authority that signed no camera here: the real one
+    // takes much of the plugin's 2 s to read in the sanitizer build.
+    const std::string systemStore = "SSL_CERT_FILE=" + other.certificatePath()
+        + " SSL_CERT_DIR=/nonexistent ";
     const std::vector<Case> cases{
+        {"checking on, the camera's certificate untrusted",
+            systemStore + "VELTRIX_VERIFY_CAMERA_CERTIFICATE=1", "--model QVM-F100 --firmware 1.0",
+            1, {"isCompatible: false\n  TLS handshake failed: the certificate check is on and "
+                "the system's trust store does not trust the camera's certificate ("}, {}},
         {"checking on, a CA file of another camera",
             "VELTRIX_VERIFY_CAMERA_CERTIFICATE=on VELTRIX_CAMERA_CA_FILE="
                 + other.certificatePath(), "--model QVM-F100 --firmware 1.0", 1,
