@@ -120,6 +120,7 @@ TEST(PluginHostCheckRefusal, HandsThePluginTheModelAndFirmwareTheCameraReports)
 TEST(PluginHostCheckRefusal, CertificateCheckSwitchedAsTheLibraryReadsIt)
 {
     FakeCamera camera;
+    const FakeCamera other;
     test::playVeltrixCamera(camera);
     const std::string url = test::simulatedDevice(camera, /*https*/ true).url;
     struct Case
@@ -135,7 +136,10 @@ TEST(PluginHostCheckRefusal, CertificateCheckSwitchedAsTheLibraryReadsIt)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(std::string("\"") + c.value + "\"");
-        const auto result = test::runCommand("VELTRIX_VERIFY_CAMERA_CERTIFICATE='"
+        // The system's trust store is one authority that signed no camera here: the real one
+        // takes much of the plugin's 2 s to read in the sanitizer build.
+        const auto result = test::runCommand("SSL_CERT_FILE=" + other.certificatePath()
+            + " SSL_CERT_DIR=/nonexistent VELTRIX_VERIFY_CAMERA_CERTIFICATE='"
             + std::string(c.value) + "' " + PLUGIN_HOST_PATH + " --verbose check --plugin "
             "intelligent --url " + url + " --login " + camera.login() + " --password "
             + camera.password() + " --model QVM-F2000 --firmware 1 2>&1");
@@ -145,6 +149,25 @@ TEST(PluginHostCheckRefusal, CertificateCheckSwitchedAsTheLibraryReadsIt)
         EXPECT_EQ(result.output.find("VELTRIX_VERIFY_CAMERA_CERTIFICATE=\"" + std::string(c.value)
             + "\" is none of 1, true, yes, on, 0, false, no, off: camera certificates are "
             "verified") != std::string::npos, !c.understood) << result.output;
+    }
+}
+
+TEST(PluginHostCheckRefusal, ACameraThatClosesEachConnectionAfterItsChallengeIsNotBlamed)
+{
+    FakeCamera camera;
+    test::playVeltrixCamera(camera);
+    camera.setCloseAfterChallenge(true);
+    for (const bool https: {false, true})
+    {
+        SCOPED_TRACE(https ? "https" : "http");
+        for (int run = 0; run < 4; ++run)
+        {
+            const auto result = test::runCommand(check(test::simulatedDevice(camera, https).url,
+                camera.login(), camera.password()));
+            EXPECT_EQ(result.status, 0) << result.output;
+            EXPECT_NE(result.output.find("isCompatible: true"), std::string::npos);
+            EXPECT_EQ(result.output.find("dropped or reset"), std::string::npos) << result.output;
+        }
     }
 }
 

@@ -519,4 +519,21 @@ TEST(PluginHostCheckSet, RefusalIsQuotedWholeOnOneLine)
     }
 }
 
+TEST(PluginHostCheckSet, AnIdSetTwiceIsRefusedAndNothingIsWritten)
+{
+    const Case& c = cases().front();
+    FakeCamera camera;
+    c.playCamera(camera);
+    Case twice = c;
+    twice.sets = "--set Intrusion.sensitivity=4 --set Intrusion.alarmInterval=15 "
+        "--set Intrusion.sensitivity=5";
+    const auto result = test::runCommand(checkCommand(twice, camera) + " 2>&1");
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_NE(result.output.find("--set Intrusion.sensitivity=5: Intrusion.sensitivity is given "
+        "before, as Intrusion.sensitivity=4; give each id once\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("Nothing was written to the camera."), std::string::npos);
+    EXPECT_EQ(writes(camera), std::vector<std::string>{});
+}
+
 } // namespace

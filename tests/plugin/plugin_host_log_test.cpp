@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <support/fake_camera.h>
@@ -153,6 +155,12 @@ TEST(PluginHostPassword, FromTheCommandLineAFileOrTheEnvironment)
     const std::string file = directory.write("password", "S3cret-Pw\n");
     const std::string crlfFile = directory.write("password-crlf", "S3cret-Pw\r\nsecond line\n");
     const std::string wrongFile = directory.write("wrong", "Other-Pw\n");
+    const std::string emptyFile = directory.write("empty", "");
+    const std::string bomFile = directory.write("password-bom", "\xEF\xBB\xBFS3cret-Pw\n");
+    const std::string largeFile =
+        directory.write("password-large", "S3cret-Pw\n" + std::string(4096, '#'));
+    const std::string pipe = directory.path() + "/password-pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
     struct Case
     {
@@ -175,8 +183,26 @@ TEST(PluginHostPassword, FromTheCommandLineAFileOrTheEnvironment)
             "--password-file '" + file + "'", 0, "isCompatible: true"},
         {"a wrong one in a file", "", "--password-file '" + wrongFile + "'", 1,
             "The camera refused the login \"admin\""},
-        {"an empty file", "", "--password-file /dev/null", 2,
-            "plugin-host: the password file '/dev/null' holds no password on its first line"},
+        {"an empty file", "", "--password-file '" + emptyFile + "'", 2,
+            "plugin-host: the password file '" + emptyFile + "' holds no password on its first "
+            "line"},
+        // An editor's UTF-8 byte order mark is not part of the password.
+        {"in a file that begins with a byte order mark", "", "--password-file '" + bomFile
+            + "'", 0, "isCompatible: true"},
+        // Regular files of a bounded length only: a device or a pipe may never end.
+        {"a device", "", "--password-file /dev/zero", 2, "plugin-host: the password file "
+            "'/dev/zero' is a character device, not a regular file: plugin-host reads a password "
+            "from a regular file only, which cannot go on for ever; to hand it over from a "
+            "program, use the environment variable VELTRIX_CAMERA_PASSWORD\n"},
+        {"a named pipe", "", "--password-file '" + pipe + "'", 2, "plugin-host: the password "
+            "file '" + pipe + "' is a named pipe, not a regular file"},
+        {"a file over 4 KiB", "", "--password-file '" + largeFile + "'", 2, "plugin-host: the "
+            "password file '" + largeFile + "' holds 4106 bytes, more than the 4 KiB plugin-host "
+            "reads: a password file holds the password on its first line\n"},
+        {"an empty one on the command line", "VELTRIX_CAMERA_PASSWORD=S3cret-Pw",
+            "--password ''", 2, "plugin-host: missing password: give --password P, "
+            "--password-file FILE or the environment variable VELTRIX_CAMERA_PASSWORD "
+            "(--password is empty)\n"},
         // Told before the camera is asked anything.
         {"none at all", "", "", 2, "plugin-host: missing password: give --password P, "
             "--password-file FILE or the environment variable VELTRIX_CAMERA_PASSWORD\n"},

@@ -44,8 +44,9 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
             ""},
         {"lpr", "plugin-host: unknown command 'lpr'; choose demo, list, settings, check, feed "
             "or press", ""},
-        {"demo --plugin lpr", "plugin-host: unknown plugin 'lpr' for demo; choose intelligent, "
-            "advanced_intelligent or thermal", demoUsage},
+        {"demo --plugin lpr", "plugin-host: the lpr plugin is not one demo takes; choose "
+            "intelligent, advanced_intelligent or thermal, the plugins whose settings are kept "
+            "in step with a camera", demoUsage},
         {"demo --plugin bogus", "plugin-host: unknown plugin 'bogus' for demo; choose "
             "intelligent, advanced_intelligent or thermal", demoUsage},
         {"demo --plugin", "plugin-host: --plugin needs a value", demoUsage},
@@ -54,8 +55,9 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
         {"check --plugin intelligent --login admin", "plugin-host: missing --url", checkUsage},
         {"check --url http://127.0.0.1:1/", "plugin-host: missing --plugin for check; choose "
             "intelligent, advanced_intelligent or thermal", checkUsage},
-        {"check --plugin lpr --url http://127.0.0.1:1/", "plugin-host: unknown plugin 'lpr' "
-            "for check; choose intelligent, advanced_intelligent or thermal", checkUsage},
+        {"check --plugin lpr --url http://127.0.0.1:1/", "plugin-host: the lpr plugin is not "
+            "one check takes; choose intelligent, advanced_intelligent or thermal, the plugins "
+            "whose settings are kept in step with a camera", checkUsage},
         {"check --plugin thermal --url http://127.0.0.1:1/ --set =3", "plugin-host: --set "
             "needs ID=VALUE, not '=3'", checkUsage},
         {"check --plugin intelligent --url http://127.0.0.1:1/ --password x",
@@ -68,8 +70,9 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
         {"check --plugin thermal --url http://127.0.0.1:1/ --password-file /nonexistent/pw",
             "plugin-host: cannot read the password file '/nonexistent/pw': No such file or "
             "directory", checkUsage},
-        {"settings --plugin object_detection", "plugin-host: unknown plugin 'object_detection' "
-            "for settings; choose intelligent, advanced_intelligent or thermal",
+        {"settings --plugin object_detection", "plugin-host: the object_detection plugin is not "
+            "one settings takes; choose intelligent, advanced_intelligent or thermal, the plugins "
+            "whose settings are kept in step with a camera",
             "Usage: plugin-host settings --plugin intelligent|advanced_intelligent|thermal "
             "[CAMERA]\nCAMERA: --url URL"},
         {"settings --plugin thermal --login admin", "plugin-host: missing --url",
@@ -77,9 +80,29 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
         {"feed --plugin thermal", "plugin-host: missing FILE for feed", feedUsage},
         {"feed a.xml", "plugin-host: missing --plugin for feed; choose intelligent, "
             "object_detection, lpr, advanced_intelligent or thermal", feedUsage},
-        {"feed --plugin lamp_control a.xml", "plugin-host: unknown plugin 'lamp_control' for "
-            "feed; choose intelligent, object_detection, lpr, advanced_intelligent or thermal",
+        {"feed --plugin lamp_control a.xml", "plugin-host: the lamp_control plugin is not one "
+            "feed takes; choose intelligent, object_detection, lpr, advanced_intelligent or "
+            "thermal", feedUsage},
+        {"settings --plugin intelligent_analysis", "plugin-host: 'intelligent_analysis' is the "
+            "folder of the intelligent plugin; give --plugin intelligent", "Usage: plugin-host "
+            "settings"},
+        {"demo --plugin advanced_intelligent_analysis", "plugin-host: "
+            "'advanced_intelligent_analysis' is the folder of the advanced_intelligent plugin; "
+            "give --plugin advanced_intelligent", demoUsage},
+        {"feed --plugin event a.xml", "plugin-host: the lamp_control plugin is not one feed "
+            "takes; choose intelligent, object_detection, lpr, advanced_intelligent or thermal",
             feedUsage},
+        // One value each: which of two was meant is not for the tool to guess.
+        {"check --plugin thermal --plugin intelligent --url http://127.0.0.1:1/", "plugin-host: "
+            "--plugin is given twice; give it once", checkUsage},
+        {"check --plugin thermal --url http://127.0.0.1:1/ --url=http://127.0.0.1:2/",
+            "plugin-host: --url is given twice; give it once", checkUsage},
+        {"settings --plugin thermal --url http://127.0.0.1:1/ --login a --login b",
+            "plugin-host: --login is given twice; give it once", "Usage: plugin-host settings"},
+        {"press --url http://127.0.0.1:1/ --login a --password x --password y event.white.start",
+            "plugin-host: --password is given twice; give it once", pressUsage},
+        {"feed --plugin thermal --plugin intelligent a.xml", "plugin-host: --plugin is given "
+            "twice; give it once", feedUsage},
         {"press --url http://127.0.0.1:1/", "plugin-host: missing BUTTON for press; choose "
             "event.white.start, event.white.stop, event.redblue.start or event.redblue.stop",
             pressUsage},

@@ -18,13 +18,16 @@
 #include <openssl/x509_vfy.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <plugin_host/refusal_cause.h>
 #include <support/fake_camera.h>
 #include <support/misbehaving_sockets.h>
+#include <support/self_signed_certificate.h>
 #include <support/test_host.h>
 
 namespace {
 
+namespace analytics = nx::vms_server_plugins::analytics;
 using test::FakeCamera;
 using test::MisbehavingListener;
 
@@ -35,6 +38,9 @@ const std::map<std::string, int> kPluginIndex = {
 
 const std::string kVerify = "VELTRIX_VERIFY_CAMERA_CERTIFICATE";
 const std::string kCaFile = "VELTRIX_CAMERA_CA_FILE";
+/** Where OpenSSL finds the system's trust store. */
+const std::string kSystemCaFile = "SSL_CERT_FILE";
+const std::string kSystemCaDirectory = "SSL_CERT_DIR";
 
 /** Everything a case may point the plugin at, and the environment it sets for the case. */
 class Scene
@@ -46,12 +52,22 @@ public:
             (std::filesystem::temp_directory_path() / "refusal_cause_XXXXXX").string();
         if (mkdtemp(pattern.data()))
             dir = pattern;
-        for (const auto& name: {kVerify, kCaFile})
+        for (const auto& name: {kVerify, kCaFile, kSystemCaFile, kSystemCaDirectory})
         {
             const char* value = std::getenv(name.c_str());
             m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
             unsetenv(name.c_str());
         }
+        // The system's trust store is a file of one authority that signed no camera here: the
+        // real one takes much of a plugin's time-out to read in the sanitizer build.
+        const std::string systemCa = dir + "/system-ca.pem";
+        test::writePemFiles(test::makeLoopbackCertificate(), systemCa, dir + "/system-ca.key");
+        setenv(kSystemCaFile.c_str(), systemCa.c_str(), /*overwrite*/ 1);
+        setenv(kSystemCaDirectory.c_str(), (dir + "/no-system-ca-directory").c_str(), 1);
+        // The tool's own reading of the settings, linked in here, is read once a process: it
+        // is told what the library, loaded again for each case, reads from the environment.
+        analytics::setVerifyCameraCertificate(false);
+        analytics::setCameraCertificateAuthorityFile("");
     }
 
     ~Scene()
@@ -78,8 +94,12 @@ public:
     void verifyCertificates(const std::string& caFile = {})
     {
         setenv(kVerify.c_str(), "1", /*overwrite*/ 1);
+        analytics::setVerifyCameraCertificate(true);
         if (!caFile.empty())
+        {
             setenv(kCaFile.c_str(), caFile.c_str(), /*overwrite*/ 1);
+            analytics::setCameraCertificateAuthorityFile(caFile);
+        }
     }
 
     std::string file(const std::string& name, const std::string& content)

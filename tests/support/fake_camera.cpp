@@ -1,5 +1,6 @@
 #include "support/fake_camera.h"
 
+#include "support/self_signed_certificate.h"
 #include "support/verbatim_http.h"
 
 #include <algorithm>
@@ -18,10 +19,8 @@
 
 #include <httplib.h>
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 namespace test {
 
@@ -205,56 +204,7 @@ void updateGroup(ParamList& group, const ParamList& update)
     }
 }
 
-struct EvpPkeyFree { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
-struct X509Free { void operator()(X509* p) const { X509_free(p); } };
-struct BioFree { void operator()(BIO* p) const { BIO_free(p); } };
-struct ExtensionFree { void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); } };
 struct MdCtxFree { void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); } };
-
-/** Self-signed EC P-256 certificate for 127.0.0.1, written as PEM files. */
-void writeCertificate(const std::string& certPath, const std::string& keyPath)
-{
-    std::unique_ptr<EVP_PKEY, EvpPkeyFree> key(EVP_EC_gen("P-256"));
-    std::unique_ptr<X509, X509Free> cert(X509_new());
-    if (!key || !cert)
-        throw std::runtime_error("fake camera: cannot create key or certificate");
-
-    bool ok = X509_set_version(cert.get(), 2) == 1
-        && ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1) == 1
-        && X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600) != nullptr
-        && X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600) != nullptr
-        && X509_set_pubkey(cert.get(), key.get()) == 1;
-
-    X509_NAME* name = X509_get_subject_name(cert.get());
-    ok = ok && X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-        reinterpret_cast<const unsigned char*>(kLoopback), -1, -1, 0) == 1
-        && X509_set_issuer_name(cert.get(), name) == 1;
-
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
-    const std::pair<int, const char*> extensions[] = {
-        {NID_basic_constraints, "critical,CA:TRUE"},
-        {NID_subject_key_identifier, "hash"},
-        {NID_subject_alt_name, "IP:127.0.0.1"},
-    };
-    for (const auto& [nid, value]: extensions)
-    {
-        std::unique_ptr<X509_EXTENSION, ExtensionFree> extension(
-            X509V3_EXT_conf_nid(nullptr, &context, nid, value));
-        ok = ok && extension && X509_add_ext(cert.get(), extension.get(), -1) == 1;
-    }
-    ok = ok && X509_sign(cert.get(), key.get(), EVP_sha256()) > 0;
-
-    std::unique_ptr<BIO, BioFree> certFile(BIO_new_file(certPath.c_str(), "w"));
-    ok = ok && certFile && PEM_write_bio_X509(certFile.get(), cert.get()) == 1;
-    std::unique_ptr<BIO, BioFree> keyFile(BIO_new_file(keyPath.c_str(), "w"));
-    ok = ok && keyFile
-        && PEM_write_bio_PrivateKey(
-            keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    if (!ok)
-        throw std::runtime_error("fake camera: cannot write the certificate");
-}
 
 std::string makeTempDir()
 {
@@ -413,7 +363,7 @@ void FakeCamera::start()
         m_tempDir = makeTempDir();
         m_certPath = m_tempDir + "/camera.crt";
         m_keyPath = m_tempDir + "/camera.key";
-        writeCertificate(m_certPath, m_keyPath);
+        writePemFiles(makeLoopbackCertificate(), m_certPath, m_keyPath);
 
         // A camera reads the Authorization header as sent, not percent-decoded.
         m_httpServer = std::make_unique<VerbatimServer<httplib::Server>>();
@@ -802,6 +752,17 @@ void FakeCamera::setDrop(const std::string& path, const std::string& type, bool 
         m_drops.erase({path, type});
 }
 
+void FakeCamera::setAnswerPlainHttpOnHttpsPort(bool answer)
+{
+    static_cast<VerbatimServer<httplib::SSLServer>&>(*m_httpsServer).setAnswerPlainHttp(answer);
+}
+
+void FakeCamera::setCloseAfterChallenge(bool close)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closeAfterChallenge = close;
+}
+
 void FakeCamera::setDropSets(const std::string& path, const std::string& type, bool drop)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -1125,26 +1086,43 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         return;
     }
 
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_authenticationEnabled && m_challenge.scheme == "Digest" && digestUriMismatch(request))
+    std::string lastAnswer; //< Written by hand when the connection ends with it.
     {
-        // Apache's answer: a bad request, with no new challenge.
-        response.status = 400;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_authenticationEnabled && m_challenge.scheme == "Digest"
+            && digestUriMismatch(request))
+        {
+            // Apache's answer: a bad request, with no new challenge.
+            response.status = 400;
+        }
+        else if ((m_authenticationEnabled && !isAuthorized(request))
+            || m_hostility == Hostility::unauthorizedForever)
+        {
+            response.status = 401;
+            if (m_challenge.sendChallenge)
+                response.set_header("WWW-Authenticate", challengeLocked());
+            if (m_closeAfterChallenge)
+            {
+                lastAnswer = "HTTP/1.1 401 Unauthorized\r\n";
+                if (m_challenge.sendChallenge)
+                    lastAnswer += "WWW-Authenticate: " + challengeLocked() + "\r\n";
+                lastAnswer += "Content-Length: 0\r\n\r\n";
+            }
+        }
+        else
+        {
+            answerLocked(request, query, response);
+            if (response.status == 200 && m_heldGroups.count(key) != 0)
+                holdAnswerLocked(response);
+        }
+        setStatus(id, response.status);
     }
-    else if ((m_authenticationEnabled && !isAuthorized(request))
-        || m_hostility == Hostility::unauthorizedForever)
+    if (!lastAnswer.empty())
     {
-        response.status = 401;
-        if (m_challenge.sendChallenge)
-            response.set_header("WWW-Authenticate", challengeLocked());
+        const int serverPort = https ? m_httpsPort : m_httpPort;
+        writeRaw(request, serverPort, https, lastAnswer);
+        dropConnection(request, serverPort, https);
     }
-    else
-    {
-        answerLocked(request, query, response);
-        if (response.status == 200 && m_heldGroups.count(key) != 0)
-            holdAnswerLocked(response);
-    }
-    setStatus(id, response.status);
 }
 
 void FakeCamera::holdAnswerLocked(httplib::Response& response)

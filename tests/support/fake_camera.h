@@ -95,7 +95,8 @@ enum class RequestFilter
  *
  * Answering order for a request: record it; apply a pending or per-(path, type) drop or
  * delay; check authentication (400, as Apache answers it, for a Digest uri that is not the
- * request target as sent; 401 + challenge on another failure); then the fixed answer set by
+ * request target as sent; 401 + challenge on another failure, the connection closed after it
+ * when setCloseAfterChallenge() says so); then the fixed answer set by
  * setAnswer() for (path, type) if any; else a "get" answers the stored group as key=value
  * lines and a "set" updates the stored group and answers "OK" (or the refusal given by
  * refuseSet()); anything else gets the default answer (404).
@@ -223,6 +224,19 @@ public:
     /** Lets every held answer go and holds back no more. */
     void releaseAnswers();
 
+    /**
+     * true: each 401 is the last answer of its connection, as from a server that answers in
+     * the way of HTTP/1.0: the camera closes the connection right after it, without a
+     * "Connection: close" header to say so.
+     */
+    void setCloseAfterChallenge(bool close);
+
+    /**
+     * true: a request without TLS on the HTTPS port is answered 400, as Apache answers it
+     * (and not recorded); false (the default): its connection is dropped.
+     */
+    void setAnswerPlainHttpOnHttpsPort(bool answer);
+
     /** Every request meets `mode` (after being recorded); Hostility::none ends it. */
     void setHostility(Hostility mode, std::chrono::milliseconds stall = std::chrono::seconds(3));
 
@@ -316,6 +330,7 @@ private:
     Fault m_nextDelay;
     Fault m_nextDrop;
     Hostility m_hostility = Hostility::none;
+    bool m_closeAfterChallenge = false;
     std::set<GroupKey> m_heldGroups;
     size_t m_heldAnswers = 0;
     /** Counts releaseAnswers() calls: a held answer waits for the next one. */

@@ -203,6 +203,40 @@ bool waitForRequest(socket_t sock, SSL* ssl, time_t timeoutS,
     return false;
 }
 
+bool answeredPlainHttp(socket_t sock, time_t timeoutS)
+{
+    // Every TLS connection begins with a handshake record.
+    constexpr unsigned char kTlsHandshake = 0x16;
+    unsigned char first = 0;
+    if (pollFor(sock, POLLIN, static_cast<int>(timeoutS * 1000)) <= 0
+        || ::recv(sock, &first, 1, MSG_PEEK) != 1 || first == kTlsHandshake)
+    {
+        return false;
+    }
+    // The request is read whole first: closing on unread bytes would reset the connection
+    // under the answer.
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536
+        && pollFor(sock, POLLIN, static_cast<int>(timeoutS * 1000)) > 0)
+    {
+        const ssize_t count = ::recv(sock, buffer, sizeof(buffer), 0);
+        if (count <= 0)
+            break;
+        head.append(buffer, static_cast<size_t>(count));
+    }
+    const std::string body = "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n"
+        "<html><head><title>400 Bad Request</title></head><body><h1>Bad Request</h1>\n"
+        "<p>Your browser sent a request that this server could not understand.<br />\n"
+        "Reason: You're speaking plain HTTP to an SSL-enabled server port.<br />\n"
+        "Instead use the HTTPS scheme to access this URL, please.<br />\n</p></body></html>\n";
+    const std::string answer = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html; "
+        "charset=iso-8859-1\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body;
+    (void) !::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL);
+    return true;
+}
+
 SSL* acceptTls(SSL_CTX* context, socket_t sock, time_t timeoutS)
 {
     // The handshake may not wait for ever on a client that sends nothing.

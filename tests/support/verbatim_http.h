@@ -5,6 +5,7 @@
 // request needed percent-encoding.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -62,6 +63,12 @@ void restoreHeaders(httplib::Request& request, const std::string& head);
 bool waitForRequest(socket_t sock, SSL* ssl, time_t timeoutS,
     const std::function<bool()>& serverRunning);
 
+/**
+ * Whether the client began without TLS, and got the 400 Apache answers to plain HTTP on a TLS
+ * port; false, with nothing read, when it began a TLS handshake (or sent nothing in time).
+ */
+bool answeredPlainHttp(socket_t sock, time_t timeoutS);
+
 /** A TLS session accepted on the socket; null when the handshake failed. */
 SSL* acceptTls(SSL_CTX* context, socket_t sock, time_t timeoutS);
 void closeTls(SSL* ssl, bool gracefully);
@@ -78,12 +85,25 @@ class VerbatimServer: public Base
 public:
     using Base::Base;
 
+    /**
+     * An HTTPS server: true answers a request without TLS with 400, as Apache does; false
+     * (the default) drops its connection, as most servers do.
+     */
+    void setAnswerPlainHttp(bool answer) { m_answerPlainHttp = answer; }
+
 private:
     bool process_and_close_socket(socket_t sock) override
     {
         SSL* ssl = nullptr;
         if constexpr (std::is_base_of_v<httplib::SSLServer, Base>)
         {
+            if (m_answerPlainHttp
+                && verbatim_detail::answeredPlainHttp(sock, this->read_timeout_sec_))
+            {
+                ::shutdown(sock, SHUT_RDWR);
+                ::close(sock);
+                return false;
+            }
             ssl = verbatim_detail::acceptTls(this->ssl_context(), sock, this->read_timeout_sec_);
             if (!ssl)
             {
@@ -120,6 +140,8 @@ private:
         ::close(sock);
         return result;
     }
+
+    std::atomic<bool> m_answerPlainHttp{false};
 };
 
 /**

@@ -1,16 +1,13 @@
 #include "arguments.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
-#include <sys/stat.h>
-
+#include "commands.h"
 #include "console.h"
 #include "refusal_cause.h"
+#include "regular_file.h"
 
 namespace plugin_host {
 
@@ -20,6 +17,20 @@ ArgumentReader::ArgumentReader(std::string command, std::vector<std::string> arg
 }
 
 bool ArgumentReader::option(const char* name, std::string& value)
+{
+    if (!take(name, value))
+        return false;
+    if (!m_taken.insert(name).second)
+        throw UsageError(std::string(name) + " is given twice; give it once", m_command);
+    return true;
+}
+
+bool ArgumentReader::repeatableOption(const char* name, std::string& value)
+{
+    return take(name, value);
+}
+
+bool ArgumentReader::take(const char* name, std::string& value)
 {
     if (done())
         return false;
@@ -86,25 +97,42 @@ bool CameraArguments::read(ArgumentReader& reader)
 
 namespace {
 
-/** The first line of the file, without its line end. */
+/** The largest password file read: it holds one password on its first line. */
+constexpr size_t kMaxPasswordFileBytes = 4096;
+
+/** The first line of the file, without its line end or a byte order mark before it. */
 std::string readPasswordFile(const std::string& path, const std::string& command)
 {
-    struct stat status{};
-    if (stat(path.c_str(), &status) != 0)
+    const std::string file = "the password file '" + path + "'";
+    RegularFile read = readRegularFile(path, kMaxPasswordFileBytes);
+    using Problem = RegularFile::Problem;
+    switch (read.problem)
     {
-        throw UsageError("cannot read the password file '" + path + "': "
-            + std::strerror(errno), command);
+        case Problem::none:
+            break;
+        case Problem::cannotOpen:
+        case Problem::cannotRead:
+            throw UsageError("cannot read " + file + ": " + std::strerror(read.error), command);
+        case Problem::directory:
+            throw UsageError(file + " is a directory", command);
+        case Problem::notRegular:
+            throw UsageError(file + " is " + kindOfFile(read.mode) + ", not a regular file: "
+                "plugin-host reads a password from a regular file only, which cannot go on for "
+                "ever; to hand it over from a program, use the environment variable "
+                + std::string(kPasswordVariable), command);
+        case Problem::tooLarge:
+            throw UsageError(file + " holds " + std::to_string(read.size) + " bytes, more than "
+                "the 4 KiB plugin-host reads: a password file holds the password on its first "
+                "line", command);
+        case Problem::grew:
+            throw UsageError(file + " grew over the 4 KiB plugin-host reads while it was read",
+                command);
     }
-    if (S_ISDIR(status.st_mode))
-        throw UsageError("the password file '" + path + "' is a directory", command);
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        throw UsageError("cannot read the password file '" + path + "': "
-            + std::strerror(errno), command);
-    }
-    std::string line;
-    std::getline(file, line);
+    std::string line = read.text.substr(0, read.text.find('\n'));
+    // Some editors start a UTF-8 text with a byte order mark; no password does.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    if (line.rfind(kByteOrderMark, 0) == 0)
+        line.erase(0, kByteOrderMark.size());
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (line.empty())
@@ -145,12 +173,13 @@ void CameraArguments::finish(const std::string& command)
     // Told before the camera is asked anything: it would only refuse the login.
     if (login.empty())
         throw UsageError("missing --login: the camera's user name", command);
-    if (!passwordGiven)
+    if (!passwordGiven || password.empty())
     {
         const char* fromEnvironment = std::getenv(kPasswordVariable);
+        const std::string what = passwordGiven ? " (--password is empty)"
+            : fromEnvironment ? " (it is set, but empty)" : "";
         throw UsageError(std::string("missing password: give --password P, --password-file "
-            "FILE or the environment variable ") + kPasswordVariable
-            + (fromEnvironment ? " (it is set, but empty)" : ""), command);
+            "FILE or the environment variable ") + kPasswordVariable + what, command);
     }
 }
 
@@ -185,11 +214,33 @@ void requirePlugin(const std::string& command, const std::string& plugin,
         throw UsageError("missing --plugin for " + command + "; choose " + choiceList(plugins),
             command);
     }
-    if (std::find(plugins.begin(), plugins.end(), plugin) == plugins.end())
+    if (std::find(plugins.begin(), plugins.end(), plugin) != plugins.end())
+        return;
+    // The names of the sources' folders, where they differ from the plugins' own.
+    static const std::vector<std::pair<std::string, std::string>> kFolders{
+        {"intelligent_analysis", "intelligent"},
+        {"advanced_intelligent_analysis", "advanced_intelligent"},
+        {"event", "lamp_control"}};
+    std::string named = plugin;
+    for (const auto& [folder, name]: kFolders)
     {
-        throw UsageError("unknown plugin '" + plugin + "' for " + command + "; choose "
-            + choiceList(plugins), command);
+        if (plugin == folder)
+            named = name;
     }
+    const std::string choose = "; choose " + choiceList(plugins);
+    if (named != plugin && std::find(plugins.begin(), plugins.end(), named) != plugins.end())
+    {
+        throw UsageError("'" + plugin + "' is the folder of the " + named + " plugin; give "
+            "--plugin " + named, command);
+    }
+    if (pluginIndex(named) >= 0)
+    {
+        const std::string which = &plugins == &rulePlugins()
+            ? ", the plugins whose settings are kept in step with a camera" : "";
+        throw UsageError("the " + named + " plugin is not one " + command + " takes" + choose
+            + which, command);
+    }
+    throw UsageError("unknown plugin '" + plugin + "' for " + command + choose, command);
 }
 
 } // namespace plugin_host

@@ -2,6 +2,7 @@
 // camera's password from the command line, a file or the environment.
 #pragma once
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,9 +40,13 @@ public:
 
     /**
      * Whether the next argument is the option `name` ("--url URL" or "--url=URL"); if so it is
-     * taken with its value. A missing value is a usage error.
+     * taken with its value. A missing value is a usage error, and so is an option given twice:
+     * which of the two was meant is not for the tool to guess.
      */
     bool option(const char* name, std::string& value);
+
+    /** As option(), for an option that may be given several times. */
+    bool repeatableOption(const char* name, std::string& value);
 
     /** Whether the next argument is the flag `name`; if so it is taken. */
     bool flag(const char* name);
@@ -55,9 +60,12 @@ public:
     const std::string& command() const { return m_command; }
 
 private:
+    bool take(const char* name, std::string& value);
+
     std::string m_command;
     std::vector<std::string> m_args;
     size_t m_next = 0;
+    std::set<std::string> m_taken;
 };
 
 /** How a command reaches a camera. */
@@ -80,8 +88,9 @@ struct CameraArguments
 
     /**
      * Checks that a URL and a login were given and settles the password: --password, else the
-     * first line of --password-file, else the environment variable; none is a usage error.
-     * Usage errors name what is wrong; the password itself is never in them.
+     * first line of --password-file (a regular file of up to 4 KiB; a UTF-8 byte order mark
+     * before it is not part of it), else the environment variable; none, or an empty one, is
+     * a usage error. Usage errors name what is wrong; the password itself is never in them.
      */
     void finish(const std::string& command);
 

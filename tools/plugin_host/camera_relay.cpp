@@ -1,21 +1,29 @@
 #include "camera_relay.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <string_view>
 #include <type_traits>
 
 #include <httplib.h>
 
+#include <support/self_signed_certificate.h>
 #include <support/verbatim_http.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
 
 namespace plugin_host {
 
 namespace {
 
-/** How long the relay waits for the camera: less than the library waits for the relay. */
-constexpr std::chrono::milliseconds kCameraTimeout{1800};
+namespace analytics = nx::vms_server_plugins::analytics;
+
+/**
+ * How much sooner than the library the relay gives up on the camera: the library then gets
+ * the relay's "no answer" rather than a time-out of its own.
+ */
+constexpr std::chrono::milliseconds kRelayMargin{200};
 
 /** Where the authority of a URL ends: at the first "/", "?" or "#" after the scheme. */
 size_t authorityEnd(std::string_view url)
@@ -26,19 +34,34 @@ size_t authorityEnd(std::string_view url)
     return end == std::string_view::npos ? url.size() : end;
 }
 
+/** Where the relay passes a request on to, and how. */
+struct CameraLink
+{
+    std::string host;
+    int port = 0;
+    analytics::CameraCertificateCheck certificateCheck;
+    std::chrono::milliseconds timeout{0};
+};
+
 /**
  * The camera's answer to the request, sent as it is; the header lines of the answer as the
  * camera sent them go to `answerHeaders`.
  */
 template<class Client>
-httplib::Result askCamera(const std::string& host, int port, const std::string& target,
+httplib::Result askCamera(const CameraLink& camera, const std::string& target,
     const httplib::Headers& headers, test::VerbatimHeaders& answerHeaders)
 {
-    test::VerbatimClient<Client> client(host, port);
+    test::VerbatimClient<Client> client(camera.host, camera.port);
     if constexpr (std::is_base_of_v<httplib::SSLClient, Client>)
-        client.enable_server_certificate_verification(false);
-    client.set_connection_timeout(kCameraTimeout);
-    client.set_read_timeout(kCameraTimeout);
+    {
+        // As the library's own client checks it.
+        client.enable_server_certificate_verification(camera.certificateCheck.verify);
+        if (camera.certificateCheck.verify && !camera.certificateCheck.caFile.empty())
+            client.set_ca_cert_path(camera.certificateCheck.caFile);
+    }
+    client.set_connection_timeout(camera.timeout);
+    client.set_read_timeout(camera.timeout);
+    client.set_write_timeout(camera.timeout);
     client.set_url_encode(false);
     auto answer = client.Get(target, headers);
     answerHeaders = client.lastResponseHeaders();
@@ -59,29 +82,48 @@ CameraRelay::~CameraRelay()
 
 bool CameraRelay::start(const std::string& cameraUrl)
 {
-    std::string host;
-    int port = 0;
+    CameraLink camera;
     bool https = false;
     int channel = 0;
-    if (!nx::vms_server_plugins::analytics::parseDeviceUrl(
-        cameraUrl.c_str(), host, port, https, channel))
-    {
+    if (!analytics::parseDeviceUrl(cameraUrl.c_str(), camera.host, camera.port, https, channel))
         return false;
-    }
+    // The library's own time-out for the requests of its rules and pages.
+    camera.timeout = std::chrono::seconds(analytics::cameraRequestTimeoutS(https, 0))
+        - kRelayMargin;
 
     // The request and its Authorization header go on byte for byte: the Digest uri must stay
     // the request target as the library wrote it, or the camera refuses the login.
-    m_server = std::make_unique<test::VerbatimServer<httplib::Server>>();
+    if (https)
+    {
+        camera.certificateCheck = analytics::cameraCertificateCheck();
+        setenv("VELTRIX_VERIFY_CAMERA_CERTIFICATE", "0", /*overwrite*/ 1);
+        try
+        {
+            const test::SelfSignedCertificate own = test::makeLoopbackCertificate();
+            m_server = std::make_unique<test::VerbatimServer<httplib::SSLServer>>(
+                own.certificate.get(), own.key.get());
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+    else
+    {
+        m_server = std::make_unique<test::VerbatimServer<httplib::Server>>();
+    }
+    if (!m_server->is_valid())
+        return false;
     m_server->Get(".*",
-        [this, host, port, https](const httplib::Request& request, httplib::Response& response)
+        [this, camera, https](const httplib::Request& request, httplib::Response& response)
         {
             httplib::Headers headers;
             if (request.has_header("Authorization"))
                 headers.emplace("Authorization", request.get_header_value("Authorization"));
             test::VerbatimHeaders answerHeaders;
             const auto answer = https
-                ? askCamera<httplib::SSLClient>(host, port, request.target, headers, answerHeaders)
-                : askCamera<httplib::ClientImpl>(host, port, request.target, headers,
+                ? askCamera<httplib::SSLClient>(camera, request.target, headers, answerHeaders)
+                : askCamera<httplib::ClientImpl>(camera, request.target, headers,
                     answerHeaders);
 
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -112,8 +154,8 @@ bool CameraRelay::start(const std::string& cameraUrl)
     // The port already listens: requests wait in its queue until the loop takes them.
     m_thread = std::thread([this]() { m_server->listen_after_bind(); });
 
-    m_relayedUrl = "http://127.0.0.1:" + std::to_string(relayPort)
-        + cameraUrl.substr(authorityEnd(cameraUrl));
+    m_relayedUrl = std::string(https ? "https" : "http") + "://127.0.0.1:"
+        + std::to_string(relayPort) + cameraUrl.substr(authorityEnd(cameraUrl));
     return true;
 }
 

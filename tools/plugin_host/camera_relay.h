@@ -1,6 +1,8 @@
 // What lets plugin-host show the requests a real camera received: a relay on 127.0.0.1 that
-// takes the library's requests over HTTP, passes each on to the camera (over HTTP or HTTPS, as
-// the camera's URL says) and records it.
+// takes the library's requests, passes each on to the camera and records it. The library
+// reaches the relay as it would the camera, over HTTP or HTTPS as the camera's URL says, so
+// that it waits as long and reads the answers as it would the camera's; the relay checks the
+// camera's certificate as the library would.
 #pragma once
 
 #include <memory>
@@ -22,7 +24,13 @@ public:
     CameraRelay(const CameraRelay&) = delete;
     CameraRelay& operator=(const CameraRelay&) = delete;
 
-    /** Starts relaying to the camera of the URL; false when it names none or no port is free. */
+    /**
+     * Starts relaying to the camera of the URL; false when it names none or no port is free.
+     * For an HTTPS camera the relay serves HTTPS with a certificate of its own, which the
+     * library is told not to check (VELTRIX_VERIFY_CAMERA_CERTIFICATE=0 in this process's
+     * environment, read by the library at its first HTTPS request): the relay checks the
+     * camera's, with the settings the environment gave before.
+     */
     bool start(const std::string& cameraUrl);
 
     /** The camera's URL with the relay in place of the camera, without user information. */

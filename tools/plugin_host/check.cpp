@@ -2,6 +2,7 @@
 // plays one), its settings values page by page, and changes checked against the settings
 // model before anything is written.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,9 +126,18 @@ std::vector<std::string> refusals(const std::vector<Change>& changes,
     const SettingsModel& model, const std::string& plugin)
 {
     std::vector<std::string> reasons;
-    for (const auto& change: changes)
+    for (auto it = changes.begin(); it != changes.end(); ++it)
     {
+        const Change& change = *it;
         const std::string head = "--set " + change.id + "=" + change.value + ": ";
+        // Which of two values was meant is not for the tool to guess.
+        const auto earlier = std::find_if(changes.begin(), it,
+            [&change](const Change& other) { return other.id == change.id; });
+        if (earlier != it)
+        {
+            reasons.push_back(head + change.id + " is given before, as " + change.id + "="
+                + earlier->value + "; give each id once");
+        }
         const SettingItem* setting = model.find(change.id);
         if (!setting)
         {
@@ -183,6 +193,8 @@ bool deliverChanges(Attached& attached, const std::vector<Change>& changes,
     if (!defaulted.empty())
         out() << "and, with the settings model's default as the agent gave no value:" << defaulted
             << "\n";
+    // What the camera received before belongs to the first delivery.
+    relay.takeRequests();
     const test::SettingsAnswer second = attached.agent->setSettings(values);
     out() << "Requests the camera received:\n";
     printFolded(relay.takeRequests(), "  ");
@@ -210,7 +222,7 @@ int runCheck(const std::vector<std::string>& args, bool verbose)
         std::string value;
         if (reader.option("--plugin", plugin) || camera.read(reader))
             continue;
-        if (reader.option("--set", value))
+        if (reader.repeatableOption("--set", value))
         {
             const size_t equals = value.find('=');
             if (equals == std::string::npos || equals == 0)

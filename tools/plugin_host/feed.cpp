@@ -2,15 +2,10 @@
 // the plugin pushes back as JSON lines. Standard output holds those lines only; what a file
 // gave nothing for is told on standard error.
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <tinyxml2.h>
 
@@ -23,6 +18,7 @@
 #include "commands.h"
 #include "console.h"
 #include "host_session.h"
+#include "regular_file.h"
 
 namespace plugin_host {
 
@@ -71,67 +67,34 @@ const tinyxml2::XMLElement* findElement(const tinyxml2::XMLElement* element, con
     return nullptr;
 }
 
-/** What a file that is no regular file is, for the line that says so. */
-std::string kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
 /** Reads the file's text; a file that is no regular one, or over the limit, is told. */
 void readText(FeedFile& file)
 {
-    // Not blocking: a named pipe with no writer must not hold the tool.
-    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    RegularFile read = readRegularFile(file.path, kMaxFileBytes);
+    using Problem = RegularFile::Problem;
+    switch (read.problem)
     {
-        file.problem = std::string("cannot read it: ") + std::strerror(errno);
-        return;
-    }
-    struct stat status{};
-    if (::fstat(fd, &status) != 0)
-        file.problem = std::string("cannot read it: ") + std::strerror(errno);
-    else if (S_ISDIR(status.st_mode))
-        file.problem = "a directory, not a file";
-    else if (!S_ISREG(status.st_mode))
-        file.problem =
-            "cannot use it: " + kindOf(status.st_mode) + "; feed reads regular files";
-    else if ((uintmax_t) status.st_size > kMaxFileBytes)
-        file.problem = "cannot use it: " + std::to_string(status.st_size) + " bytes, over the "
-            "1 MiB feed reads (a metadata packet is a few kilobytes)";
-    if (!file.problem.empty())
-    {
-        ::close(fd);
-        return;
-    }
-    // A file that grows while it is read is cut at the limit, and told.
-    char buffer[65536];
-    while (file.text.size() <= kMaxFileBytes)
-    {
-        const ssize_t count = ::read(fd, buffer, sizeof(buffer));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-        {
-            file.problem = std::string("cannot read it: ") + std::strerror(errno);
+        case Problem::none:
+            file.text = std::move(read.text);
             break;
-        }
-        if (count == 0)
+        case Problem::cannotOpen:
+        case Problem::cannotRead:
+            file.problem = std::string("cannot read it: ") + std::strerror(read.error);
             break;
-        file.text.append(buffer, (size_t) count);
+        case Problem::directory:
+            file.problem = "a directory, not a file";
+            break;
+        case Problem::notRegular:
+            file.problem = "cannot use it: " + kindOfFile(read.mode) + "; feed reads regular files";
+            break;
+        case Problem::tooLarge:
+            file.problem = "cannot use it: " + std::to_string(read.size) + " bytes, over the "
+                "1 MiB feed reads (a metadata packet is a few kilobytes)";
+            break;
+        case Problem::grew:
+            file.problem = "cannot use it: it grew over the 1 MiB feed reads while it was read";
+            break;
     }
-    ::close(fd);
-    if (file.problem.empty() && file.text.size() > kMaxFileBytes)
-        file.problem = "cannot use it: it grew over the 1 MiB feed reads while it was read";
 }
 
 FeedFile look(const std::string& path, const std::string& plugin)

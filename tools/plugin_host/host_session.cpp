@@ -2,6 +2,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/custom_config.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "commands.h"
 #include "console.h"
@@ -73,6 +74,28 @@ std::pair<std::string, std::string> named(
     return {};
 }
 
+/**
+ * What the certificate settings leave unchecked, said once a run: the library checks no
+ * certificate unless told to, and a CA file alone does not tell it.
+ */
+void noteCertificateCheck(const std::string& url)
+{
+    namespace analytics = nx::vms_server_plugins::analytics;
+    if (analytics::cameraCertificateCheck().verify)
+        return;
+    if (url.rfind("https://", 0) == 0)
+    {
+        out() << "Note: the camera's certificate is not checked, as "
+            "VELTRIX_VERIFY_CAMERA_CERTIFICATE is not on: the connection is encrypted, but "
+            "nothing shows that it reaches the camera named.\n";
+    }
+    if (!analytics::cameraCertificateAuthorityFile().empty())
+    {
+        out() << "Note: VELTRIX_CAMERA_CA_FILE is not used: it serves the certificate check, "
+            "which is off (VELTRIX_VERIFY_CAMERA_CERTIFICATE is not on).\n";
+    }
+}
+
 } // namespace
 
 bool prepareCamera(const std::string& plugin, const CameraArguments& camera,
@@ -85,6 +108,7 @@ bool prepareCamera(const std::string& plugin, const CameraArguments& camera,
         out() << problem << "\n";
         return false;
     }
+    noteCertificateCheck(camera.url);
     const std::string where =
         "Camera " + urlWithoutUserInfo(camera.url) + ", login \"" + camera.login + "\": ";
     // Where the values came from: an option, or the key of the device information.

@@ -87,17 +87,19 @@ Usage:
       reading, named with what the camera answers when asked again (a refusal in the
       camera's own words means that it lacks the rule, and fails nothing).
       With --set (repeatable, for example --set Intrusion.sensitivity=4), each change is
-      checked against the settings the agent holds: the id must be one of them and the
-      value fit its type (true or false, a whole number within the spin box's range, one of
-      the choices, a JSON figure...). A change that does not fit is refused, naming the id
-      and what it takes, and nothing is written (exit status 2); one that fits but is odd (a
-      box without area, a choice listed twice) goes with a note. Then a second delivery
-      sends what the host holds with the changes, the camera reached through a local relay
-      that passes each request on as it is and records it; check prints each request the
-      camera received ("TARGET -> STATUS", or "-> no answer"), every error of the delivery
-      ("Error for SECTION: MESSAGE") and, one line each, the rules or pages not written as
-      they could not be read (and why, when the camera answered), those the camera
-      refused (with its answer) and those whose write got no answer.
+      checked against the settings the agent holds: the id must be one of them, given once,
+      and the value fit its type (true or false, a whole number within the spin box's range,
+      one of the choices, a JSON figure...). A change that does not fit is refused, naming
+      the id and what it takes, and nothing is written (exit status 2); one that fits but is
+      odd (a box without area, a choice listed twice) goes with a note. With changes, the
+      plugin reaches the camera through a local relay that passes each request on as it is
+      and records it; the plugin meets the relay as it would the camera (HTTP or HTTPS, the
+      same time-outs), and the relay checks an HTTPS camera's certificate as the library
+      does. A second delivery sends what the host holds with the changes; check prints each
+      request the camera received during it ("TARGET -> STATUS", or "-> no answer"), every
+      error of the delivery ("Error for SECTION: MESSAGE") and, one line each, the rules or
+      pages not written as they could not be read (and why, when the camera answered), those
+      the camera refused (with its answer) and those whose write got no answer.
   plugin-host feed --plugin intelligent|object_detection|lpr|advanced_intelligent|thermal
           FILE...
       Checks every file first (missing, not a regular file, over 1 MiB, empty, binary, not
@@ -116,14 +118,19 @@ Usage:
 
 CAMERA: --url URL --login L [--password P | --password-file FILE] [--model M] [--firmware F]
   URL is the camera's device URL, http://HOST[:PORT]/ or https://HOST[:PORT]/, with
-  ?channel=N for another channel than 1. The password comes from --password, else from the
-  first line of the file named by --password-file, else from the environment variable
+  ?channel=N for another channel than 1; HOST is a name or an IPv4 address (the plugins
+  take no IPv6 address). The password comes from --password, else from the first line of
+  the file named by --password-file (a regular file of up to 4 KiB; a UTF-8 byte order
+  mark before the password is not part of it), else from the environment variable
   VELTRIX_CAMERA_PASSWORD, so that it need not appear in the process list or the shell's
-  history; plugin-host never prints it. A missing login or password is told before the
-  camera is asked anything. The plugin is handed the model and firmware the camera reports
-  in its device information (deviceModel or devName; softwareVersion or firmwareVersion),
-  as a server hands what a camera reports, unless --model or --firmware gives them; the
-  camera's line says where each came from.
+  history; plugin-host never prints it. A missing login or password, or an empty one, is
+  told before the camera is asked anything, as is an option given twice. The plugin is
+  handed the model and firmware the camera reports in its device information (deviceModel
+  or devName; softwareVersion or firmwareVersion), as a server hands what a camera
+  reports, unless --model or --firmware gives them; the camera's line says where each came
+  from. A note says once that an https:// camera's certificate is not checked, when
+  VELTRIX_VERIFY_CAMERA_CERTIFICATE does not switch the check on, and that
+  VELTRIX_CAMERA_CA_FILE is not used then.
 
 The library writes its log to standard error and each Digest challenge it receives
 ("WWW-Authenticate: ...") to standard output; plugin-host sends both to a file,

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -23,6 +23,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/camera_transport.h>
+#include <nx/vms_server_plugins/analytics/common/digest_exchange.h>
 #include <nx/vms_server_plugins/analytics/common/number_text.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -178,6 +179,12 @@ std::string brokenUrlRule(const std::string& url)
     }
 
     const std::string_view authority = rest.substr(0, end);
+    if (startsWith(authority, "["))
+    {
+        const std::string_view literal = authority.substr(0, authority.find(']') + 1);
+        return "URL refused: the host " + inQuotes(literal) + " is an IPv6 address, which the "
+            "plugins do not take; give the camera's IPv4 address or a host name.";
+    }
     const size_t colon = authority.find(':');
     const std::string_view host = authority.substr(0, colon);
     const bool unusableHost = host.empty()
@@ -242,15 +249,12 @@ std::string readUrl(const std::string& url, Plugin plugin, Camera& camera)
 //-------------------------------------------------------------------------------------------------
 // Asking the camera.
 
-/** Certificate settings as the library reads them from the environment. */
+/** The certificate check as the library makes it. */
 void readCertificateSettings(Camera& camera)
 {
-    const char* verify = std::getenv(kVerifyVariable.c_str());
-    camera.verifyCertificate = verify != nullptr && analytics::certificateCheckSwitch(verify);
-    const char* caFile = std::getenv(kCaFileVariable.c_str());
-    // The library reads the file only when it verifies.
-    if (camera.verifyCertificate && caFile != nullptr)
-        camera.caFile = caFile;
+    const analytics::CameraCertificateCheck check = analytics::cameraCertificateCheck();
+    camera.verifyCertificate = check.verify;
+    camera.caFile = check.caFile;
 }
 
 struct Request
@@ -275,8 +279,12 @@ struct Attempt
     long verifyResult = 0;
 };
 
+/**
+ * One GET on a connection of its own, with the Authorization header when `authorization` is
+ * not empty.
+ */
 Attempt send(const Camera& camera, bool https, bool verifyCertificate, const std::string& target,
-    bool withDigest)
+    const std::string& authorization = {})
 {
     std::unique_ptr<httplib::ClientImpl> client;
     httplib::SSLClient* sslClient = nullptr;
@@ -299,18 +307,17 @@ Attempt send(const Camera& camera, bool https, bool verifyCertificate, const std
     client->set_write_timeout(camera.timeoutS, 0);
     client->set_keep_alive(false);
     client->set_url_encode(false);
-    if (withDigest)
-        client->set_digest_auth(camera.login, camera.password);
+    httplib::Headers headers;
+    if (!authorization.empty())
+        headers.emplace("Authorization", authorization);
 
     Attempt attempt;
     std::string body;
     auto lastProgress = Clock::now();
-    const httplib::Result result = client->Get(target, httplib::Headers(),
+    const httplib::Result result = client->Get(target, headers,
         [&](const httplib::Response&)
         {
-            // The body of a challenge answered on the way is not the answer.
             lastProgress = Clock::now();
-            body.clear();
             return true;
         },
         [&](const char* data, size_t size)
@@ -452,6 +459,18 @@ std::string certificateProblem(const Camera& camera, long verifyResult)
         + ", or " + next;
 }
 
+/** Whether a camera reached over http:// takes a TLS handshake on its port. */
+bool speaksHttps(const Camera& camera, const Request& request)
+{
+    return !camera.https && send(camera, /*https*/ true, /*verify*/ false, request.target).received;
+}
+
+std::string speaksHttpsProblem(const Camera& camera)
+{
+    return camera.where() + " speaks HTTPS, but the URL says http://; write the URL with "
+        "https://.";
+}
+
 /** Why no answer came, from what the client library saw and what the port does. */
 std::string failureProblem(const Camera& camera, const Request& request, const Attempt& attempt)
 {
@@ -469,7 +488,7 @@ std::string failureProblem(const Camera& camera, const Request& request, const A
             return certificateProblem(camera, attempt.verifyResult);
         case httplib::Error::SSLConnection:
             // The same request without TLS tells a plain HTTP port.
-            if (send(camera, /*https*/ false, false, request.target, false).received)
+            if (send(camera, /*https*/ false, false, request.target).received)
             {
                 return where + " answers plain HTTP, not TLS, but the URL says https://; write "
                     "the URL with http://, or give the camera's HTTPS port.";
@@ -498,12 +517,8 @@ std::string failureProblem(const Camera& camera, const Request& request, const A
                     "and that the camera is not overloaded.";
             }
             // A TLS port drops a plain request at once; a TLS handshake tells it.
-            if (!camera.https
-                && send(camera, /*https*/ true, /*verify*/ false, request.target, false).received)
-            {
-                return where + " speaks HTTPS, but the URL says http://; write the URL with "
-                    "https://.";
-            }
+            if (speaksHttps(camera, request))
+                return speaksHttpsProblem(camera);
             return where + " dropped or reset the connection without answering the "
                 + request.name + " request; check that it is the camera's web port, then retry.";
         default:
@@ -511,18 +526,6 @@ std::string failureProblem(const Camera& camera, const Request& request, const A
     }
     return "The " + request.name + " request to " + where + " failed ("
         + httplib::to_string(attempt.error) + "); retry the check, then check the URL.";
-}
-
-bool isDigestChallenge(const std::string& value)
-{
-    // Several challenges may share one header value: "Basic realm=x, Digest realm=y".
-    for (size_t start = 0; start < value.size(); ++start)
-    {
-        const bool wordStart = start == 0 || value[start - 1] == ' ' || value[start - 1] == ',';
-        if (wordStart && equalsIgnoringCase(value.substr(start, 7), "digest "))
-            return true;
-    }
-    return equalsIgnoringCase(value, "digest");
 }
 
 /** The answer to one request as the plugin would get it; `problem` says why there is none. */
@@ -534,15 +537,50 @@ struct Reading
     bool answered = false;
     /** The answer's HTTP status, when it answered. */
     int status = 0;
+    /** No answer came: how the request ended (`problem` is told from it at the end). */
+    std::optional<Attempt> unanswered = std::nullopt;
 };
 
-Reading ask(const Camera& camera, const Request& request)
+Reading unanswered(Attempt attempt)
+{
+    Reading reading;
+    reading.unanswered = std::move(attempt);
+    return reading;
+}
+
+/** Whether the camera ended the connection at once, without an answer. */
+bool dropped(const Attempt& attempt)
+{
+    return !attempt.stalled && !attempt.tooLarge
+        && (attempt.error == httplib::Error::Read || attempt.error == httplib::Error::Write);
+}
+
+/** Why the camera's answer with `status`, not 200, is no answer. */
+std::string statusProblem(const Camera& camera, const Request& request, int status)
 {
     const std::string where = camera.where();
-    Attempt attempt =
-        send(camera, camera.https, camera.verifyCertificate, request.target, /*withDigest*/ false);
+    const std::string head = "The camera answered the " + request.name + " request with HTTP "
+        + std::to_string(status) + ", not 200; ";
+    if (status == 404 || status == 405 || status == 501)
+    {
+        return head + "check that " + where + " is the camera's web port, else the camera lacks "
+            "this function.";
+    }
+    if (status >= 500)
+        return head + "the camera failed on it; retry the check, and restart the camera if it "
+            "stays so.";
+    return head + "check that " + where + " is the camera's web port.";
+}
+
+/**
+ * The request, and when the camera asks for a login, the Digest answer the plugins' client
+ * would send, on a connection of its own: a camera may close the connection after its 401.
+ */
+Reading askOnce(const Camera& camera, const Request& request)
+{
+    Attempt attempt = send(camera, camera.https, camera.verifyCertificate, request.target);
     if (!attempt.received)
-        return {failureProblem(camera, request, attempt), {}};
+        return unanswered(std::move(attempt));
 
     if (attempt.status == 401)
     {
@@ -551,20 +589,22 @@ Reading ask(const Camera& camera, const Request& request)
             return {"The camera answered HTTP 401 without a challenge, so no login can be sent; "
                 "turn on Digest authentication on the camera.", {}};
         }
-        bool digest = false;
-        for (const auto& challenge: attempt.challenges)
-            digest = digest || isDigestChallenge(challenge);
-        if (!digest)
+        const auto challenge = analytics::detail::parseDigestChallenge(attempt.challenges);
+        if (!challenge)
         {
             const std::string& first = attempt.challenges.front();
             const std::string scheme = first.substr(0, first.find(' '));
             return {"The camera asks for " + inQuotes(scheme) + " authentication only, and the "
                 "plugins answer Digest only; turn on Digest authentication on the camera.", {}};
         }
-        attempt = send(
-            camera, camera.https, camera.verifyCertificate, request.target, /*withDigest*/ true);
+        const std::string cnonce =
+            challenge->qop.empty() ? std::string() : analytics::detail::generate_cnonce();
+        const std::string authorization = analytics::detail::buildDigestAuthorization(
+            camera.login, camera.password, request.target, *challenge, /*nonceCount*/ 1, cnonce);
+        attempt = send(camera, camera.https, camera.verifyCertificate, request.target,
+            authorization);
         if (!attempt.received)
-            return {failureProblem(camera, request, attempt), {}};
+            return unanswered(std::move(attempt));
         if (attempt.status == 401)
         {
             return {"The camera refused the login " + inQuotes(camera.login)
@@ -572,14 +612,24 @@ Reading ask(const Camera& camera, const Request& request)
         }
     }
 
+    // A TLS port may answer a plain request with a 400 of its own.
+    if (attempt.status == 400 && speaksHttps(camera, request))
+        return {speaksHttpsProblem(camera), {}};
     if (attempt.status != 200)
-    {
-        return {"The camera answered the " + request.name + " request with HTTP "
-            + std::to_string(attempt.status) + ", not 200; check that " + where
-            + " is the camera's web port, else the camera lacks this function.", {}, true,
-            attempt.status};
-    }
+        return {statusProblem(camera, request, attempt.status), {}, true, attempt.status};
     return {{}, std::move(attempt.body), true, attempt.status};
+}
+
+Reading ask(const Camera& camera, const Request& request)
+{
+    // A dropped connection is tried once more, as the plugins' client tries a read again,
+    // before the camera is said to have dropped it.
+    Reading reading = askOnce(camera, request);
+    if (reading.unanswered && dropped(*reading.unanswered))
+        reading = askOnce(camera, request);
+    if (reading.unanswered)
+        reading.problem = failureProblem(camera, request, *reading.unanswered);
+    return reading;
 }
 
 bool isRefusal(const std::string& body)

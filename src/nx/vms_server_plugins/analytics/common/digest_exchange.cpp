@@ -583,7 +583,7 @@ int post(bool https, const std::string& host, int port, const std::string& login
     Request request;
     request.https = https;
     request.clientName = https ? "https_post" : "http_post";
-    request.timeoutS = timeout > 0 ? timeout : (https ? kDefaultHttpsTimeoutS : kDefaultHttpTimeoutS);
+    request.timeoutS = cameraRequestTimeoutS(https, timeout);
     if (!isSendable(request.clientName, host, login, port))
         return -1;
 
@@ -592,9 +592,9 @@ int post(bool https, const std::string& host, int port, const std::string& login
     request.endpoint.port = port;
     if (https)
     {
-        request.endpoint.verifyCertificate = verifyCameraCertificate();
-        if (request.endpoint.verifyCertificate)
-            request.endpoint.caFile = cameraCertificateAuthorityFile();
+        const CameraCertificateCheck check = cameraCertificateCheck();
+        request.endpoint.verifyCertificate = check.verify;
+        request.endpoint.caFile = check.caFile;
     }
     request.target = wireTarget(path);
     request.login = login;
@@ -790,6 +790,23 @@ void resetDigestChallengeCache()
 
 //-------------------------------------------------------------------------------------------------
 // Requests.
+
+int cameraRequestTimeoutS(bool https, int timeout)
+{
+    if (timeout > 0)
+        return timeout;
+    return https ? kDefaultHttpsTimeoutS : kDefaultHttpTimeoutS;
+}
+
+CameraCertificateCheck cameraCertificateCheck()
+{
+    CameraCertificateCheck check;
+    check.verify = verifyCameraCertificate();
+    // The file matters only to a check that is made.
+    if (check.verify)
+        check.caFile = cameraCertificateAuthorityFile();
+    return check;
+}
 
 int http_post(
     const std::string& host,

@@ -80,6 +80,20 @@ int cameraPost(bool https, const std::string& host, int port, const std::string&
     const std::string& password, const std::string& path, std::string& answer, int timeout,
     CameraRequestFailure& failure);
 
+/** The time-out (seconds) of a request given `timeout`: itself above 0, else the default. */
+int cameraRequestTimeoutS(bool https, int timeout);
+
+/** What an HTTPS request checks of the camera's certificate. */
+struct CameraCertificateCheck
+{
+    bool verify = false;
+    /** The trusted authorities when verifying; empty: the system's trust store. */
+    std::string caFile;
+};
+
+/** The check https_post makes: verifyCameraCertificate(), and the CA file only when on. */
+CameraCertificateCheck cameraCertificateCheck();
+
 /**
  * Whether https_post has the camera's server certificate verified. Off by default: cameras
  * carry their own (mostly self-signed) certificates. Read once from the environment variable
