@@ -44,6 +44,13 @@ const std::string kInfoType = "deviceInfo";
 const std::string kInfoPath = "/cgi-bin/param.cgi?action=get&type=deviceInfo&cameraID=1";
 const std::string kUntouched = "untouched";
 
+/**
+ * The time-out of a call that is not about time-outs, so that no busy machine reaches it: there
+ * a TLS handshake in the sanitizer build took more than a second, and a dropped request that
+ * took the whole time-out would be taken for a stalled one and not retried.
+ */
+constexpr int kAmpleTimeoutS = 10;
+
 struct Outcome
 {
     int result = 0;
@@ -53,7 +60,7 @@ struct Outcome
 Outcome httpGet(
     const std::string& host, int port, const std::string& path = kInfoPath,
     const std::string& login = kLogin, const std::string& password = kPassword,
-    int timeout = 1)
+    int timeout = kAmpleTimeoutS)
 {
     Outcome outcome;
     outcome.answer = kUntouched;
@@ -64,7 +71,7 @@ Outcome httpGet(
 Outcome httpsGet(
     const std::string& host, int port, const std::string& path = kInfoPath,
     const std::string& login = kLogin, const std::string& password = kPassword,
-    int timeout = 1)
+    int timeout = kAmpleTimeoutS)
 {
     Outcome outcome;
     outcome.answer = kUntouched;
