@@ -1,33 +1,50 @@
 #!/usr/bin/env bash
-# Runs every GoogleTest binary of a build in a few processes each (GoogleTest's shards), all at
-# once, where ctest starts one process per test: in the sanitizer build each process start
-# registers and at exit scans the sanitizers' large tables, most of a short test's time.
+# Runs every GoogleTest binary of a build in a few processes each (GoogleTest's shards), where
+# ctest starts one process per test: in the sanitizer build each process start registers and at
+# exit scans the sanitizers' large tables, most of a short test's time. No more than SHARDS
+# processes run at once, all binaries together: more would starve tests of the time that cameras
+# and plugins count (time-outs of a second or two), most of all on a machine busy already.
 # Any failure, sanitizer report or time-out fails the run and prints the shard's log.
 #     tests/run_shards.sh BUILD [SHARDS]      (SHARDS: the number of cores by default)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shards=${2:-$(nproc)}
-binaries=(unit_tests plugin_tests plugin_host_tests concurrency_tests conformance_tests)
+# The binaries with the longest shards first, so that the last ones to end are short.
+binaries=(plugin_tests unit_tests plugin_host_tests concurrency_tests conformance_tests)
 
 logs="$build/shard-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
-declare -A pids
+
+# Runs one shard in ctest's working directory for these tests; a shard that hangs is stopped.
+# Its exit status goes to a file beside its log.
+run_shard()
+{
+    local binary=$1 index=$2 status=0
+    (cd "$build/tests" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$index \
+        timeout 900 "./$binary") >"$logs/$binary-$index.log" 2>&1 </dev/null || status=$?
+    echo "$status" >"$logs/$binary-$index.status"
+}
+
+running=0
 for binary in "${binaries[@]}"; do
     for ((i = 0; i < shards; ++i)); do
-        # ctest's working directory for these tests; a shard that hangs is stopped.
-        (cd "$build/tests" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i \
-            timeout 900 "./$binary") >"$logs/$binary-$i.log" 2>&1 </dev/null &
-        pids[$binary-$i]=$!
+        if ((running == shards)); then
+            wait -n
+            running=$((running - 1))
+        fi
+        run_shard "$binary" "$i" &
+        running=$((running + 1))
     done
 done
+wait
 
 failed=0
 for binary in "${binaries[@]}"; do
     passed=0
     for ((i = 0; i < shards; ++i)); do
         log="$logs/$binary-$i.log"
-        if wait "${pids[$binary-$i]}"; then
+        if [[ "$(cat "$logs/$binary-$i.status")" == 0 ]]; then
             count=$(grep -a -o '^\[  PASSED  \] [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
             passed=$((passed + count))
         else

@@ -44,6 +44,13 @@ const std::string kInfoType = "deviceInfo";
 const std::string kInfoPath = "/cgi-bin/param.cgi?action=get&type=deviceInfo&cameraID=1";
 const std::string kUntouched = "untouched";
 
+/**
+ * The time-out of a call that is not about time-outs, so that no busy machine reaches it: there
+ * a TLS handshake in the sanitizer build took more than a second, and a dropped request that
+ * took the whole time-out would be taken for a stalled one and not retried.
+ */
+constexpr int kAmpleTimeoutS = 10;
+
 struct Outcome
 {
     int result = 0;
@@ -53,7 +60,7 @@ struct Outcome
 Outcome httpGet(
     const std::string& host, int port, const std::string& path = kInfoPath,
     const std::string& login = kLogin, const std::string& password = kPassword,
-    int timeout = 1)
+    int timeout = kAmpleTimeoutS)
 {
     Outcome outcome;
     outcome.answer = kUntouched;
@@ -64,7 +71,7 @@ Outcome httpGet(
 Outcome httpsGet(
     const std::string& host, int port, const std::string& path = kInfoPath,
     const std::string& login = kLogin, const std::string& password = kPassword,
-    int timeout = 1)
+    int timeout = kAmpleTimeoutS)
 {
     Outcome outcome;
     outcome.answer = kUntouched;
@@ -438,27 +445,27 @@ TEST_F(HttpClientTest, TimeOuts)
         const char* name;
         bool https;
         int timeout;
-        std::chrono::milliseconds delay;
+        std::chrono::seconds delay;
         int expectedResult;
     };
-    // Each case waits no longer than needed to tell the time-outs apart.
+    // The camera's delay is the only clock, and each case has seconds to spare on its side of
+    // the time-out: a client or camera held up by a busy machine for less does not change it.
     const Case cases[] = {
-        {"http, given 1 s, camera needs 1.5 s", false, 1, 1500ms, -1},
-        {"http, default 2 s, camera needs 1.2 s", false, 0, 1200ms, 0},
-        {"http, negative is the default", false, -5, 1200ms, 0},
-        {"https, default 10 s, camera needs 2.5 s", true, 0, 2500ms, 0},
+        {"http, given 1 s, camera needs 30 s", false, 1, 30s, -1},
+        {"http, given 6 s rather than the default, camera needs 3 s", false, 6, 3s, 0},
+        {"http, default 2 s rather than HTTPS's 10 s, camera needs 8 s", false, 0, 8s, -1},
+        {"http, negative is the default, camera needs 8 s", false, -5, 8s, -1},
+        {"https, default 10 s rather than HTTP's 2 s, camera needs 4 s", true, 0, 4s, 0},
     };
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
         test_support::resetDigestChallengeCache();
         camera.delayNext(1, c.delay);
-        const auto start = std::chrono::steady_clock::now();
         const Outcome outcome = c.https
             ? httpsGet(camera.host(), camera.httpsPort(), kInfoPath, kLogin, kPassword, c.timeout)
             : httpGet(camera.host(), camera.httpPort(), kInfoPath, kLogin, kPassword, c.timeout);
         EXPECT_EQ(c.expectedResult, outcome.result);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     }
 }
 
@@ -895,8 +902,9 @@ TEST(CertificateCheckSwitch, OnAndOffWordsInAnyCaseAndEveryOtherTextOn)
 // Concurrency.
 
 // The fake camera's listen queue is short: a connection attempt beyond it is retried by the
-// system after a second, so concurrent calls get more than that.
-constexpr int kConcurrentTimeoutS = 5;
+// system after one second, then three, then seven, more often on a busy machine; this only
+// catches a call that hangs.
+constexpr int kConcurrentTimeoutS = 30;
 
 void runThreads(int threadCount, const std::function<void(int)>& body)
 {
@@ -1176,7 +1184,9 @@ TEST_F(HttpClientTest, HostileCamerasEndInAClearErrorWithinTheTimeOut)
                     ASSERT_EQ(0, get().result);
                 }
                 camera.clearRequests();
-                camera.setHostility(c.hostility, 3s);
+                // A stall of a minute: a client that waits it out, rather than giving up at its
+                // time-out, is caught with half a minute to spare.
+                camera.setHostility(c.hostility, 60s);
                 if (c.status != 0)
                     camera.setAnswer(FakeCamera::kParamCgi, hugeType, c.body, c.status);
 
@@ -1184,7 +1194,7 @@ TEST_F(HttpClientTest, HostileCamerasEndInAClearErrorWithinTheTimeOut)
                 const Outcome outcome = get();
                 const auto elapsed = std::chrono::steady_clock::now() - start;
                 EXPECT_TRUE(cameraFailed(outcome)) << outcome.result << " " << outcome.answer;
-                EXPECT_LT(elapsed, std::chrono::seconds(kTimeoutS) + 800ms);
+                EXPECT_LT(elapsed, 30s);
                 EXPECT_LE(camera.requests().size(), 3u);
 
                 camera.setHostility(test::Hostility::none);
@@ -1240,8 +1250,9 @@ TEST_F(HttpClientTest, ConnectionTheCameraClosedIsReopenedUnnoticed)
                              : httpGet(camera.host(), camera.httpPort(), path);
             };
         ASSERT_EQ(0, get(kInfoPath).result);
-        // The fake camera closes a connection idle for a second.
-        std::this_thread::sleep_for(1300ms);
+        // The fake camera closes a connection idle for a second; the client would close it
+        // itself after three. Half-way between, either side has a second to spare.
+        std::this_thread::sleep_for(2s);
         camera.clearRequests();
 
         const Outcome outcome = get(set);

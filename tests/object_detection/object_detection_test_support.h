@@ -98,6 +98,25 @@ inline std::string objectXml(const std::string& id, const std::string& classText
         + "</tt:Type></tt:Class>" + appearanceExtra + "</tt:Appearance></tt:Object>";
 }
 
+/**
+ * A frame of `count` vehicles whose overlays (a vehicle orientation each) follow all objects, in
+ * reverse order: a walk over the overlays per object would pass nearly all of them each time.
+ */
+inline std::string overlaidVehicleFrame(int count)
+{
+    std::string objects;
+    std::string overlays;
+    for (int i = 0; i < count; ++i)
+        objects += objectXml(std::to_string(i), "Vehicle");
+    for (int i = count - 1; i >= 0; --i)
+    {
+        overlays += "<tt:Overlay><tt:ObjectId>" + std::to_string(i)
+            + "</tt:ObjectId><tt:VehicleOrientation>Backward</tt:VehicleOrientation>"
+              "</tt:Overlay>";
+    }
+    return frameDocument(objects + "<tt:Extension>" + overlays + "</tt:Extension>");
+}
+
 inline std::string deleteTree(const std::vector<std::string>& ids)
 {
     std::string result = "<tt:ObjectTree>";

@@ -3,16 +3,74 @@
 // to objects grows with the frame, not with its square.
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "object_detection_test_support.h"
+
+namespace object_detection_test {
+namespace {
+
+/** Elements reached through tinyxml2's element navigation in this test binary. */
+std::atomic<size_t> elementVisits{0};
+
+using ElementStep = const tinyxml2::XMLElement* (*)(const tinyxml2::XMLNode*, const char*);
+
+/** The shared tinyxml2's own function of that (mangled) name. */
+ElementStep libraryStep(const char* symbol)
+{
+    const auto step = reinterpret_cast<ElementStep>(dlsym(RTLD_NEXT, symbol));
+    if (!step)
+    {
+        std::fprintf(stderr, "tinyxml2 has no %s: %s\n", symbol, dlerror());
+        std::abort();
+    }
+    return step;
+}
+
+const tinyxml2::XMLElement* countedStep(
+    ElementStep step, const tinyxml2::XMLNode* node, const char* name)
+{
+    elementVisits.fetch_add(1, std::memory_order_relaxed);
+    return step(node, name);
+}
+
+} // namespace
+} // namespace object_detection_test
+
+// The plugin's code, linked into this binary, reaches tinyxml2 (a shared library) through these
+// four functions to walk a document's elements: defined here, they take the library's place for
+// every caller in the binary, count each step and hand it on to the library's own. Work is
+// counted, not timed, so that no load on the machine can sway it.
+namespace tinyxml2 {
+
+#define COUNTED_ELEMENT_STEP(function, symbol) \
+    const XMLElement* XMLNode::function(const char* name) const \
+    { \
+        static const auto step = object_detection_test::libraryStep(symbol); \
+        return object_detection_test::countedStep(step, this, name); \
+    }
+
+COUNTED_ELEMENT_STEP(FirstChildElement, "_ZNK8tinyxml27XMLNode17FirstChildElementEPKc")
+COUNTED_ELEMENT_STEP(LastChildElement, "_ZNK8tinyxml27XMLNode16LastChildElementEPKc")
+COUNTED_ELEMENT_STEP(NextSiblingElement, "_ZNK8tinyxml27XMLNode18NextSiblingElementEPKc")
+COUNTED_ELEMENT_STEP(
+    PreviousSiblingElement, "_ZNK8tinyxml27XMLNode22PreviousSiblingElementEPKc")
+
+#undef COUNTED_ELEMENT_STEP
+
+} // namespace tinyxml2
 
 namespace object_detection_test {
 namespace {
@@ -231,19 +289,14 @@ protected:
         ASSERT_TRUE(agent->setSettings(switches(true, true, true, /*attributes*/ true)).ok);
     }
 
-    /** Seconds the agent takes over the document, the best of three. */
-    double secondsFor(const std::string& document, size_t expectedObjects)
+    /** Elements the agent walks over to turn the document into its objects. */
+    size_t elementsWalkedFor(const std::string& document, size_t expectedObjects)
     {
-        double best = 1e9;
-        for (int run = 0; run < 3; ++run)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            const auto objects = feedObjects(document);
-            const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-            EXPECT_EQ(objects.size(), expectedObjects);
-            best = std::min(best, taken.count());
-        }
-        return best;
+        const size_t before = elementVisits.load();
+        const auto objects = feedObjects(document);
+        const size_t walked = elementVisits.load() - before;
+        EXPECT_EQ(objects.size(), expectedObjects);
+        return walked;
     }
 
     AttributeSupport support;
@@ -251,30 +304,15 @@ protected:
 
 TEST_F(OverlayMatching, GrowsWithTheFrameNotWithItsSquare)
 {
-    // Overlays after all objects, in reverse order: a walk per object would pass nearly all
-    // of the frame's elements for each object.
-    const auto frameOf =
-        [](int count)
-        {
-            std::string objects;
-            std::string overlays;
-            for (int i = 0; i < count; ++i)
-                objects += objectXml(std::to_string(i), "Vehicle");
-            for (int i = count - 1; i >= 0; --i)
-            {
-                overlays += "<tt:Overlay><tt:ObjectId>" + std::to_string(i)
-                    + "</tt:ObjectId><tt:VehicleOrientation>Backward</tt:VehicleOrientation>"
-                      "</tt:Overlay>";
-            }
-            return frameDocument(objects + "<tt:Extension>" + overlays + "</tt:Extension>");
-        };
-    constexpr int kSmall = 1500;
+    constexpr int kSmall = 200;
     constexpr int kLarge = 4 * kSmall;
-    const double small = secondsFor(frameOf(kSmall), kSmall);
-    const double large = secondsFor(frameOf(kLarge), kLarge);
-    // Four times the objects: about four times the work; a square would make it sixteen.
-    EXPECT_LT(large, 8 * small + 0.02) << kSmall << " objects " << small << " s, " << kLarge
-        << " objects " << large << " s";
+    const size_t small = elementsWalkedFor(overlaidVehicleFrame(kSmall), kSmall);
+    const size_t large = elementsWalkedFor(overlaidVehicleFrame(kLarge), kLarge);
+    // Four times the objects: four times the walk, give or take the frame's own few elements;
+    // a walk over the overlays per object would make it nearer sixteen times.
+    EXPECT_GT(small, (size_t) kSmall);
+    EXPECT_LT(large, 5 * small) << kSmall << " objects: " << small << " elements walked, "
+        << kLarge << " objects: " << large;
 
     // And each object got its own overlay.
     const auto last = feedObjects(frameDocument(objectXml("17", "Vehicle")

@@ -1,7 +1,7 @@
 // plugin-host's command lines: a wrong one is refused on standard error with what is wrong,
 // the usage of its command and status 2, before anything is loaded; --help goes to standard
 // output with status 0 and is the README's block, word for word. scripts/run refuses what the
-// demo does not take before it sets up or builds anything.
+// demo does not take, and answers --help, before it sets up or builds anything.
 
 #include <regex>
 #include <sstream>
@@ -174,11 +174,12 @@ TEST(PluginHostUsage, HelpGoesToStandardOutputAsTheReadmeQuotesIt)
     }
 }
 
+const std::string kScriptsRun = std::string(TEST_DATA_DIR) + "/../../scripts/run";
+const std::string kScriptsRunUsage = "Usage: scripts/run [--plugin intelligent|"
+    "advanced_intelligent|thermal] [--verbose] [--keep-log]\n";
+
 TEST(PluginHostUsage, ScriptsRunRefusesWhatTheDemoDoesNotTakeBeforeAnythingElse)
 {
-    const std::string run = std::string(TEST_DATA_DIR) + "/../../scripts/run";
-    const std::string usage = "Usage: scripts/run [--plugin intelligent|advanced_intelligent|"
-        "thermal] [--verbose] [--keep-log]\n";
     const std::pair<std::string, std::string> cases[] = {
         {"--plugin bogus", "scripts/run: unknown plugin 'bogus'; choose intelligent, "
             "advanced_intelligent or thermal\n"},
@@ -191,11 +192,32 @@ TEST(PluginHostUsage, ScriptsRunRefusesWhatTheDemoDoesNotTakeBeforeAnythingElse)
     for (const auto& [arguments, message]: cases)
     {
         SCOPED_TRACE(arguments);
-        const auto result = test::runSplit(run + " " + arguments, directory);
+        const auto result = test::runSplit(kScriptsRun + " " + arguments, directory);
         EXPECT_EQ(result.status, 2);
         // Not a stage was started: nothing set up, nothing built.
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, message + usage);
+        EXPECT_EQ(result.err, message + kScriptsRunUsage);
+    }
+}
+
+TEST(PluginHostUsage, ScriptsRunHelpIsItsOwnUsageBeforeAnythingElse)
+{
+    test::TemporaryDirectory directory;
+    for (const char* arguments: {"--help", "-h", "--plugin thermal --help"})
+    {
+        SCOPED_TRACE(arguments);
+        const auto result = test::runSplit(kScriptsRun + " " + arguments, directory);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        // Its usage and its options, and not a stage started (each prints "... ...").
+        EXPECT_EQ(result.out.rfind(kScriptsRunUsage + "\n", 0), 0U) << result.out;
+        for (const char* option: {"--plugin NAME", "--verbose", "--keep-log", "--help, -h"})
+        {
+            EXPECT_NE(result.out.find(std::string("\n  ") + option + " "), std::string::npos)
+                << option;
+        }
+        EXPECT_EQ(result.out.find(" ...\n"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("plugin-host drives"), std::string::npos) << result.out;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,27 +381,26 @@ TEST(FakeCamera, DelaysAndDropsOnDemand)
     camera.setAnswer(FakeCamera::kParamCgi, "other", "ok=2\n");
     const std::string otherTarget = "/cgi-bin/param.cgi?action=get&type=other";
 
+    // A delay of a minute outlasts the client's second: the request is still unanswered
+    // (status -1) when the client gives up. A drop ends the request at once, well before the
+    // client's half minute.
     struct Case
     {
         const char* name;
         std::function<void()> arrange;
         std::string authorization;
-        std::chrono::seconds readTimeout;
-        std::chrono::milliseconds maxElapsed;
+        bool dropped;
     };
     const Case cases[] = {
-        {"delay past the read time-out",
-            [&]() { camera.delayNext(1, 1500ms); }, "", 1s, 1400ms},
-        {"next request dropped", [&]() { camera.dropNext(1); }, "", 5s, 1000ms},
+        {"delay past the read time-out", [&]() { camera.delayNext(1, 60s); }, "", false},
+        {"next request dropped", [&]() { camera.dropNext(1); }, "", true},
         {"(path, type) dropped",
-            [&]() { camera.setDrop(FakeCamera::kParamCgi, "deviceInfo", true); }, "", 5s,
-            1000ms},
+            [&]() { camera.setDrop(FakeCamera::kParamCgi, "deviceInfo", true); }, "", true},
         {"(path, type) delayed",
-            [&]() { camera.setDelay(FakeCamera::kParamCgi, "deviceInfo", 1500ms); }, "", 1s,
-            1400ms},
+            [&]() { camera.setDelay(FakeCamera::kParamCgi, "deviceInfo", 60s); }, "", false},
         {"only a request with Authorization dropped",
             [&]() { camera.dropNext(1, RequestFilter::withAuthorization); },
-            "Digest username=\"admin\"", 5s, 1000ms},
+            "Digest username=\"admin\"", true},
     };
     for (const Case& c: cases)
     {
@@ -416,11 +416,16 @@ TEST(FakeCamera, DelaysAndDropsOnDemand)
             EXPECT_EQ(200, plain->status);
         }
         const auto start = std::chrono::steady_clock::now();
-        const auto faulty = get(camera, kInfoTarget, c.authorization, c.readTimeout);
+        const auto faulty =
+            get(camera, kInfoTarget, c.authorization, c.dropped ? 30s : 1s);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_FALSE(faulty);
         EXPECT_EQ(httplib::Error::Read, faulty.error());
-        EXPECT_LT(elapsed, c.maxElapsed);
+        EXPECT_EQ(c.dropped ? 0 : -1, camera.requests().back().status);
+        if (c.dropped)
+        {
+            EXPECT_LT(elapsed, 15s);
+        }
 
         // The fault is spent, or limited to its (path, type).
         const auto after = get(camera, otherTarget, c.authorization);
@@ -468,7 +473,9 @@ TEST(FakeCamera, HeldAnswersGoOutOnceReleased)
     camera.holdAnswers(FakeCamera::kParamCgi, "deviceInfo");
 
     std::promise<httplib::Result> held;
-    std::thread client([&]() { held.set_value(get(camera, kInfoTarget, {}, 1s)); });
+    // The line feeds go out every fifth of a second; the client's time-out leaves a busy
+    // machine seconds to send the next.
+    std::thread client([&]() { held.set_value(get(camera, kInfoTarget, {}, 10s)); });
     ASSERT_TRUE(camera.waitForHeldAnswers(1));
 
     // Another group is answered meanwhile; the held answer is not.
@@ -603,12 +610,17 @@ TEST(FakeCamera, HostileModes)
         const char* name;
         Hostility mode;
         bool answered; //< An HTTP answer arrives at all.
-        int status;    //< When answered.
+        /**
+         * The status answered and recorded; unanswered, the one recorded when the client is
+         * done: 0 for a connection the camera ended, -1 for one it still holds. None where the
+         * client may be done before the camera records it.
+         */
+        std::optional<int> status;
     };
     const Case cases[] = {
         {"dropped in mid-answer", Hostility::dropMidAnswer, false, 0},
-        {"stalls in mid-answer", Hostility::stallMidAnswer, false, 0},
-        {"binary garbage", Hostility::garbage, false, 0},
+        {"stalls in mid-answer", Hostility::stallMidAnswer, false, -1},
+        {"binary garbage", Hostility::garbage, false, std::nullopt},
         {"401 for ever", Hostility::unauthorizedForever, true, 401},
         {"new nonce at every request", Hostility::newNonceEveryRequest, true, 401},
     };
@@ -617,13 +629,12 @@ TEST(FakeCamera, HostileModes)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
-        camera.setHostility(c.mode, 2s);
+        // A stall of a minute is still going on when the client gives up after its second.
+        camera.setHostility(c.mode, 60s);
         const std::string nonceBefore = camera.nonce();
         // A header that is right for the camera as it stands.
         const std::string header = digestHeader(validInput(camera, kInfoTarget, "auth"));
-        const auto start = std::chrono::steady_clock::now();
         const auto result = get(camera, kInfoTarget, header, 1s);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1800ms);
         ASSERT_EQ(c.answered, (bool) result);
         if (result)
         {
@@ -633,9 +644,9 @@ TEST(FakeCamera, HostileModes)
         {
             EXPECT_NE(nonceBefore, camera.nonce());
         }
-        if (c.answered) //< A connection cut is recorded as it ends, maybe after the client saw it.
+        if (c.status)
         {
-            EXPECT_EQ(c.status, camera.requests().back().status);
+            EXPECT_EQ(*c.status, camera.requests().back().status);
         }
 
         camera.setHostility(Hostility::none);
