@@ -1279,8 +1279,7 @@ TEST_F(HttpClientTest, ASetThatMayHaveReachedTheCameraIsNotSentTwice)
     };
     for (const bool https: {false, true})
     {
-        // The requests of one operation share their connection.
-        const nx::vms_server_plugins::analytics::camera_transport::OperationScope operation;
+        // Outside an operation each request has a new connection (see stale_connection_test).
         for (const auto& c: cases)
         {
             SCOPED_TRACE(c.path + (https ? ", https" : ", http"));

@@ -94,9 +94,12 @@ TEST_F(RuleBuilderSetReading, PassEndsAtTheFirstUnansweredQuery)
 
         std::string err;
         EXPECT_NE(manager->readCamera(err), 0);
+        // The unanswered query, dropped on the kept-alive connection, went once more on a new
+        // one, and the pass ended there.
         const auto targets = camera.requestTargets();
-        ASSERT_EQ(targets.size(), c.abilityQueries + c.parameterQueries);
+        ASSERT_EQ(targets.size(), c.abilityQueries + c.parameterQueries + 1);
         EXPECT_TRUE(startsWith(targets.back(), kGet + c.droppedType + "&"));
+        EXPECT_EQ(targets[targets.size() - 2], targets.back());
 
         // So does a later pass of parameter queries, as getPluginSideSettings sends it.
         if (c.parameterQueries == 0)

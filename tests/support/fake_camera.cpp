@@ -763,6 +763,12 @@ void FakeCamera::setCloseAfterChallenge(bool close)
     m_closeAfterChallenge = close;
 }
 
+void FakeCamera::setOneAnswerPerConnection(bool oneAnswer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_oneAnswerPerConnection = oneAnswer;
+}
+
 void FakeCamera::setDropSets(const std::string& path, const std::string& type, bool drop)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -1053,6 +1059,10 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
 
         drop = m_drops.count(key) != 0
             || (m_droppedSets.count(key) != 0 && firstValue(parseQuery(query), "action") == "set");
+        const bool usedConnection =
+            !m_usedConnections.emplace(https, request.remote_port).second;
+        if (m_oneAnswerPerConnection && usedConnection)
+            drop = true;
         if (!drop)
             drop = takeFault(m_nextDrop, hasAuthorization);
         if (!drop)

@@ -93,13 +93,13 @@ enum class RequestFilter
  * Fake camera. Every instance listens on fresh ports, so tests can make one each.
  * All methods are thread-safe; the servers answer on their own threads.
  *
- * Answering order for a request: record it; apply a pending or per-(path, type) drop or
- * delay; check authentication (400, as Apache answers it, for a Digest uri that is not the
- * request target as sent; 401 + challenge on another failure, the connection closed after it
- * when setCloseAfterChallenge() says so); then the fixed answer set by
- * setAnswer() for (path, type) if any; else a "get" answers the stored group as key=value
- * lines and a "set" updates the stored group and answers "OK" (or the refusal given by
- * refuseSet()); anything else gets the default answer (404).
+ * Answering order for a request: record it; apply a pending or per-(path, type) drop (or the
+ * close of setOneAnswerPerConnection()) or delay; check authentication (400, as Apache answers
+ * it, for a Digest uri that is not the request target as sent; 401 + challenge on another
+ * failure, the connection closed after it when setCloseAfterChallenge() says so); then the
+ * fixed answer set by setAnswer() for (path, type) if any; else a "get" answers the stored
+ * group as key=value lines and a "set" updates the stored group and answers "OK" (or the
+ * refusal given by refuseSet()); anything else gets the default answer (404).
  *
  * Groups are keyed by path and the type= value; cameraID= is not part of the key; a group of
  * numbered records (setRecordKeys) also by the record the query names. A set
@@ -232,6 +232,14 @@ public:
     void setCloseAfterChallenge(bool close);
 
     /**
+     * true: a connection carries one answer. A further request on it is recorded and its
+     * connection closed without an answer: the camera that closes every connection after its
+     * answer, without a "Connection: close" header to say so, met by a client that sent its
+     * next request before the close arrived.
+     */
+    void setOneAnswerPerConnection(bool oneAnswer);
+
+    /**
      * true: a request without TLS on the HTTPS port is answered 400, as Apache answers it
      * (and not recorded); false (the default): its connection is dropped.
      */
@@ -331,6 +339,9 @@ private:
     Fault m_nextDrop;
     Hostility m_hostility = Hostility::none;
     bool m_closeAfterChallenge = false;
+    bool m_oneAnswerPerConnection = false;
+    /** (https, client port) of the connections that have carried a request. */
+    std::set<std::pair<bool, int>> m_usedConnections;
     std::set<GroupKey> m_heldGroups;
     size_t m_heldAnswers = 0;
     /** Counts releaseAnswers() calls: a held answer waits for the next one. */

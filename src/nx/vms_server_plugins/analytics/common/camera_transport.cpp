@@ -272,6 +272,16 @@ ThreadOperation& threadOperation()
     return operation;
 }
 
+/**
+ * Connections this thread has opened to cameras: a request during which it did not grow went
+ * out on a kept-alive connection. The library opens a connection on the sending thread.
+ */
+unsigned& connectionsOpenedByThisThread()
+{
+    thread_local unsigned count = 0;
+    return count;
+}
+
 std::unique_ptr<httplib::ClientImpl> newClient(const Endpoint& endpoint)
 {
     std::unique_ptr<httplib::ClientImpl> client;
@@ -290,6 +300,7 @@ std::unique_ptr<httplib::ClientImpl> newClient(const Endpoint& endpoint)
     client->set_keep_alive(true);
     // The target comes percent-encoded already: the Digest uri must be the text on the wire.
     client->set_url_encode(false);
+    client->set_socket_options([](socket_t) { ++connectionsOpenedByThisThread(); });
     return client;
 }
 
@@ -317,7 +328,28 @@ long verifyResultOf(const Endpoint& endpoint, const httplib::ClientImpl& client)
     return static_cast<const httplib::SSLClient&>(client).get_openssl_verify_result();
 }
 
-Reply send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::string& target,
+/** One sending of a request and what the transport needs to know of it. */
+struct Attempt
+{
+    Reply reply;
+    /** The request went out on a connection kept alive from an earlier one. */
+    bool reused = false;
+    /** The status line and headers of an answer arrived, whole. */
+    bool answerBegan = false;
+    httplib::Error error = httplib::Error::Success;
+
+    /**
+     * Whether the camera closed or reset the kept-alive connection under the request, before
+     * answering: the request failed at once, on reading or writing, with no answer begun.
+     */
+    bool closedUnderRequest() const
+    {
+        return reused && !reply.received && !answerBegan && !reply.stalled
+            && (error == httplib::Error::Read || error == httplib::Error::Write);
+    }
+};
+
+Attempt send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::string& target,
     const std::string& authorization, int timeoutS)
 {
     client.set_connection_timeout(timeoutS, 0);
@@ -328,7 +360,8 @@ Reply send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::str
     if (!authorization.empty())
         headers.emplace("Authorization", authorization);
 
-    Reply reply;
+    Attempt attempt;
+    Reply& reply = attempt.reply;
     std::string body;
     const auto takeHead =
         [&reply](const httplib::Response& response)
@@ -338,9 +371,12 @@ Reply send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::str
             for (size_t i = 0; i < count; ++i)
                 reply.challenges.push_back(response.get_header_value("WWW-Authenticate", i));
         };
+    const unsigned connectionsBefore = connectionsOpenedByThisThread();
+    const auto start = Clock::now();
     const httplib::Result result = client.Get(target, headers,
-        [&takeHead](const httplib::Response& response)
+        [&takeHead, &attempt](const httplib::Response& response)
         {
+            attempt.answerBegan = true;
             takeHead(response);
             return true;
         },
@@ -355,12 +391,15 @@ Reply send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::str
             return true;
         });
 
+    attempt.reused = connectionsOpenedByThisThread() == connectionsBefore;
+    attempt.error = result.error();
+
     // An answer over the limit is an answer all the same: the camera is there, and its status
     // and headers came whole.
     if (!result && reply.tooLarge)
     {
         reply.received = true;
-        return reply;
+        return attempt;
     }
     reply.status = 0;
     reply.challenges.clear();
@@ -368,13 +407,14 @@ Reply send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::str
     {
         reply.error = httplib::to_string(result.error());
         reply.mayHaveReachedCamera = !failedBeforeSending(result.error());
+        reply.stalled = Clock::now() - start >= std::chrono::seconds(timeoutS);
         reply.verifyResult = verifyResultOf(endpoint, client);
-        return reply;
+        return attempt;
     }
     reply.received = true;
     takeHead(*result);
     reply.body = std::move(body);
-    return reply;
+    return attempt;
 }
 
 } // namespace
@@ -388,8 +428,17 @@ Reply get(const Endpoint& endpoint, const std::string& target, const std::string
         client = newClient(endpoint);
 
     // The library checks a kept-alive connection before it sends and opens a new one when the
-    // camera has closed it; a failure after that is the caller's to retry, or not.
-    Reply reply = send(endpoint, *client, target, authorization, timeoutS);
+    // camera has closed it, but the camera's close may come after that check. A camera that has
+    // closed its side takes nothing written after its close: the request cannot have reached
+    // it, whatever it asks, and goes once more on a new connection. Any other failure is the
+    // caller's to retry, or not.
+    Attempt attempt = send(endpoint, *client, target, authorization, timeoutS);
+    if (attempt.closedUnderRequest())
+    {
+        client = newClient(endpoint);
+        attempt = send(endpoint, *client, target, authorization, timeoutS);
+    }
+    const Reply& reply = attempt.reply;
 
     // A failed client, or one whose answer was left unread past the limit, may hold a
     // half-read answer: it is closed, never reused. Outside an operation the connection closes
@@ -406,7 +455,7 @@ Reply get(const Endpoint& endpoint, const std::string& target, const std::string
             operation.keys->push_back(key);
         }
     }
-    return reply;
+    return std::move(attempt.reply);
 }
 
 OperationScope::OperationScope()

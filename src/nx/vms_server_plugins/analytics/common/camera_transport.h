@@ -43,14 +43,18 @@ struct Reply
     std::string error;
     /** No response: the request may have reached the camera (it was, at least in part, sent). */
     bool mayHaveReachedCamera = false;
+    /** No response: the camera neither answered nor closed the connection within the time-out. */
+    bool stalled = false;
     /** HTTPS: the certificate check's result (0: none failed). */
     long verifyResult = 0;
 };
 
 /**
- * Sends `GET target` once, with the Authorization header when `authorization` is not empty;
- * the time-out (seconds) serves for the connection and for every read and write. A kept-alive
- * connection the camera has closed meanwhile is replaced by a new one before sending.
+ * Sends `GET target` with the Authorization header when `authorization` is not empty; the
+ * time-out (seconds) serves for the connection and for every read and write. A kept-alive
+ * connection the camera has closed meanwhile is replaced by a new one before sending; one the
+ * camera closes or resets while the request goes out, before any answer, costs the request one
+ * more sending, on a new connection. Otherwise the request is sent once.
  */
 Reply get(const Endpoint& endpoint, const std::string& target, const std::string& authorization,
     int timeoutS);

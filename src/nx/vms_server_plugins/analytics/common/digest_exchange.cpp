@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -496,7 +495,6 @@ int finish(const Request& request, const camera_transport::Reply& reply, std::st
 int runExchange(const Request& request, std::string& answer, CameraRequestFailure& failure)
 {
     failure = {CameraRequestFailure::Kind::noAnswer, 0};
-    using Clock = std::chrono::steady_clock;
     bool rechallenged = false;
     for (int attempt = 0; attempt < 2; ++attempt)
     {
@@ -537,7 +535,6 @@ int runExchange(const Request& request, std::string& answer, CameraRequestFailur
             const std::string authorization = detail::buildDigestAuthorization(request.login,
                 request.password, request.target, copy->challenge, copy->nonceCount, cnonce);
 
-            const auto start = Clock::now();
             const camera_transport::Reply reply = camera_transport::get(request.endpoint,
                 request.target, authorization, request.timeoutS);
             if (!reply.received)
@@ -547,9 +544,7 @@ int runExchange(const Request& request, std::string& answer, CameraRequestFailur
                 CLIENT_PRINT << "http_post fail, error:" << attempt;
                 // A camera that stalled gets no second wait; a request that may have reached
                 // the camera and could change it is not sent twice.
-                const bool stalled =
-                    Clock::now() - start >= std::chrono::seconds(request.timeoutS);
-                if (stalled || (reply.mayHaveReachedCamera && !request.resendable))
+                if (reply.stalled || (reply.mayHaveReachedCamera && !request.resendable))
                     return -1;
                 break; //< Next attempt, if any.
             }

@@ -1,0 +1,226 @@
+// The camera client against a camera that closes kept-alive connections under its requests: a
+// request the camera's close met on a kept-alive connection, before any answer, goes once more
+// on a new connection, reads and set commands alike; every other failure costs what it did.
+#include <nx/vms_server_plugins/analytics/common/camera_transport.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_camera.h"
+#include "support/log_capture.h"
+
+namespace nx::vms_server_plugins::analytics {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeCamera;
+using test::RecordedRequest;
+
+const std::string kInfoPath = "/cgi-bin/param.cgi?action=get&type=deviceInfo&cameraID=1";
+const std::string kOsdPath = "/cgi-bin/param.cgi?action=get&type=osd&cameraID=1";
+const std::string kOsdSet = "/cgi-bin/param.cgi?action=set&type=osd&cameraID=1&text=b";
+const std::string kLedSet = "/cgi-bin/param.cgi?action=set&type=led&cameraID=1&mode=2";
+
+/** Ample for every call that is not about a time-out: only a hang reaches it. */
+constexpr int kAmpleTimeoutS = 10;
+
+struct Outcome
+{
+    int result = 0;
+    std::string answer;
+};
+
+class StaleConnectionTest: public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test_support::resetDigestChallengeCache();
+        camera.setParams(FakeCamera::kParamCgi, "deviceInfo", {{"deviceName", "cam-1"}});
+        camera.setParams(FakeCamera::kParamCgi, "osd", {{"text", "a"}});
+        camera.setParams(FakeCamera::kParamCgi, "led", {{"mode", "0"}});
+    }
+
+    void TearDown() override
+    {
+        test_support::resetDigestChallengeCache();
+    }
+
+    Outcome call(bool https, const std::string& path, int timeoutS = kAmpleTimeoutS)
+    {
+        Outcome outcome;
+        outcome.answer = "untouched";
+        const int port = https ? camera.httpsPort() : camera.httpPort();
+        outcome.result = https
+            ? https_post(camera.host(), port, camera.login(), camera.password(), path,
+                outcome.answer, timeoutS)
+            : http_post(camera.host(), port, camera.login(), camera.password(), path,
+                outcome.answer, timeoutS);
+        return outcome;
+    }
+
+    /** The requests of `target` the camera received, in their order. */
+    std::vector<RecordedRequest> requestsOf(const std::string& target) const
+    {
+        std::vector<RecordedRequest> result;
+        for (const auto& request: camera.requests())
+        {
+            if (request.target == target)
+                result.push_back(request);
+        }
+        return result;
+    }
+
+    FakeCamera camera;
+};
+
+/** The requests the camera answered (it dropped those of status 0, and answers those of -1). */
+size_t countAnswered(const std::vector<RecordedRequest>& requests)
+{
+    return (size_t) std::count_if(requests.begin(), requests.end(),
+        [](const RecordedRequest& request) { return request.status > 0; });
+}
+
+size_t countDropped(const std::vector<RecordedRequest>& requests)
+{
+    return (size_t) std::count_if(requests.begin(), requests.end(),
+        [](const RecordedRequest& request) { return request.status == 0; });
+}
+
+TEST_F(StaleConnectionTest, EveryRequestGoesThroughWhenTheCameraClosesAfterEachAnswer)
+{
+    struct Step
+    {
+        std::string path;
+        std::string answer;
+    };
+    const Step steps[] = {
+        {kInfoPath, "deviceName=cam-1\n"},
+        {kOsdSet, "OK"},
+        {kOsdPath, "text=b\n"},
+        {kLedSet, "OK"},
+        {kInfoPath, "deviceName=cam-1\n"},
+    };
+    for (const bool https: {false, true})
+    {
+        for (const bool authentication: {true, false})
+        {
+            SCOPED_TRACE(std::string(https ? "https" : "http")
+                + (authentication ? ", Digest" : ", no authentication"));
+            test_support::resetDigestChallengeCache();
+            camera.setParams(FakeCamera::kParamCgi, "osd", {{"text", "a"}});
+            camera.setParams(FakeCamera::kParamCgi, "led", {{"mode", "0"}});
+            camera.setAuthenticationEnabled(authentication);
+            camera.setOneAnswerPerConnection(true);
+            camera.clearRequests();
+            test::LogCapture log;
+            {
+                // The requests of one operation share a kept-alive connection.
+                const camera_transport::OperationScope operation;
+                for (const auto& step: steps)
+                {
+                    SCOPED_TRACE(step.path);
+                    const Outcome outcome = call(https, step.path);
+                    EXPECT_EQ(0, outcome.result);
+                    EXPECT_EQ(step.answer, outcome.answer);
+                }
+            }
+            camera.setOneAnswerPerConnection(false);
+
+            // Each set command taken by the camera once.
+            for (const std::string& set: {kOsdSet, kLedSet})
+            {
+                SCOPED_TRACE(set);
+                const auto sent = requestsOf(set);
+                EXPECT_EQ(1u, countAnswered(sent));
+                EXPECT_LE(sent.size(), 2u);
+            }
+            EXPECT_EQ("b", camera.param(FakeCamera::kParamCgi, "osd", "text"));
+            EXPECT_EQ("2", camera.param(FakeCamera::kParamCgi, "led", "mode"));
+
+            // Every connection carried one answer; every request after the first met its
+            // kept-alive connection closed once, and went again on a new one. The challenge
+            // stayed good all along.
+            const auto requests = camera.requests();
+            const size_t refused = countDropped(requests);
+            const size_t answered = countAnswered(requests);
+            EXPECT_EQ(requests.size(), answered + refused);
+            EXPECT_EQ(std::size(steps) + (authentication ? 1 : 0), answered);
+            EXPECT_EQ(answered - 1, refused);
+            EXPECT_EQ(answered, camera.connectionCount());
+            EXPECT_EQ(authentication ? 1u : 0u, camera.challengeCount());
+            EXPECT_FALSE(log.contains("http_post fail"));
+        }
+    }
+}
+
+TEST_F(StaleConnectionTest, OnlyAConnectionClosedBeforeAnyAnswerCostsASecondSending)
+{
+    const std::string huge(2 * 1024 * 1024, 'x');
+    struct Case
+    {
+        const char* name;
+        /** The set goes on the connection of the request before it. */
+        bool keptAlive;
+        std::function<void(FakeCamera&)> fault;
+        int timeoutS;
+        int expectedResult;
+        /** Sendings of the set the camera received, and those it answered. */
+        size_t expectedSent;
+        size_t expectedAnswered;
+    };
+    const Case cases[] = {
+        {"closed under the request, kept-alive connection", true,
+            [](FakeCamera& c) { c.setOneAnswerPerConnection(true); }, kAmpleTimeoutS, 0, 2, 1},
+        {"closed under the request, new connection", false,
+            [](FakeCamera& c) { c.dropNext(1, test::RequestFilter::withAuthorization); },
+            kAmpleTimeoutS, -1, 1, 0},
+        {"stalled", true,
+            [](FakeCamera& c) { c.delayNext(1, 60s, test::RequestFilter::withAuthorization); },
+            1, -1, 1, 0},
+        {"answer cut short after its head", true,
+            [](FakeCamera& c) { c.setHostility(test::Hostility::dropMidAnswer); },
+            kAmpleTimeoutS, -1, 1, 0},
+        {"answer over 1 MiB", true,
+            [&huge](FakeCamera& c) { c.setAnswer(FakeCamera::kParamCgi, "osd", huge); },
+            kAmpleTimeoutS, -1, 1, 1},
+    };
+    for (const bool https: {false, true})
+    {
+        for (const auto& c: cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (https ? ", https" : ", http"));
+            test_support::resetDigestChallengeCache();
+            std::unique_ptr<camera_transport::OperationScope> operation;
+            if (c.keptAlive)
+                operation = std::make_unique<camera_transport::OperationScope>();
+            ASSERT_EQ(0, call(https, kInfoPath).result);
+            const int keptAlivePort = camera.requests().back().remotePort;
+            camera.clearRequests();
+
+            c.fault(camera);
+            const Outcome outcome = call(https, kOsdSet, c.timeoutS);
+            operation.reset();
+            camera.setOneAnswerPerConnection(false);
+            camera.setHostility(test::Hostility::none);
+            camera.removeAnswer(FakeCamera::kParamCgi, "osd");
+
+            EXPECT_EQ(c.expectedResult, outcome.result);
+            const auto sent = requestsOf(kOsdSet);
+            EXPECT_EQ(c.expectedSent, sent.size());
+            EXPECT_EQ(c.expectedAnswered, countAnswered(sent));
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(c.keptAlive, sent.front().remotePort == keptAlivePort);
+        }
+    }
+}
+
+} // namespace
+} // namespace nx::vms_server_plugins::analytics
