@@ -187,15 +187,12 @@ static_assert(SendHttpRequestTakes<const char*>::value);
 //-------------------------------------------------------------------------------------------------
 // Forms the server's SDK has, which code written for it uses.
 
-// The entry points, with C linkage inside nx::sdk.
+// The entry points, with C linkage inside nx::sdk (their name constants: see the exported
+// functions' test).
 static_assert(std::is_same_v<decltype(&nx::sdk::nxLibContext), nx::sdk::NxLibContextFunc>);
 static_assert(std::is_same_v<decltype(&nx::sdk::nxSdkVersion), nx::sdk::NxSdkVersionFunc>);
 static_assert(std::is_same_v<decltype(&nx::sdk::nxSetUnitTestOptions),
     nx::sdk::NxSetUnitTestOptionsFunc>);
-static_assert(std::is_same_v<decltype(nx::sdk::kNxLibContextFuncName), const char* const>);
-static_assert(std::is_same_v<decltype(nx::sdk::kNxSdkVersionFuncName), const char* const>);
-static_assert(std::is_same_v<decltype(nx::sdk::kNxSetUnitTestOptionsFuncName),
-    const char* const>);
 
 // The aliases of the first version that do exist.
 static_assert(std::is_same_v<IList0<IString>, IList<IString>>);

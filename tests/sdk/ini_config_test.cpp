@@ -58,7 +58,7 @@ protected:
         std::string dirTemplate = (fs::temp_directory_path() / "ini_config_test_XXXXXX").string();
         ASSERT_TRUE(mkdtemp(dirTemplate.data()));
         m_dir = dirTemplate + "/"; //< Taken as given: the separator is the caller's.
-        m_previousDir = IniConfig::iniFilesDir();
+        processIniFilesDir(); //< Noted before the first change.
         IniConfig::setIniFilesDir(m_dir.c_str());
         IniConfig::setOutput(&m_output);
         IniConfig::setEnabled(true);
@@ -68,7 +68,7 @@ protected:
     {
         IniConfig::setOutput(&std::cerr);
         // Not null, which would leave the other tests of the process the empty directory.
-        IniConfig::setIniFilesDir(m_previousDir.c_str());
+        IniConfig::setIniFilesDir(processIniFilesDir().c_str());
         fs::remove_all(m_dir);
     }
 
@@ -94,8 +94,14 @@ protected:
         return result;
     }
 
+    /** The directory before any test changed it, kept for the whole process. */
+    static const std::string& processIniFilesDir()
+    {
+        static const std::string dir = IniConfig::iniFilesDir();
+        return dir;
+    }
+
     std::string m_dir;
-    std::string m_previousDir;
     std::ostringstream m_output;
 };
 

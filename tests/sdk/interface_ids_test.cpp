@@ -549,14 +549,13 @@ TEST(LibContext, OwnsTheRegistryAndTakesOnlyOne)
 
         context.setRefCountableRegistry(second);
         EXPECT_EQ(context.refCountableRegistry(), first);
-        EXPECT_EQ(secondDestroyed, 0);
         EXPECT_EQ(libContextAssertions(output.text()), 1) << output.text();
         EXPECT_NE(output.text().find(") LibContext refCountableRegistry has already been set.\n"),
             std::string::npos) << output.text();
         EXPECT_EQ(firstDestroyed, 0);
     }
     EXPECT_EQ(firstDestroyed, 1); //< Went with the context.
-    EXPECT_EQ(secondDestroyed, 0); //< Still its caller's.
+    ASSERT_EQ(secondDestroyed, 0); //< Still its caller's.
     delete second;
 }
 
