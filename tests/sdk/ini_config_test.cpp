@@ -57,7 +57,8 @@ protected:
     {
         std::string dirTemplate = (fs::temp_directory_path() / "ini_config_test_XXXXXX").string();
         ASSERT_TRUE(mkdtemp(dirTemplate.data()));
-        m_dir = dirTemplate + "/";
+        m_dir = dirTemplate + "/"; //< Taken as given: the separator is the caller's.
+        processIniFilesDir(); //< Noted before the first change.
         IniConfig::setIniFilesDir(m_dir.c_str());
         IniConfig::setOutput(&m_output);
         IniConfig::setEnabled(true);
@@ -66,7 +67,8 @@ protected:
     virtual void TearDown() override
     {
         IniConfig::setOutput(&std::cerr);
-        IniConfig::setIniFilesDir(nullptr);
+        // Not null, which would leave the other tests of the process the empty directory.
+        IniConfig::setIniFilesDir(processIniFilesDir().c_str());
         fs::remove_all(m_dir);
     }
 
@@ -92,6 +94,13 @@ protected:
         return result;
     }
 
+    /** The directory before any test changed it, kept for the whole process. */
+    static const std::string& processIniFilesDir()
+    {
+        static const std::string dir = IniConfig::iniFilesDir();
+        return dir;
+    }
+
     std::string m_dir;
     std::ostringstream m_output;
 };
@@ -115,7 +124,7 @@ TEST(IniFilesDirDeathTest, LooksInNxIniDirThenHomeThenEtc)
     };
     const Case cases[] = {
         {"NX_INI_DIR wins", "/opt/ini", "/home/u", "/opt/ini/"},
-        {"NX_INI_DIR with slash", "/opt/ini/", "/home/u", "/opt/ini/"},
+        {"NX_INI_DIR with slash", "/opt/ini/", "/home/u", "/opt/ini//"}, //< Added all the same.
         {"empty NX_INI_DIR", "", "/home/u", "/home/u/.config/nx_ini/"},
         {"HOME", nullptr, "/home/u", "/home/u/.config/nx_ini/"},
         {"empty HOME", nullptr, "", "/etc/nx_ini/"},
@@ -152,12 +161,17 @@ TEST(IniFilesDirDeathTest, LooksInNxIniDirThenHomeThenEtc)
                 setenv("NX_INI_DIR", "/changed", 1);
                 check("computed once", IniConfig::iniFilesDir(), c.expected);
 
+                // An override is taken as given, with no separator added; null is the empty text.
                 IniConfig::setIniFilesDir("/override");
-                check("override", IniConfig::iniFilesDir(), "/override/");
-                check("override path", IniConfig("b.ini").iniFilePath(), "/override/b.ini");
+                check("override", IniConfig::iniFilesDir(), "/override");
+                check("override path", IniConfig("b.ini").iniFilePath(), "/overrideb.ini");
+
+                IniConfig::setIniFilesDir("/override/");
+                check("override with slash", IniConfig("b.ini").iniFilePath(), "/override/b.ini");
 
                 IniConfig::setIniFilesDir(nullptr);
-                check("reset", IniConfig::iniFilesDir(), c.expected);
+                check("null", IniConfig::iniFilesDir(), "");
+                check("null path", IniConfig("c.ini").iniFilePath(), "c.ini");
 
                 for (const auto& error: errors)
                     std::cerr << error << std::endl;
@@ -318,17 +332,20 @@ TEST_F(IniConfigTest, ReportTexts)
             "  * \"x y\" = url\n"
             "  * 0.25 = ratio\n"
             "    2.25 = scale\n"},
-        {"errors", "enableOutput=1\nfps=x\nzeta=3\nno equals sign\nurl=\nalpha=\n",
-            "<file> ERROR: Cannot parse line 4, file <path>\n"
+        // The file's line first, then its errors as read; names no option has, in name order.
+        {"errors",
+            "enableOutput=1\nfps=x\nzeta=3\nno equals sign\nurl=\nalpha=\nzeta=4\nlast line\n",
             "<file> [<path>]\n"
+            "<file> ERROR: Cannot parse line 4, file <path>\n"
+            "<file> ERROR: Cannot parse line 8, file <path>\n"
             "  * 1 enableOutput\n"
             "    1 onByDefault\n"
             "  ! 7 = fps [invalid value]\n"
             "  * \"\" = url\n"
             "    0.5 = ratio\n"
             "    2.25 = scale\n"
-            "  ! zeta [unexpected param in file]\n"
-            "  ! alpha [unexpected param in file]\n"},
+            "  ! alpha [unexpected param in file]\n"
+            "  ! zeta [unexpected param in file]\n"},
         {"empty file", "",
             "<file> [<path>]\n"
             "    ATTENTION: .ini file is empty; filling in defaults.\n"

@@ -478,6 +478,19 @@ private:
     int* const m_destroyed;
 };
 
+/** How many assertions the context printed, each with its own prefix and then a line break. */
+int libContextAssertions(const std::string& output)
+{
+    static const std::string kAssertion = "[nx::sdk::LibContext] \n>>> ASSERTION FAILED: ";
+    int count = 0;
+    for (size_t pos = output.find(kAssertion); pos != std::string::npos;
+        pos = output.find(kAssertion, pos + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
 TEST(LibContext, NamingRules)
 {
     const struct
@@ -485,15 +498,19 @@ TEST(LibContext, NamingRules)
         const char* name;
         std::vector<const char*> setNames;
         std::string expectedName;
-        bool expectAssertion;
+        int expectedAssertions;
+        std::string expectedMessage; //< Empty: any.
     } cases[] = {
-        {"never named", {}, "unnamed_lib_context", false},
-        {"named", {"analytics_plugin"}, "analytics_plugin", false},
-        {"null", {nullptr}, "incorrectly_named_lib_context", false},
-        {"empty", {""}, "incorrectly_named_lib_context", false},
-        {"same name again", {"a_plugin", "a_plugin"}, "a_plugin", false},
-        {"renamed", {"first_name", "second_name"}, "first_name", true},
-        {"renamed after null", {nullptr, "late_name"}, "incorrectly_named_lib_context", true},
+        {"never named", {}, "unnamed_lib_context", 0, ""},
+        {"named", {"analytics_plugin"}, "analytics_plugin", 0, ""},
+        {"null", {nullptr}, "incorrectly_named_lib_context", 1, ""},
+        {"empty", {""}, "incorrectly_named_lib_context", 1, ""},
+        {"same name again", {"a_plugin", "a_plugin"}, "a_plugin", 0, ""},
+        {"renamed", {"first_name", "second_name"}, "first_name", 1,
+            R"(Attempt to change LibContext name from "first_name" to "second_name".)"},
+        {"renamed after null", {nullptr, "late_name"}, "incorrectly_named_lib_context", 2,
+            R"(Attempt to change LibContext name from "incorrectly_named_lib_context" to )"
+            R"("late_name".)"},
     };
     for (const auto& c: cases)
     {
@@ -505,15 +522,14 @@ TEST(LibContext, NamingRules)
         EXPECT_EQ(context.name(), c.expectedName);
 
         const std::string text = output.text();
-        if (c.expectAssertion)
-        {
-            // Printed with the prefix of the file that asserted, then a line break.
-            EXPECT_EQ(text.rfind("[lib_context] \n>>> ASSERTION FAILED: ", 0), 0u) << text;
-            EXPECT_NE(text.find("lib_context.cpp:"), std::string::npos) << text;
-        }
-        else
+        EXPECT_EQ(libContextAssertions(text), c.expectedAssertions) << text;
+        if (c.expectedAssertions == 0)
         {
             EXPECT_EQ(text, "");
+        }
+        if (!c.expectedMessage.empty())
+        {
+            EXPECT_NE(text.find(") " + c.expectedMessage + "\n"), std::string::npos) << text;
         }
     }
 }
@@ -523,33 +539,39 @@ TEST(LibContext, OwnsTheRegistryAndTakesOnlyOne)
     int firstDestroyed = 0;
     int secondDestroyed = 0;
     auto* const first = new CountedRegistry(&firstDestroyed);
+    auto* const second = new CountedRegistry(&secondDestroyed);
     {
         const DebugOutputCapture output;
         LibContext context;
         context.setRefCountableRegistry(first);
         EXPECT_EQ(context.refCountableRegistry(), first);
+        EXPECT_EQ(output.text(), "");
 
-        context.setRefCountableRegistry(new CountedRegistry(&secondDestroyed));
+        context.setRefCountableRegistry(second);
         EXPECT_EQ(context.refCountableRegistry(), first);
-        EXPECT_EQ(secondDestroyed, 1); //< Its ownership came with the call.
-        EXPECT_NE(output.text().find(">>> ASSERTION FAILED: "), std::string::npos);
+        EXPECT_EQ(libContextAssertions(output.text()), 1) << output.text();
+        EXPECT_NE(output.text().find(") LibContext refCountableRegistry has already been set.\n"),
+            std::string::npos) << output.text();
         EXPECT_EQ(firstDestroyed, 0);
     }
-    EXPECT_EQ(firstDestroyed, 1);
+    EXPECT_EQ(firstDestroyed, 1); //< Went with the context.
+    ASSERT_EQ(secondDestroyed, 0); //< Still its caller's.
+    delete second;
 }
 
 TEST(ExportedFunctions, LibContextIsTheLibrarysOne)
 {
-    EXPECT_EQ(nxLibContext(), static_cast<ILibContext*>(&libContext()));
-    EXPECT_STREQ(kNxLibContextFuncName, "nxLibContext");
-    EXPECT_STREQ(kNxSdkVersionFuncName, "nxSdkVersion");
-    EXPECT_STREQ(kNxSetUnitTestOptionsFuncName, "nxSetUnitTestOptions");
+    EXPECT_EQ(nx::sdk::nxLibContext(), static_cast<ILibContext*>(&libContext()));
+    EXPECT_STREQ(nx::sdk::kNxLibContextFuncName, "nxLibContext");
+    EXPECT_STREQ(nx::sdk::kNxSdkVersionFuncName, "nxSdkVersion");
+    EXPECT_STREQ(nx::sdk::kNxSetUnitTestOptionsFuncName, "nxSetUnitTestOptions");
     EXPECT_STREQ(nx::sdk::IPlugin::kEntryPointFuncName, "createNxPlugin");
     EXPECT_STREQ(nx::sdk::IPlugin::kMultiEntryPointFuncName, "createNxPluginByIndex");
 
-    const NxLibContextFunc libContextFunc = &nxLibContext;
-    const NxSdkVersionFunc sdkVersionFunc = &nxSdkVersion;
-    const NxSetUnitTestOptionsFunc setUnitTestOptionsFunc = &nxSetUnitTestOptions;
+    const nx::sdk::NxLibContextFunc libContextFunc = &nx::sdk::nxLibContext;
+    const nx::sdk::NxSdkVersionFunc sdkVersionFunc = &nx::sdk::nxSdkVersion;
+    const nx::sdk::NxSetUnitTestOptionsFunc setUnitTestOptionsFunc =
+        &nx::sdk::nxSetUnitTestOptions;
     EXPECT_TRUE(libContextFunc && sdkVersionFunc && setUnitTestOptionsFunc);
 }
 

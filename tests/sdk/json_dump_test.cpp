@@ -401,8 +401,9 @@ TEST(JsonParse, CommentsOnlyWhenAsked)
 
 TEST(JsonParse, Multi)
 {
-    // Values up to the end of the input or the first failure, which still adds a null; the stop
-    // position follows the last value that parsed and the whitespace after it.
+    // Values up to the end of the input or the first failure, whose value is still added as the
+    // parser left it: "" for a string, null for anything else; the stop position follows the last
+    // value that parsed and the whitespace after it.
     struct Case
     {
         std::string text;
@@ -422,6 +423,11 @@ TEST(JsonParse, Multi)
         {"1 2 x", {"1", "2", "null"}, 4, "expected value, got 'x' (120)"},
         {"[1] [", {"[1]", "null"}, 4, "unexpected end of input"},
         {"x 1", {"null"}, 0, "expected value, got 'x' (120)"},
+        {R"(1 "abc)", {"1", R"("")"}, 2, "unexpected end of input in string"},
+        {R"("a\q" 1)", {R"("")"}, 0, "invalid escape character 'q' (113)"},
+        {R"(1 ["abc)", {"1", "null"}, 2, "unexpected end of input in string"},
+        {R"(1 {"a": "b)", {"1", "null"}, 2, "unexpected end of input in string"},
+        {"1 tru", {"1", "null"}, 2, "parse error: expected true, got tru"},
         {"1 /* 2 */ 3 // end", {"1", "3"}, 18, "", JsonParse::COMMENTS},
         // The value parsed, but what follows it did not: the position stays where it was.
         {"1 2 /* open", {"1", "2"}, 2, "unexpected end of input inside multi-line comment",

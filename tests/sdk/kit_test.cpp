@@ -135,3 +135,35 @@ TEST(Utils, ToStringQuotesAndEscapes)
     EXPECT_EQ(nx::kit::utils::toString((const char*) nullptr), "null");
     EXPECT_EQ(nx::kit::utils::toString(std::string("/opt/plugins")), "\"/opt/plugins\"");
 }
+
+TEST(Utils, StringHelpersChangeTheStringInPlace)
+{
+    const struct
+    {
+        const char* text;
+        const char* sample;
+        const char* replacement;
+        const char* expected;
+    } cases[] = {
+        {"a.b.c", ".", "::", "a::b::c"},
+        {"aaa", "a", "aa", "aaaaaa"}, //< What was put in is not looked at again.
+        {"abab", "ab", "", ""},
+        {"abc", "x", "y", "abc"},
+        {"", "a", "b", ""},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        nx::kit::utils::stringReplaceAll(&text, c.sample, c.replacement);
+        EXPECT_EQ(text, c.expected);
+    }
+
+    std::string path = "a/b/c";
+    nx::kit::utils::stringReplaceAllChars(&path, '/', '\\');
+    EXPECT_EQ(path, "a\\b\\c");
+
+    std::string lines = "one\ntwo\n";
+    nx::kit::utils::stringInsertAfterEach(&lines, '\n', "  ");
+    EXPECT_EQ(lines, "one\n  two\n  ");
+}

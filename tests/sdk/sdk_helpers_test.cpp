@@ -2,6 +2,7 @@
 // packets it is given and hands its metadata over, how the bases keep settings, the texts they
 // log and return, and the facts of the small value helpers.
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -186,6 +187,8 @@ public:
     bool pushResult = true;
     bool pullResult = true;
     int pulledPacketCount = 0;
+    bool pullsANullPacket = false;
+    std::vector<IMetadataPacket*> lastPulled; //< What the last pull added.
     std::vector<std::string> pushed;
     std::map<std::string, std::string> settingsSeenInSettingsReceived;
 
@@ -220,12 +223,16 @@ protected:
 
     bool pullMetadataPackets(std::vector<IMetadataPacket*>* metadataPackets) override
     {
+        lastPulled.clear();
         for (int i = 0; i < pulledPacketCount; ++i)
         {
             auto* const packet = new EventMetadataPacket();
             packet->setTimestampUs(i);
             metadataPackets->push_back(packet);
+            lastPulled.push_back(packet);
         }
+        if (pullsANullPacket)
+            metadataPackets->push_back(nullptr);
         return pullResult;
     }
 
@@ -351,19 +358,26 @@ TEST_F(ConsumingDeviceAgentTest, PulledPacketsGoToTheHandlerWithTheirReference)
     agent->setHandler(handler.get());
     EXPECT_EQ(handler->refCountThreadUnsafe(), 2); //< Kept by the agent.
     agent->pulledPacketCount = 2;
+    agent->pullsANullPacket = true;
 
     const auto packet = makePtr<CompressedFrame>(5);
     EXPECT_TRUE(agent->pushDataPacket(packet.get()).isOk());
 
-    ASSERT_EQ(handler->packets.size(), 2u);
+    ASSERT_EQ(handler->packets.size(), 2u); //< The null one skipped.
+    // Only the handler's own reference: the agent released its.
     for (const auto& pulled: handler->packets)
-        EXPECT_EQ(pulled->refCountThreadUnsafe(), 1); //< Only the handler's own: the agent released its.
+        EXPECT_EQ(pulled->refCountThreadUnsafe(), 1);
     EXPECT_EQ(handler->packets[1]->timestampUs(), 1);
 
+    // A failed pull fails the call at once: what it pulled is neither delivered nor released.
     agent->pullResult = false;
     const Failure failure(agent->pushDataPacket(packet.get()).error());
     EXPECT_EQ(failure.code, ErrorCode::otherError);
-    EXPECT_EQ(handler->packets.size(), 4u); //< What was pulled still went over.
+    EXPECT_EQ(failure.message, "pullMetadataPackets() failed.");
+    ASSERT_EQ(handler->packets.size(), 2u) << "what the failed pull gave went over";
+    ASSERT_EQ(agent->lastPulled.size(), 2u);
+    for (IMetadataPacket* const pulled: agent->lastPulled)
+        EXPECT_EQ(pulled->releaseRef(), 0); //< The pull's own reference was still there.
 }
 
 class CountedPacket: public EventMetadataPacket
@@ -395,7 +409,10 @@ TEST(ConsumingDeviceAgent, PushMetadataPacketWithoutHandlerReleasesAndLogs)
     int destroyed = 0;
     agent->pushMetadataPacket(new CountedPacket(&destroyed));
     EXPECT_EQ(destroyed, 1);
-    EXPECT_NE(output.text().find(agent->logUtils.printPrefix + "INTERNAL ERROR: "),
+    // Logged although the agent's output is off.
+    EXPECT_FALSE(agent->logUtils.enableOutput);
+    EXPECT_NE(output.text().find(agent->logUtils.printPrefix + "processMetadataPacket(): "
+        "INTERNAL ERROR: setHandler() was not called; ignoring the packet\n"),
         std::string::npos) << output.text();
 }
 
@@ -418,7 +435,7 @@ TEST_F(ConsumingDeviceAgentTest, ManifestIsANewStringForTheCaller)
 // Settings: copied in, entries added or replaced, never removed; the same for both bases.
 
 template<class Base>
-void checkSettingsAreCopiedAndNeverRemoved(Base& base)
+void checkSettingsAreCopiedAndNeverRemoved(Base& base, const std::string& nullMapMessage)
 {
     {
         const auto first = makePtr<StringMap>(StringMap::Map{{"a", "1"}, {"b", "2"}});
@@ -436,7 +453,7 @@ void checkSettingsAreCopiedAndNeverRemoved(Base& base)
 
     const Failure failure(base.setSettings(nullptr).error());
     EXPECT_EQ(failure.code, ErrorCode::invalidParams);
-    EXPECT_EQ(failure.message, "Unable to convert the input string map");
+    EXPECT_EQ(failure.message, nullMapMessage);
     EXPECT_EQ(base.currentSettings(), expected);
 
     EXPECT_EQ(base.settingValue("b"), "3");
@@ -448,7 +465,7 @@ void checkSettingsAreCopiedAndNeverRemoved(Base& base)
 
 TEST_F(ConsumingDeviceAgentTest, SettingsAreCopiedAndNeverRemoved)
 {
-    checkSettingsAreCopiedAndNeverRemoved(*agent);
+    checkSettingsAreCopiedAndNeverRemoved(*agent, "Settings are invalid");
     EXPECT_EQ(agent->settingsSeenInSettingsReceived.at("b"), "3"); //< Stored before the call.
 }
 
@@ -456,7 +473,7 @@ TEST(Engine, SettingsAreCopiedAndNeverRemoved)
 {
     const DebugOutputCapture output;
     const auto engine = makePtr<ProbeEngine>();
-    checkSettingsAreCopiedAndNeverRemoved(*engine);
+    checkSettingsAreCopiedAndNeverRemoved(*engine, "Unable to convert the input string map");
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -526,6 +543,30 @@ TEST(Plugin, LogsCreationAndEngineFailures)
     EXPECT_NE(output.text().find("[plugin] Destroyed " + lib + "["), std::string::npos);
 }
 
+TEST(Plugin, DeprecatedConstructorTakesTheManifestAndMakesEnginesWithTheFunction)
+{
+    const DebugOutputCapture output;
+    std::vector<const nx::sdk::analytics::Plugin*> askedBy;
+    const nx::sdk::analytics::Plugin::CreateEngine createEngine =
+        [&askedBy](nx::sdk::analytics::Plugin* plugin) -> IEngine*
+        {
+            askedBy.push_back(plugin);
+            return new ProbeEngine();
+        };
+    const auto plugin = makePtr<nx::sdk::analytics::Plugin>(R"({"id": "old"})", createEngine);
+
+    const Result<const IString*> manifest = plugin->manifest();
+    ASSERT_TRUE(manifest.isOk());
+    EXPECT_STREQ(manifest.value()->str(), R"({"id": "old"})");
+    manifest.value()->releaseRef();
+
+    const Result<IEngine*> engine = plugin->createEngine();
+    ASSERT_TRUE(engine.isOk());
+    ASSERT_NE(engine.value(), nullptr);
+    EXPECT_EQ(engine.value()->releaseRef(), 0);
+    EXPECT_EQ(askedBy, std::vector<const nx::sdk::analytics::Plugin*>{plugin.get()});
+}
+
 TEST(Plugin, DefaultEngineIsAnInternalError)
 {
     const DebugOutputCapture output;
@@ -541,6 +582,8 @@ class CountingUtilityProvider: public RefCountable<IUtilityProvider>
 {
 public:
     mutable int queries = 0;
+    mutable std::vector<std::string> requests; //< Domain, URL, method, MIME type and body.
+    mutable IHttpRequestCompletionHandler* lastCallback = nullptr;
     int64_t vmsSystemTimeSinceEpochMs() const override { return 0; }
     const char* serverId() const override { return "server"; }
     IString* cloudSystemId() const override { return nullptr; }
@@ -549,9 +592,13 @@ public:
 protected:
     const IString* getHomeDir() const override { return new String("/home/vms"); }
     const IString* getServerSdkVersion() const override { return new String("5.1.0"); }
-    void doSendHttpRequest(HttpDomainName, const char*, const char*, const char*, const char*,
-        IHttpRequestCompletionHandler*) const override
+    void doSendHttpRequest(HttpDomainName domain, const char* url, const char* httpMethod,
+        const char* mimeType, const char* requestBody,
+        IHttpRequestCompletionHandler* callback) const override
     {
+        requests.push_back(std::string(domain == HttpDomainName::vms ? "vms" : "cloud") + " "
+            + url + " " + httpMethod + " " + mimeType + " " + requestBody);
+        lastCallback = callback;
     }
 
     IRefCountable* queryInterface(const InterfaceId* id) override
@@ -574,6 +621,24 @@ TEST(Plugin, KeepsTheUtilityProviderAsGiven)
     EXPECT_EQ(plugin->utilityProvider(), provider);
     EXPECT_EQ(plugin->utilityProvider()->homeDir(), "/home/vms");
     EXPECT_EQ(plugin->utilityProvider()->serverSdkVersion(), "5.1.0");
+}
+
+class NoCompletion: public RefCountable<IUtilityProvider::IHttpRequestCompletionHandler>
+{
+public:
+    void execute(Result<IString*> /*response*/) override {}
+};
+
+TEST(UtilityProvider, SendHttpRequestPassesTheTextsAsGiven)
+{
+    const auto provider = makePtr<CountingUtilityProvider>();
+    const auto callback = makePtr<NoCompletion>();
+    const IUtilityProvider* const asPluginSees = provider.get();
+    asPluginSees->sendHttpRequest(IUtilityProvider::HttpDomainName::vms, "/rest/v2/system",
+        "POST", "application/json", "{}", callback);
+    EXPECT_EQ(provider->requests,
+        std::vector<std::string>{"vms /rest/v2/system POST application/json {}"});
+    EXPECT_EQ(provider->lastCallback, callback.get());
 }
 
 TEST(Engine, ExecuteActionNeedsAnAction)
@@ -640,8 +705,8 @@ TEST(StringHelpers, SettingsResponse)
 
 TEST(UuidHelper, TextFormats)
 {
-    const Uuid uuid = UuidHelper::fromRawData(reinterpret_cast<const uint8_t*>(
-        "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10"));
+    const Uuid uuid = UuidHelper::fromRawData(
+        "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10");
     const struct
     {
         UuidHelper::FormatOptions options;
@@ -666,10 +731,21 @@ TEST(UuidHelper, TextFormats)
     EXPECT_EQ(stream.str(), "{01234567-89AB-CDEF-FEDC-BA9876543210}");
 }
 
+TEST(UuidHelper, FromRawDataTakesAnyByteSizedPointer)
+{
+    const char* const text = "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10";
+    const Uuid fromChars = UuidHelper::fromRawData(text);
+    EXPECT_EQ(UuidHelper::toStdString(fromChars), "{01234567-89AB-CDEF-FEDC-BA9876543210}");
+    EXPECT_EQ(UuidHelper::fromRawData(reinterpret_cast<const uint8_t*>(text)), fromChars);
+    EXPECT_EQ(UuidHelper::fromRawData(reinterpret_cast<const signed char*>(text)), fromChars);
+    EXPECT_EQ(UuidHelper::fromRawData(reinterpret_cast<const std::byte*>(text)), fromChars);
+    EXPECT_EQ(UuidHelper::fromRawData(fromChars.data()), fromChars);
+}
+
 TEST(UuidHelper, FromStdStringRules)
 {
-    const Uuid expected = UuidHelper::fromRawData(reinterpret_cast<const uint8_t*>(
-        "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10"));
+    const Uuid expected = UuidHelper::fromRawData(
+        "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10");
     const struct
     {
         const char* text;
@@ -811,8 +887,37 @@ TEST(ErrorHelper, CarriesAMessageForTheReceiver)
     ASSERT_NE(result.error().errorMessage(), nullptr);
     EXPECT_EQ(result.error().errorMessage()->refCountThreadUnsafe(), 1);
     const Failure failure(result.error());
+    EXPECT_EQ(failure.code, ErrorCode::ioError);
     EXPECT_EQ(failure.message, "read failed");
-    EXPECT_EQ(toString(failure.code), "ioError");
+}
+
+TEST(ErrorHelper, ErrorCodeNames)
+{
+    const struct
+    {
+        ErrorCode code;
+        const char* name;
+    } cases[] = {
+        {ErrorCode::noError, "noError"},
+        {ErrorCode::unauthorized, "unauthorized"},
+        {ErrorCode::notImplemented, "notImplemented"},
+        {ErrorCode::networkError, "networkError"},
+        {ErrorCode::otherError, "otherError"},
+        {ErrorCode::internalError, "internalError"},
+        {ErrorCode::invalidParams, "invalidParams"},
+        // Codes the diagnostics do not name.
+        {ErrorCode::ioError, "<unsupported Error>"},
+        {ErrorCode::noData, "<unsupported Error>"},
+        {static_cast<ErrorCode>(-7), "<unsupported Error>"},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toString(c.code), c.name);
+        std::ostringstream stream;
+        stream << c.code;
+        EXPECT_EQ(stream.str(), c.name);
+    }
 }
 
 TEST(ResultValues, OkOnlyWithoutCodeAndMessage)

@@ -536,10 +536,8 @@ public:
             case 'f': return expectLiteral("false", false);
             case 'n': return expectLiteral("null", Json());
             case '"':
-            {
-                std::string value = parseString();
-                return m_failed ? Json() : Json(std::move(value));
-            }
+                // A string that fails is the empty string: parse_multi() keeps it so.
+                return Json(parseString());
             case '[':
                 return parseArray(depth + 1);
             case '{':
@@ -891,7 +889,8 @@ std::vector<Json> Json::parse_multi(
     parser_stop_pos = 0;
     while (!parser.failed() && !parser.atEnd())
     {
-        values.push_back(parser.parseValue(0)); //< Null when it fails.
+        // A value that fails is kept as it was left: "" for a string, else null.
+        values.push_back(parser.parseValue(0));
         if (parser.failed())
             break;
 

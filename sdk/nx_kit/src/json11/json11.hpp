@@ -117,9 +117,9 @@ public:
 
     /**
      * Parses consecutive values separated by whitespace (and comments, per strategy) up to the
-     * end of the input. On failure sets err and returns the values parsed before it and a null
-     * for the one that failed. parser_stop_pos is the position after the last value parsed and
-     * the whitespace following it; 0 when none parsed.
+     * end of the input. On failure sets err and returns the values parsed before it and the one
+     * that failed as the parser left it: "" for a string, else null. parser_stop_pos is the
+     * position after the last value parsed and the whitespace following it; 0 when none parsed.
      */
     static std::vector<Json> parse_multi(
         const std::string& in,

@@ -14,8 +14,8 @@ public:
     virtual const char* activeSettingName() const = 0;
     virtual const char* settingsModel() const = 0;
 
-    Ptr<const IStringMap> settingsValues() const { return toPtr(getSettingsValues()); }
-    Ptr<const IStringMap> params() const { return toPtr(getParams()); }
+    Ptr<const IStringMap> settingsValues() const { return Ptr(getSettingsValues()); }
+    Ptr<const IStringMap> params() const { return Ptr(getParams()); }
 
 protected:
     virtual const IStringMap* getSettingsValues() const = 0;

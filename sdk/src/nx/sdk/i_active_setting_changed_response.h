@@ -11,8 +11,8 @@ class IActiveSettingChangedResponse: public Interface<IActiveSettingChangedRespo
 public:
     static auto interfaceId() { return makeId("nx::sdk::IActiveSettingChangedResponse"); }
 
-    Ptr<const IActionResponse> actionResponse() const { return toPtr(getActionResponse()); }
-    Ptr<const ISettingsResponse> settingsResponse() const { return toPtr(getSettingsResponse()); }
+    Ptr<const IActionResponse> actionResponse() const { return Ptr(getActionResponse()); }
+    Ptr<const ISettingsResponse> settingsResponse() const { return Ptr(getSettingsResponse()); }
 
 protected:
     virtual const IActionResponse* getActionResponse() const = 0;

@@ -22,6 +22,5 @@ public:
     virtual const char* value() const = 0;
     virtual float confidence() const = 0;
 };
-using IAttribute0 = IAttribute;
 
 } // namespace nx::sdk

@@ -12,8 +12,8 @@ class ISettingsResponse0: public Interface<ISettingsResponse0>
 public:
     static auto interfaceId() { return makeId("nx::sdk::ISettingsResponse"); }
 
-    Ptr<IStringMap> values() const { return toPtr(getValues()); }
-    Ptr<IStringMap> errors() const { return toPtr(getErrors()); }
+    Ptr<IStringMap> values() const { return Ptr(getValues()); }
+    Ptr<IStringMap> errors() const { return Ptr(getErrors()); }
 
 protected:
     virtual IStringMap* getValues() const = 0;
@@ -26,7 +26,7 @@ class ISettingsResponse: public Interface<ISettingsResponse, ISettingsResponse0>
 public:
     static auto interfaceId() { return makeId("nx::sdk::ISettingsResponse1"); }
 
-    Ptr<IString> model() const { return toPtr(getModel()); }
+    Ptr<IString> model() const { return Ptr(getModel()); }
 
 protected:
     virtual IString* getModel() const = 0;

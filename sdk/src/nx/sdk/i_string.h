@@ -12,6 +12,5 @@ public:
     /** Never null; owned by the object. */
     virtual const char* str() const = 0;
 };
-using IString0 = IString;
 
 } // namespace nx::sdk

@@ -20,6 +20,5 @@ public:
     /** @return Null when the key is absent or null. */
     virtual const char* value(const char* key) const = 0;
 };
-using IStringMap0 = IStringMap;
 
 } // namespace nx::sdk

@@ -83,17 +83,18 @@ public:
 
         virtual void execute(Result<IString*> response) = 0;
     };
+    using IHttpRequestCompletionHandler0 = IHttpRequestCompletionHandler;
 
     void sendHttpRequest(
         HttpDomainName requestDomainName,
-        const std::string& url,
-        const std::string& httpMethod,
-        const std::string& mimeType,
-        const std::string& requestBody,
+        const char* url,
+        const char* httpMethod,
+        const char* mimeType,
+        const char* requestBody,
         Ptr<IHttpRequestCompletionHandler> callback) const
     {
-        doSendHttpRequest(requestDomainName, url.c_str(), httpMethod.c_str(), mimeType.c_str(),
-            requestBody.c_str(), callback.get());
+        doSendHttpRequest(requestDomainName, url, httpMethod, mimeType, requestBody,
+            callback.get());
     }
 
 protected:

@@ -121,13 +121,6 @@ bool operator==(std::nullptr_t, const Ptr<RefCountable>& ptr) { return ptr == nu
 template<class RefCountable>
 bool operator!=(std::nullptr_t, const Ptr<RefCountable>& ptr) { return ptr != nullptr; }
 
-/** Adopts the reference the pointer carries. */
-template<class RefCountable>
-Ptr<RefCountable> toPtr(RefCountable* ptr)
-{
-    return Ptr<RefCountable>(ptr);
-}
-
 /** Adds a reference for the new Ptr; the caller keeps its own. */
 template<class RefCountable>
 Ptr<RefCountable> shareToPtr(RefCountable* ptr)

@@ -52,13 +52,6 @@ std::string printPrefix(const char* file)
     return prefixes.emplace(path, "[" + srcFileBaseNameWithoutExt(path) + "] ").first->second;
 }
 
-LineStream::~LineStream()
-{
-    m_stream << NX_DEBUG_ENDL;
-    if (std::ostream* const out = nx::kit::debug::stream())
-        *out << m_stream.str();
-}
-
 void assertionFailed(const PrintFunc& printFunc, const char* conditionStr,
     const std::string& message, const char* file, int line)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -50,22 +51,6 @@ using PrintFunc = std::function<void(const char* message)>;
 /** "[" + srcFileBaseNameWithoutExt(file) + "] ", computed once per file. */
 NX_KIT_API std::string printPrefix(const char* file);
 
-/** Collects one line; writes it with the line end in one insertion when the statement ends. */
-class NX_KIT_API LineStream
-{
-public:
-    explicit LineStream(const std::string& prefix) { m_stream << prefix; }
-    ~LineStream();
-
-    LineStream(const LineStream&) = delete;
-    LineStream& operator=(const LineStream&) = delete;
-
-    std::ostream& stream() { return m_stream; }
-
-private:
-    std::ostringstream m_stream;
-};
-
 /** Prints the failure; crashes the process on purpose unless nx_kit is built with NDEBUG. */
 NX_KIT_API void assertionFailed(const PrintFunc& printFunc, const char* conditionStr,
     const std::string& message, const char* file, int line);
@@ -81,7 +66,20 @@ inline bool doAssert(bool condition, const PrintFunc& printFunc, const char* con
 } // namespace detail
 } // namespace nx::kit::debug
 
-#define NX_PRINT ::nx::kit::debug::detail::LineStream(NX_PRINT_PREFIX).stream()
+/**
+ * Collects the line in a temporary stream, which at the end of the statement appends the line
+ * end and writes the whole line in one insertion, so that lines of threads do not interleave.
+ */
+#define NX_PRINT \
+    (*::std::unique_ptr<::std::ostringstream, void (*)(::std::ostringstream*)>( \
+        new ::std::ostringstream(), \
+        [](::std::ostringstream* line_) \
+        { \
+            *line_ << NX_DEBUG_ENDL; \
+            if (::std::ostream* const out_ = ::nx::kit::debug::stream()) \
+                *out_ << line_->str(); \
+            delete line_; \
+        }) << NX_PRINT_PREFIX)
 
 /** A loop of at most one pass, so that an "else" after it still binds to the caller's "if". */
 #define NX_OUTPUT \

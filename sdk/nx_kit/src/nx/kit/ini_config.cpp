@@ -9,6 +9,7 @@
 #include <locale>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -28,7 +29,7 @@ struct Globals
     std::mutex mutex;
     bool enabled = !kInert;
     std::ostream* output = &std::cerr;
-    std::string iniFilesDirOverride;
+    std::optional<std::string> iniFilesDirOverride;
     int tweaksCount = 0;
     bool enabledBeforeTweaks = !kInert;
 };
@@ -42,22 +43,16 @@ Globals& globals()
 //-------------------------------------------------------------------------------------------------
 // Text helpers.
 
-std::string withTrailingSlash(std::string dir)
-{
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
-}
-
+/** The separator is added even after one the variable ends in: paths are only ever joined. */
 const std::string& defaultIniFilesDir()
 {
     static const std::string dir =
         []() -> std::string
         {
             if (const char* dir = std::getenv("NX_INI_DIR"); dir && *dir)
-                return withTrailingSlash(dir);
+                return std::string(dir) + "/";
             if (const char* home = std::getenv("HOME"); home && *home)
-                return withTrailingSlash(home) + ".config/nx_ini/";
+                return std::string(home) + "/.config/nx_ini/";
             return "/etc/nx_ini/";
         }();
     return dir;
@@ -67,7 +62,7 @@ const std::string& defaultIniFilesDir()
 const std::string& currentIniFilesDir()
 {
     const Globals& g = globals();
-    return g.iniFilesDirOverride.empty() ? defaultIniFilesDir() : g.iniFilesDirOverride;
+    return g.iniFilesDirOverride ? *g.iniFilesDirOverride : defaultIniFilesDir();
 }
 
 void print(const std::string& text)
@@ -385,8 +380,8 @@ std::string IniConfig::Impl::reload(bool firstReload)
 
     bool hasErrors = false;
     std::string errors;
-    std::map<std::string, std::string> values; //< A repeated name keeps the last value.
-    std::vector<std::string> namesInFileOrder;
+    // A repeated name keeps the last value; names the options lack are reported in name order.
+    std::map<std::string, std::string> values;
     std::istringstream lines(content);
     std::string line;
     for (int lineNumber = 1; std::getline(lines, line); ++lineNumber)
@@ -403,8 +398,6 @@ std::string IniConfig::Impl::reload(bool firstReload)
                 + ", file " + iniFilePath + "\n";
             continue;
         }
-        if (values.count(name) == 0)
-            namesInFileOrder.push_back(name);
         values[name] = unquoted(trimmed(line.substr(equals + 1)));
     }
 
@@ -421,7 +414,7 @@ std::string IniConfig::Impl::reload(bool firstReload)
         }
     }
 
-    std::string report = errors + iniFile + " [" + iniFilePath + "]\n";
+    std::string report = iniFile + " [" + iniFilePath + "]\n" + errors;
     if (isEmpty)
         report += "    ATTENTION: .ini file is empty; filling in defaults.\n";
 
@@ -438,7 +431,7 @@ std::string IniConfig::Impl::reload(bool firstReload)
         report += "\n";
     }
 
-    for (const std::string& name: namesInFileOrder)
+    for (const auto& [name, value]: values)
     {
         bool registered = false;
         for (const auto& param: params)
@@ -491,8 +484,8 @@ void IniConfig::setIniFilesDir(const char* iniFilesDir)
 {
     Globals& g = globals();
     const std::lock_guard<std::mutex> lock(g.mutex);
-    g.iniFilesDirOverride =
-        (iniFilesDir && *iniFilesDir) ? withTrailingSlash(iniFilesDir) : std::string();
+    // Taken as given: the caller ends it with a separator when it wants one.
+    g.iniFilesDirOverride = iniFilesDir ? iniFilesDir : "";
 }
 
 IniConfig::IniConfig(const char* iniFile): d(std::make_unique<Impl>(iniFile))

@@ -53,14 +53,14 @@ public:
     static void setOutput(std::ostream* output);
 
     /**
-     * Ends with "/"; the default is computed once, from the environment. Valid until the next
-     * setIniFilesDir().
+     * The default, computed once from the environment, ends with "/"; one set with
+     * setIniFilesDir() is as given. Valid until the next setIniFilesDir().
      */
     static const char* iniFilesDir();
 
     /**
-     * Overrides the directory for IniConfig objects created afterwards; "/" is appended when
-     * missing. Null or empty brings back the default.
+     * Overrides the directory for IniConfig objects created afterwards with the text as given:
+     * no separator is added, and null stands for the empty text.
      */
     static void setIniFilesDir(const char* iniFilesDir);
 

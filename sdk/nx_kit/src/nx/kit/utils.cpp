@@ -148,24 +148,39 @@ bool stringEndsWith(const std::string& s, const std::string& suffix)
         && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string stringReplaceAll(
-    const std::string& s, const std::string& sample, const std::string& replacement)
+void stringReplaceAll(std::string* s, const std::string& sample, const std::string& replacement)
 {
-    if (sample.empty())
-        return s;
-    std::string result;
-    size_t pos = 0;
-    for (;;)
+    if (!s || sample.empty())
+        return;
+    // Searched after each replacement, so that a replacement holding the sample is not replaced.
+    for (size_t pos = s->find(sample); pos != std::string::npos;
+        pos = s->find(sample, pos + replacement.size()))
     {
-        const size_t found = s.find(sample, pos);
-        if (found == std::string::npos)
-            break;
-        result.append(s, pos, found - pos);
-        result += replacement;
-        pos = found + sample.size();
+        s->replace(pos, sample.size(), replacement);
     }
-    result.append(s, pos, std::string::npos);
-    return result;
+}
+
+void stringReplaceAllChars(std::string* s, char sample, char replacement)
+{
+    if (!s)
+        return;
+    for (char& c: *s)
+    {
+        if (c == sample)
+            c = replacement;
+    }
+}
+
+void stringInsertAfterEach(std::string* s, char c, const char* insertion)
+{
+    if (!s || !insertion || !*insertion)
+        return;
+    const size_t insertionSize = std::strlen(insertion);
+    for (size_t pos = s->find(c); pos != std::string::npos;
+        pos = s->find(c, pos + 1 + insertionSize))
+    {
+        s->insert(pos + 1, insertion);
+    }
 }
 
 std::string baseName(std::string path)

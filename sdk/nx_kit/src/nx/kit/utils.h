@@ -39,9 +39,15 @@ NX_KIT_API std::string trimString(const std::string& s);
 NX_KIT_API bool stringStartsWith(const std::string& s, const std::string& prefix);
 NX_KIT_API bool stringEndsWith(const std::string& s, const std::string& suffix);
 
-/** Every occurrence of a non-empty sample replaced, left to right. */
-NX_KIT_API std::string stringReplaceAll(
-    const std::string& s, const std::string& sample, const std::string& replacement);
+/** Replaces, in place, every occurrence of a non-empty sample, left to right. */
+NX_KIT_API void stringReplaceAll(
+    std::string* s, const std::string& sample, const std::string& replacement);
+
+/** Replaces, in place, every occurrence of the character. */
+NX_KIT_API void stringReplaceAllChars(std::string* s, char sample, char replacement);
+
+/** Inserts the text after each occurrence of the character. */
+NX_KIT_API void stringInsertAfterEach(std::string* s, char c, const char* insertion);
 
 /** The part after the last path separator. */
 NX_KIT_API std::string baseName(std::string path);

@@ -41,9 +41,9 @@ public:
         return value;
     }
 
-    Ptr<IObjectTrackInfo> objectTrackInfo() const { return toPtr(getObjectTrackInfo()); }
+    Ptr<IObjectTrackInfo> objectTrackInfo() const { return Ptr(getObjectTrackInfo()); }
 
-    Ptr<const IStringMap> params() const { return toPtr(getParams()); }
+    Ptr<const IStringMap> params() const { return Ptr(getParams()); }
 
 protected:
     virtual void getObjectTrackId(Uuid* outValue) const = 0;

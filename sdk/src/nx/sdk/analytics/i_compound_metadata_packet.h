@@ -17,7 +17,7 @@ public:
     virtual int count() const = 0;
 
     /** @return Null when the index is out of range. */
-    Ptr<const IMetadata> at(int index) const { return toPtr(getAt(index)); }
+    Ptr<const IMetadata> at(int index) const { return Ptr(getAt(index)); }
 
 protected:
     virtual const IMetadata* getAt(int index) const = 0;

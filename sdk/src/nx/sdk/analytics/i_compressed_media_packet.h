@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include <nx/kit/flags.h>
 #include <nx/sdk/analytics/i_data_packet.h>
 #include <nx/sdk/analytics/i_media_context.h>
 
@@ -24,7 +23,7 @@ public:
     virtual const char* data() const = 0;
     virtual int dataSize() const = 0;
 
-    Ptr<const IMediaContext> context() const { return toPtr(getContext()); }
+    Ptr<const IMediaContext> context() const { return Ptr(getContext()); }
 
 protected:
     virtual const IMediaContext* getContext() const = 0;
@@ -33,7 +32,5 @@ public:
     virtual MediaFlags flags() const = 0;
 };
 using ICompressedMediaPacket0 = ICompressedMediaPacket;
-
-NX_KIT_ENABLE_FLAGS(ICompressedMediaPacket::MediaFlags)
 
 } // namespace nx::sdk::analytics

@@ -11,7 +11,7 @@ public:
     static auto interfaceId() { return makeId("nx::sdk::analytics::IEventMetadataPacket"); }
 
     /** @return Null when the index is out of range. */
-    Ptr<const IEventMetadata> at(int index) const { return toPtr(getAt(index)); }
+    Ptr<const IEventMetadata> at(int index) const { return Ptr(getAt(index)); }
 
 protected:
     /** Same slot as the base's: the metadata is the item's primary base, so no new entry. */

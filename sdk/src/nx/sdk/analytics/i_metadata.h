@@ -15,7 +15,7 @@ public:
     virtual float confidence() const = 0;
 
     /** @return Null when the index is out of range. */
-    Ptr<const IAttribute> attribute(int index) const { return toPtr(getAttribute(index)); }
+    Ptr<const IAttribute> attribute(int index) const { return Ptr(getAttribute(index)); }
 
 protected:
     virtual const IAttribute* getAttribute(int index) const = 0;

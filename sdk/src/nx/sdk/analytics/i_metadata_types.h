@@ -11,8 +11,8 @@ class IMetadataTypes: public Interface<IMetadataTypes>
 public:
     static auto interfaceId() { return makeId("nx::sdk::analytics::IMetadataTypes"); }
 
-    Ptr<const IStringList> eventTypeIds() const { return toPtr(getEventTypeIds()); }
-    Ptr<const IStringList> objectTypeIds() const { return toPtr(getObjectTypeIds()); }
+    Ptr<const IStringList> eventTypeIds() const { return Ptr(getEventTypeIds()); }
+    Ptr<const IStringList> objectTypeIds() const { return Ptr(getObjectTypeIds()); }
 
 protected:
     virtual const IStringList* getEventTypeIds() const = 0;

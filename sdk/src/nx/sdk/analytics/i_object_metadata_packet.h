@@ -11,7 +11,7 @@ public:
     static auto interfaceId() { return makeId("nx::sdk::analytics::IObjectMetadataPacket"); }
 
     /** @return Null when the index is out of range. */
-    Ptr<const IObjectMetadata> at(int index) const { return toPtr(getAt(index)); }
+    Ptr<const IObjectMetadata> at(int index) const { return Ptr(getAt(index)); }
 
 protected:
     /** Same slot as the base's: the metadata is the item's primary base, so no new entry. */

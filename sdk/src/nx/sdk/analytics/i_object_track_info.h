@@ -12,16 +12,16 @@ class IObjectTrackInfo0: public Interface<IObjectTrackInfo0>
 public:
     static auto interfaceId() { return makeId("nx::sdk::analytics::IObjectTrackInfo"); }
 
-    Ptr<IList<ITimestampedObjectMetadata>> track() const { return toPtr(getTrack()); }
+    Ptr<IList<ITimestampedObjectMetadata>> track() const { return Ptr(getTrack()); }
 
     Ptr<IUncompressedVideoFrame> bestShotVideoFrame() const
     {
-        return toPtr(getBestShotVideoFrame());
+        return Ptr(getBestShotVideoFrame());
     }
 
     Ptr<ITimestampedObjectMetadata> bestShotObjectMetadata() const
     {
-        return toPtr(getBestShotObjectMetadata());
+        return Ptr(getBestShotObjectMetadata());
     }
 
 protected:

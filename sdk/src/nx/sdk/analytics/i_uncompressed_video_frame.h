@@ -55,7 +55,7 @@ public:
     static auto interfaceId() { return makeId("nx::sdk::analytics::IUncompressedVideoFrame1"); }
 
     /** Metadata the host attached to the frame; may be null. */
-    Ptr<IList<IMetadataPacket>> metadataList() const { return toPtr(getMetadataList()); }
+    Ptr<IList<IMetadataPacket>> metadataList() const { return Ptr(getMetadataList()); }
 
 protected:
     virtual IList<IMetadataPacket>* getMetadataList() const = 0;

@@ -1,30 +1,40 @@
 #include <nx/sdk/helpers/lib_context.h>
 
 #include <nx/kit/debug.h>
+#include <nx/kit/utils.h>
+
+#undef NX_PRINT_PREFIX
+#define NX_PRINT_PREFIX "[nx::sdk::LibContext] "
 
 namespace nx::sdk {
 
 void LibContext::setName(const char* name)
 {
-    const std::string newName = (name && name[0] != '\0') ? name : "incorrectly_named_lib_context";
+    std::string newName = "incorrectly_named_lib_context";
+    if (NX_KIT_ASSERT(name && name[0] != '\0', "LibContext name must not be null or empty."))
+        newName = name;
+
     if (m_isNamed)
     {
         // The name is in every log line's prefix: it must not change under running objects.
-        NX_KIT_ASSERT(newName == m_name,
-            "Attempt to rename lib context " + nx::kit::utils::toString(m_name) + " to "
-            + nx::kit::utils::toString(newName));
+        NX_KIT_ASSERT(newName == m_name, "Attempt to change LibContext name from "
+            + nx::kit::utils::toString(m_name) + " to " + nx::kit::utils::toString(newName)
+            + ".");
         return;
     }
-    m_name = newName;
+    m_name = std::move(newName);
     m_isNamed = true;
 }
 
 void LibContext::setRefCountableRegistry(IRefCountableRegistry* refCountableRegistry)
 {
-    std::unique_ptr<IRefCountableRegistry> registry(refCountableRegistry);
-    if (!NX_KIT_ASSERT(!m_refCountableRegistry, "The ref-countable registry is already set"))
-        return; //< The ownership was passed in: the second registry goes.
-    m_refCountableRegistry = std::move(registry);
+    // A second registry is left to its caller: this one may already have seen objects.
+    if (!NX_KIT_ASSERT(!m_refCountableRegistry,
+        "LibContext refCountableRegistry has already been set."))
+    {
+        return;
+    }
+    m_refCountableRegistry.reset(refCountableRegistry);
 }
 
 LibContext& libContext()
@@ -44,13 +54,11 @@ std::map<std::string, std::string>& unitTestOptions()
     return options;
 }
 
-} // namespace nx::sdk
-
 extern "C" {
 
-NX_SDK_API nx::sdk::ILibContext* nxLibContext()
+NX_SDK_API ILibContext* nxLibContext()
 {
-    return &nx::sdk::libContext();
+    return &libContext();
 }
 
 NX_SDK_API const char* nxSdkVersion()
@@ -60,7 +68,7 @@ NX_SDK_API const char* nxSdkVersion()
     ;
 }
 
-NX_SDK_API void nxSetUnitTestOptions(const nx::sdk::IStringMap* options)
+NX_SDK_API void nxSetUnitTestOptions(const IStringMap* options)
 {
     if (!options)
         return;
@@ -73,7 +81,9 @@ NX_SDK_API void nxSetUnitTestOptions(const nx::sdk::IStringMap* options)
         if (key)
             copy[key] = value ? value : "";
     }
-    nx::sdk::unitTestOptions() = std::move(copy);
+    unitTestOptions() = std::move(copy);
 }
 
 } // extern "C"
+
+} // namespace nx::sdk

@@ -33,12 +33,15 @@ class LibContext: public ILibContext
 {
 public:
     /**
-     * A null or empty name becomes "incorrectly_named_lib_context"; once named, the library
-     * keeps its name.
+     * A null or empty name fails an assertion and becomes "incorrectly_named_lib_context"; once
+     * named, the library keeps its name: another one fails an assertion and is ignored.
      */
     virtual void setName(const char* name) override;
 
-    /** May be called once; the registry is deleted with the context. */
+    /**
+     * Takes ownership of the first registry, deleted with the context; another one fails an
+     * assertion and stays its caller's.
+     */
     virtual void setRefCountableRegistry(IRefCountableRegistry* refCountableRegistry) override;
 
     const std::string& name() const { return m_name; }
@@ -59,22 +62,23 @@ const char* sdkVersion();
 /** What the last nxSetUnitTestOptions() call gave. */
 std::map<std::string, std::string>& unitTestOptions();
 
-} // namespace nx::sdk
-
+// The library's exported functions: C linkage, so the symbols are the plain names.
 extern "C" {
 
-NX_SDK_API nx::sdk::ILibContext* nxLibContext();
-typedef nx::sdk::ILibContext* (*NxLibContextFunc)();
+NX_SDK_API ILibContext* nxLibContext();
+typedef ILibContext* (*NxLibContextFunc)();
 
 NX_SDK_API const char* nxSdkVersion();
 typedef const char* (*NxSdkVersionFunc)();
 
 /** Null is ignored. */
-NX_SDK_API void nxSetUnitTestOptions(const nx::sdk::IStringMap* options);
-typedef void (*NxSetUnitTestOptionsFunc)(const nx::sdk::IStringMap* options);
+NX_SDK_API void nxSetUnitTestOptions(const IStringMap* options);
+typedef void (*NxSetUnitTestOptionsFunc)(const IStringMap* options);
 
 } // extern "C"
 
 constexpr const char* kNxLibContextFuncName = "nxLibContext";
 constexpr const char* kNxSdkVersionFuncName = "nxSdkVersion";
 constexpr const char* kNxSetUnitTestOptionsFuncName = "nxSetUnitTestOptions";
+
+} // namespace nx::sdk

@@ -83,16 +83,14 @@ std::string toString(ErrorCode errorCode)
     switch (errorCode)
     {
         case ErrorCode::noError: return "noError";
-        case ErrorCode::unauthorized: return "unauthorized";
-        case ErrorCode::notImplemented: return "notImplemented";
-        case ErrorCode::networkError: return "networkError";
-        case ErrorCode::ioError: return "ioError";
         case ErrorCode::otherError: return "otherError";
-        case ErrorCode::noData: return "noData";
+        case ErrorCode::networkError: return "networkError";
+        case ErrorCode::unauthorized: return "unauthorized";
         case ErrorCode::internalError: return "internalError";
         case ErrorCode::invalidParams: return "invalidParams";
+        case ErrorCode::notImplemented: return "notImplemented";
+        default: return "<unsupported Error>";
     }
-    return "ErrorCode(" + std::to_string((int) errorCode) + ")";
 }
 
 std::ostream& operator<<(std::ostream& os, ErrorCode errorCode)

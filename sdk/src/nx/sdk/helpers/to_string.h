@@ -27,7 +27,7 @@ std::string toJsonString(const IStringMap* map, int overallIndent = 0);
 /** The device's fields as a JSON object, in the layout of toJsonString(const IStringMap*). */
 std::string toJsonString(const IDeviceInfo* deviceInfo, int overallIndent = 0);
 
-/** The enumerator name, e.g. "invalidParams". */
+/** The enumerator name, e.g. "invalidParams"; "<unsupported Error>" for ioError and noData. */
 std::string toString(ErrorCode errorCode);
 
 std::ostream& operator<<(std::ostream& os, ErrorCode errorCode);

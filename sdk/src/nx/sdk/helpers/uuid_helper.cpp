@@ -1,7 +1,6 @@
 #include <nx/sdk/helpers/uuid_helper.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace nx::sdk {
 
@@ -26,14 +25,6 @@ bool isSkipped(char c)
 }
 
 } // namespace
-
-Uuid fromRawData(const Byte* data)
-{
-    Uuid uuid;
-    if (data)
-        std::memcpy(uuid.data(), data, Uuid::kSize);
-    return uuid;
-}
 
 Uuid fromStdString(const std::string& str)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -9,8 +10,6 @@
 namespace nx::sdk {
 
 namespace UuidHelper {
-
-using Byte = uint8_t;
 
 enum FormatOptions
 {
@@ -21,8 +20,16 @@ enum FormatOptions
     all = 0xFF,
 };
 
-/** Copies 16 bytes. */
-Uuid fromRawData(const Byte* data);
+/** Copies 16 bytes from any byte-sized type. */
+template<typename Byte>
+Uuid fromRawData(const Byte* data)
+{
+    static_assert(sizeof(Byte) == 1, "fromRawData() takes bytes");
+    Uuid uuid;
+    if (data)
+        std::memcpy(uuid.data(), data, Uuid::kSize);
+    return uuid;
+}
 
 /**
  * Reads 16 hex byte pairs, skipping "{", "}", "-", spaces, tabs, newlines and "r"; anything

@@ -66,7 +66,7 @@ void ConsumingDeviceAgent::doSetSettings(
         // Settings the host leaves out keep their values.
         if (!logUtils.convertAndOutputStringMap(&m_settings, settings, "Received settings"))
         {
-            *outResult = error(ErrorCode::invalidParams, "Unable to convert the input string map");
+            *outResult = error(ErrorCode::invalidParams, "Settings are invalid");
             return;
         }
     }
@@ -134,15 +134,17 @@ void ConsumingDeviceAgent::doPushDataPacket(Result<void>* outResult, IDataPacket
     }
 
     std::vector<IMetadataPacket*> metadataPackets;
-    const bool pulled = pullMetadataPackets(&metadataPackets);
-    // Whatever was pulled carries a reference: hand it over even when the pull failed.
+    if (!pullMetadataPackets(&metadataPackets))
+    {
+        // What was pulled stays with the derived class: it is neither delivered nor released.
+        *outResult = error(ErrorCode::otherError, "pullMetadataPackets() failed.");
+        return;
+    }
     for (IMetadataPacket* const metadataPacket: metadataPackets)
     {
-        if (NX_KIT_ASSERT(metadataPacket))
+        if (metadataPacket)
             pushMetadataPacket(metadataPacket);
     }
-    if (!pulled)
-        *outResult = error(ErrorCode::otherError, "pullMetadataPackets() failed.");
 }
 
 void ConsumingDeviceAgent::doGetSettingsOnActiveSettingChange(
@@ -183,9 +185,14 @@ void ConsumingDeviceAgent::pushMetadataPacket(IMetadataPacket* metadataPacket)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_handler)
+    {
         m_handler->handleMetadata(metadataPacket);
+    }
     else
-        NX_PRINT << "INTERNAL ERROR: setHandler() was not called; metadata packet dropped.";
+    {
+        NX_PRINT << "processMetadataPacket(): INTERNAL ERROR: "
+            "setHandler() was not called; ignoring the packet";
+    }
     metadataPacket->releaseRef();
 }
 

@@ -67,13 +67,18 @@ protected:
     /**
      * Called after each pushed packet; each packet added carries one reference, which goes to
      * the host's handler.
+     * @return False to fail the host's call: the packets added are then neither delivered nor
+     *     released.
      */
     virtual bool pullMetadataPackets(std::vector<IMetadataPacket*>* metadataPackets);
 
     /** Called after the host's settings are stored; may return a response for the host. */
     virtual Result<const ISettingsResponse*> settingsReceived();
 
-    /** Hands the packet to the host's handler and releases the one reference passed in. */
+    /**
+     * Hands the packet to the host's handler (without one, logs it whatever enableOutput says)
+     * and releases the one reference passed in.
+     */
     void pushMetadataPacket(IMetadataPacket* metadataPacket);
 
     /** Replaces the agent's manifest on the host; setHandler() must have been called. */

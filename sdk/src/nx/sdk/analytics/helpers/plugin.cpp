@@ -13,7 +13,7 @@ Plugin::Plugin()
     NX_PRINT << "Created " << libContext().name() << "[" << nx::kit::utils::toString(this) << "]";
 }
 
-Plugin::Plugin(std::string pluginManifest, std::function<IEngine*(Plugin*)> createEngine):
+Plugin::Plugin(std::string pluginManifest, CreateEngine createEngine):
     m_pluginManifest(std::move(pluginManifest)), m_createEngine(std::move(createEngine))
 {
     NX_PRINT << "Created " << libContext().name() << "[" << nx::kit::utils::toString(this) << "]";

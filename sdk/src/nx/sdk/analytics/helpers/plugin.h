@@ -19,10 +19,16 @@ class Plugin: public RefCountable<IPlugin>
 protected:
     Plugin();
 
-    [[deprecated("Override manifestString() and doObtainEngine() instead")]]
-    Plugin(std::string pluginManifest, std::function<IEngine*(Plugin*)> createEngine);
-
 public:
+    /** Deprecated: makes the engines of the constructor below. */
+    using CreateEngine = std::function<IEngine*(Plugin* plugin)>;
+
+    /**
+     * Deprecated: override manifestString() and doObtainEngine() instead. A plugin of the given
+     * manifest whose engines createEngine makes.
+     */
+    Plugin(std::string pluginManifest, CreateEngine createEngine);
+
     virtual ~Plugin() override;
 
     /** What the host gave; null before. */
@@ -45,7 +51,7 @@ protected:
 
 private:
     const std::string m_pluginManifest;
-    const std::function<IEngine*(Plugin*)> m_createEngine;
+    const CreateEngine m_createEngine;
     mutable std::mutex m_mutex;
     Ptr<IUtilityProvider> m_utilityProvider;
 };
