@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <support/fake_camera.h>
+#include <support/plugin_test_support.h>
 #include <support/simulated_camera.h>
 #include <support/simulated_fire_camera.h>
 #include <support/simulated_thermal_camera.h>
@@ -60,18 +61,11 @@ std::vector<Case> cases()
 }
 
 /** One plugin of the built library on its own camera, which asks for Digest logins. */
-struct Attached
+struct Attached: test::AttachedPlugin
 {
-    Attached(const Case& c, bool https): https(https)
+    Attached(const Case& c, bool https):
+        AttachedPlugin(c.pluginIndex, c.playCamera, /*digestLogin*/ true), https(https)
     {
-        c.playCamera(camera);
-        std::string errorText;
-        library = test::Library::load(PLUGIN_LIBRARY_PATH, &errorText);
-        if (!library)
-            return;
-        plugin = library->createPlugin(c.pluginIndex);
-        if (plugin)
-            engine = plugin->createEngine(&errorText);
     }
 
     std::shared_ptr<test::HostDeviceAgent> agent()
@@ -79,18 +73,7 @@ struct Attached
         return engine->obtainDeviceAgent(test::simulatedDevice(camera, https));
     }
 
-    std::vector<std::string> takeRequests()
-    {
-        const auto targets = camera.requestTargets();
-        camera.clearRequests();
-        return targets;
-    }
-
     bool https;
-    FakeCamera camera;
-    std::shared_ptr<test::Library> library;
-    std::shared_ptr<test::HostPlugin> plugin;
-    std::shared_ptr<test::HostEngine> engine;
 };
 
 size_t countStartingWith(const std::vector<std::string>& targets, const std::string& head)

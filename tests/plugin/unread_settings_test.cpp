@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <support/fake_camera.h>
+#include <support/plugin_test_support.h>
 #include <support/simulated_camera.h>
 #include <support/simulated_fire_camera.h>
 #include <support/simulated_thermal_camera.h>
@@ -87,32 +88,12 @@ std::vector<Case> cases()
 }
 
 /** One plugin of the built library on its own camera. */
-struct Attached
+struct Attached: test::AttachedPlugin
 {
-    explicit Attached(const Case& c)
+    explicit Attached(const Case& c):
+        AttachedPlugin(c.pluginIndex, c.playCamera, /*digestLogin*/ false)
     {
-        camera.setAuthenticationEnabled(false);
-        c.playCamera(camera);
-        std::string errorText;
-        library = test::Library::load(PLUGIN_LIBRARY_PATH, &errorText);
-        if (!library)
-            return;
-        plugin = library->createPlugin(c.pluginIndex);
-        if (plugin)
-            engine = plugin->createEngine(&errorText);
     }
-
-    std::vector<std::string> takeRequests()
-    {
-        const auto targets = camera.requestTargets();
-        camera.clearRequests();
-        return targets;
-    }
-
-    FakeCamera camera;
-    std::shared_ptr<test::Library> library;
-    std::shared_ptr<test::HostPlugin> plugin;
-    std::shared_ptr<test::HostEngine> engine;
 };
 
 bool startsWith(const std::string& text, const std::string& head)

@@ -121,29 +121,23 @@ inline std::vector<std::string> names(const nlohmann::json& items)
     return result;
 }
 
-/** Plugin `pluginIndex` of the built library and its engine, beside a simulated camera. */
-class BuiltPluginTest: public ::testing::Test
+/**
+ * Plugin `pluginIndex` of the built library up to its engine, beside a camera that `playCamera`
+ * makes answer as the plugin's camera does. A member left null tells how far loading got, and
+ * `loadError` why.
+ */
+struct AttachedPlugin
 {
-protected:
-    /** `playCamera` makes the camera answer as the plugin's camera does. */
-    BuiltPluginTest(int pluginIndex, void (*playCamera)(FakeCamera&)):
-        m_pluginIndex(pluginIndex), m_playCamera(playCamera)
+    AttachedPlugin(int pluginIndex, void (*playCamera)(FakeCamera&), bool digestLogin)
     {
-    }
-
-    void SetUp() override
-    {
-        // The library keeps its Digest challenge between the tests' cameras; a camera that
-        // does not ask for authentication keeps every test's requests alike.
-        camera.setAuthenticationEnabled(false);
-        m_playCamera(camera);
-        std::string errorText;
-        library = Library::load(PLUGIN_LIBRARY_PATH, &errorText);
-        ASSERT_TRUE(library) << errorText;
-        plugin = library->createPlugin(m_pluginIndex);
-        ASSERT_TRUE(plugin);
-        engine = plugin->createEngine(&errorText);
-        ASSERT_TRUE(engine) << errorText;
+        camera.setAuthenticationEnabled(digestLogin);
+        playCamera(camera);
+        library = Library::load(PLUGIN_LIBRARY_PATH, &loadError);
+        if (!library)
+            return;
+        plugin = library->createPlugin(pluginIndex);
+        if (plugin)
+            engine = plugin->createEngine(&loadError);
     }
 
     /** The targets the camera received since the last call, which it then forgets. */
@@ -155,13 +149,29 @@ protected:
     }
 
     FakeCamera camera;
+    std::string loadError;
     std::shared_ptr<Library> library;
     std::shared_ptr<HostPlugin> plugin;
     std::shared_ptr<HostEngine> engine;
+};
 
-private:
-    const int m_pluginIndex;
-    void (*const m_playCamera)(FakeCamera&);
+/** Plugin `pluginIndex` of the built library and its engine, beside a simulated camera. */
+class BuiltPluginTest: public ::testing::Test, protected AttachedPlugin
+{
+protected:
+    // The library keeps its Digest challenge between the tests' cameras; a camera that does not
+    // ask for authentication keeps every test's requests alike.
+    BuiltPluginTest(int pluginIndex, void (*playCamera)(FakeCamera&)):
+        AttachedPlugin(pluginIndex, playCamera, /*digestLogin*/ false)
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(library) << loadError;
+        ASSERT_TRUE(plugin);
+        ASSERT_TRUE(engine) << loadError;
+    }
 };
 
 } // namespace test
