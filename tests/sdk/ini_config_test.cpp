@@ -346,6 +346,14 @@ TEST_F(IniConfigTest, ReportTexts)
             "    2.25 = scale\n"
             "  ! alpha [unexpected param in file]\n"
             "  ! zeta [unexpected param in file]\n"},
+        {"blank lines only", " \n\t\n",
+            "<file> [<path>]\n"
+            "    0 enableOutput\n"
+            "    1 onByDefault\n"
+            "    7 = fps\n"
+            "    \"abc\" = url\n"
+            "    0.5 = ratio\n"
+            "    2.25 = scale\n"},
         {"empty file", "",
             "<file> [<path>]\n"
             "    ATTENTION: .ini file is empty; filling in defaults.\n"
@@ -383,21 +391,25 @@ TEST_F(IniConfigTest, ReportsOnlyOnFirstReloadChangeOrError)
 {
     struct Step
     {
-        const char* content;
+        const char* content; //< Null: the file as the step before left it.
         bool reported;
+        int fps;
     };
     const Step steps[] = {
-        {"fps=1\n", true}, //< First reload.
-        {"fps=1\n", false},
-        {"fps=1\n# comment\n", false},
-        {"fps=2\n", true},
-        {"fps=2\n", false},
-        {"fps=2\nunknown=1\n", true},
-        {"fps=2\nunknown=1\n", true}, //< Errors are reported every time.
-        {"fps=2\nfps\n", true},
-        {"fps=x\n", true},
-        {"", true}, //< Empty: back to defaults, and the file is filled in.
-        {nullptr, false}, //< Reload of the filled-in file: nothing changed.
+        {"fps=1\n", true, 1}, //< First reload.
+        {"fps=1\n", false, 1},
+        {"fps=1\n# comment\n", false, 1},
+        {"fps=2\n", true, 2}, //< A value changed.
+        {"fps=2\nunknown=1\n", false, 2}, //< An unexpected name alone is not reported.
+        {"fps=2\nfps\n", true, 2}, //< A line that cannot be parsed, every time.
+        {"fps=2\nfps\n", true, 2},
+        {"fps=7\n", true, 7}, //< Changed back to the default.
+        {"fps=x\n", false, 7}, //< An invalid value alone is not reported.
+        {"fps=x\nunknown=1\n", false, 7},
+        {" \n\t\n", false, 7}, //< Blank lines: not an empty file.
+        {"fps=3\n", true, 3},
+        {"", true, 7}, //< Empty: back to defaults, and the file is filled in.
+        {nullptr, false, 7}, //< The filled-in file: nothing changed.
     };
     TestIni ini("steps.ini");
     int index = 0;
@@ -409,64 +421,119 @@ TEST_F(IniConfigTest, ReportsOnlyOnFirstReloadChangeOrError)
         ini.reload();
         const std::string out = output();
         EXPECT_EQ(!out.empty(), step.reported) << out;
+        EXPECT_EQ(ini.fps, step.fps);
     }
 }
 
 TEST_F(IniConfigTest, EmptyFileIsFilledInWithDefaults)
 {
-    for (const char* content: {"", " \n\t\n"})
+    const std::string filledIn =
+        "# Default: 0\n"
+        "#enableOutput=0\n"
+        "\n"
+        "# Starts on. Default: 1\n"
+        "#onByDefault=1\n"
+        "\n"
+        "# Frames per second. Default: 7\n"
+        "#fps=7\n"
+        "\n"
+        "# Where to connect. Default: \"abc\"\n"
+        "#url=\"abc\"\n"
+        "\n"
+        "# Default: 0.5\n"
+        "#ratio=0.5\n"
+        "\n"
+        "# Scale factor. Default: 2.25\n"
+        "#scale=2.25\n"
+        "\n";
+    const std::string attention =
+        "    ATTENTION: .ini file is empty; filling in defaults.\n";
+
+    // Only a file without a single line is empty; one of blanks and empty lines is kept as it is.
+    struct Case
     {
-        SCOPED_TRACE("\"" + std::string(content) + "\"");
-        writeFile("empty.ini", content);
+        const char* name;
+        std::string content;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"no byte", "", true},
+        {"one line end", "\n", false},
+        {"blanks and empty lines", " \n\t\n\n", false},
+        {"blanks without a line end", "  ", false},
+    };
+    for (const auto& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeFile("empty.ini", c.content);
         TestIni ini("empty.ini");
         ini.reload();
-
-        EXPECT_EQ(readFile("empty.ini"),
-            "# Default: 0\n"
-            "#enableOutput=0\n"
-            "\n"
-            "# Starts on. Default: 1\n"
-            "#onByDefault=1\n"
-            "\n"
-            "# Frames per second. Default: 7\n"
-            "#fps=7\n"
-            "\n"
-            "# Where to connect. Default: \"abc\"\n"
-            "#url=\"abc\"\n"
-            "\n"
-            "# Default: 0.5\n"
-            "#ratio=0.5\n"
-            "\n"
-            "# Scale factor. Default: 2.25\n"
-            "#scale=2.25\n"
-            "\n");
         expectValues(ini, Values());
-        output();
-
-        // Uncommenting a line of the filled-in file sets that option.
-        std::string filled = readFile("empty.ini");
-        filled.replace(filled.find("#fps=7"), 6, "fps=9");
-        writeFile("empty.ini", filled);
-        ini.reload();
-        EXPECT_EQ(ini.fps, 9);
-        EXPECT_EQ(output().find("!"), std::string::npos);
+        EXPECT_EQ(output().find(attention) != std::string::npos, c.empty);
+        EXPECT_EQ(readFile("empty.ini"), c.empty ? filledIn : c.content);
     }
+
+    // Uncommenting a line of the filled-in file sets that option.
+    writeFile("filled.ini", "");
+    TestIni ini("filled.ini");
+    ini.reload();
+    std::string filled = readFile("filled.ini");
+    const size_t fpsLine = filled.find("#fps=7\n");
+    ASSERT_NE(fpsLine, std::string::npos) << filled;
+    filled.replace(fpsLine, 6, "fps=9");
+    writeFile("filled.ini", filled);
+    output();
+    ini.reload();
+    EXPECT_EQ(ini.fps, 9);
+    const std::string out = output();
+    EXPECT_NE(out.find("  * 9 = fps\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("!"), std::string::npos) << out;
 }
 
-TEST_F(IniConfigTest, FileAbsentAtFirstReloadIsNotLookedForAgain)
+TEST_F(IniConfigTest, FileIsLookedForAtEveryReload)
 {
     TestIni ini("late.ini");
     ini.reload();
     EXPECT_EQ(output(), "late.ini (absent) To fill in defaults, touch " + path("late.ini") + "\n");
-
-    writeFile("late.ini", "fps=5\n");
-    ini.reload();
-    EXPECT_EQ(ini.fps, 7);
+    ini.reload(); //< Still absent, as it always was: nothing at all.
     EXPECT_EQ(output(), "");
 
-    TestIni another("late.ini");
-    another.reload();
-    EXPECT_EQ(another.fps, 5);
+    // Created after the first reload: read from the next one on.
+    writeFile("late.ini", "fps=5\n");
+    ini.reload();
+    EXPECT_EQ(ini.fps, 5);
+    EXPECT_EQ(output(),
+        "late.ini [" + path("late.ini") + "]\n"
+        "    0 enableOutput\n"
+        "    1 onByDefault\n"
+        "  * 5 = fps\n"
+        "    \"abc\" = url\n"
+        "    0.5 = ratio\n"
+        "    2.25 = scale\n");
+
+    ini.reload();
+    EXPECT_EQ(output(), "");
+}
+
+TEST_F(IniConfigTest, FileThatIsGoneLeavesTheDefaultsSilently)
+{
+    writeFile("gone.ini", "fps=5\nurl=x\n");
+    TestIni ini("gone.ini");
+    ini.reload();
+    EXPECT_EQ(ini.fps, 5);
+    EXPECT_NE(output(), "");
+
+    ASSERT_TRUE(fs::remove(path("gone.ini")));
+    ini.reload();
+    expectValues(ini, Values());
+    EXPECT_EQ(output(), "");
+
+    // Back again: read, and reported as any change is.
+    writeFile("gone.ini", "fps=6\n");
+    ini.reload();
+    EXPECT_EQ(ini.fps, 6);
+    const std::string out = output();
+    EXPECT_NE(out.find("  * 6 = fps\n"), std::string::npos) << out;
 }
 
 TEST_F(IniConfigTest, DisabledReloadChangesNothing)

@@ -25,6 +25,11 @@ protected:
         }
         return BaseInterface::queryInterface(id);
     }
+
+private:
+    // Only the interface this is for derives from it.
+    Interface() = default;
+    friend DerivedInterface;
 };
 
 } // namespace nx::sdk

@@ -23,12 +23,14 @@ public:
 
     Ptr(const Ptr& other): m_ptr(other.m_ptr) { addRef(); }
 
-    template<class Other, typename = std::enable_if_t<std::is_convertible_v<Other*, RefCountable*>>>
+    // Offered for any Ptr<Other>, as the server's SDK does: a conversion between unrelated
+    // types fails only where it is used.
+    template<class Other>
     Ptr(const Ptr<Other>& other): m_ptr(other.get()) { addRef(); }
 
     Ptr(Ptr&& other) noexcept: m_ptr(other.releasePtr()) {}
 
-    template<class Other, typename = std::enable_if_t<std::is_convertible_v<Other*, RefCountable*>>>
+    template<class Other>
     Ptr(Ptr<Other>&& other) noexcept: m_ptr(other.releasePtr()) {}
 
     ~Ptr() { releaseRef(); }

@@ -28,6 +28,11 @@ public:
     {
     }
 
+    // As the server's SDK declares them: copy assignment but no copy constructor, so errors and
+    // results are moved or returned, never copied.
+    Error(Error&&) = default;
+    Error& operator=(const Error&) = default;
+
     bool isOk() const { return m_errorCode == ErrorCode::noError && m_errorMessage == nullptr; }
 
     ErrorCode errorCode() const { return m_errorCode; }

@@ -52,7 +52,7 @@ std::string printPrefix(const char* file)
     return prefixes.emplace(path, "[" + srcFileBaseNameWithoutExt(path) + "] ").first->second;
 }
 
-void assertionFailed(const PrintFunc& printFunc, const char* conditionStr,
+void assertionFailed(PrintFunc printFunc, const char* conditionStr,
     const std::string& message, const char* file, int line)
 {
     printFunc(("\n>>> ASSERTION FAILED: " + std::string(file ? file : "") + ":"

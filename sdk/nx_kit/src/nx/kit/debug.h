@@ -52,7 +52,7 @@ using PrintFunc = std::function<void(const char* message)>;
 NX_KIT_API std::string printPrefix(const char* file);
 
 /** Prints the failure; crashes the process on purpose unless nx_kit is built with NDEBUG. */
-NX_KIT_API void assertionFailed(const PrintFunc& printFunc, const char* conditionStr,
+NX_KIT_API void assertionFailed(PrintFunc printFunc, const char* conditionStr,
     const std::string& message, const char* file, int line);
 
 inline bool doAssert(bool condition, const PrintFunc& printFunc, const char* conditionStr,

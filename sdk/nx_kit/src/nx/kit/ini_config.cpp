@@ -370,15 +370,19 @@ std::string IniConfig::Impl::reload(bool firstReload)
     std::string content;
     if (!readFile(iniFilePath, &content))
     {
-        for (const auto& param: params)
-            load(param.get(), nullptr);
-        if (!firstReload && !changed)
+        // A file that is gone leaves the defaults behind, without a word.
+        if (fileExisted)
+        {
+            for (const auto& param: params)
+                load(param.get(), nullptr);
+        }
+        if (!firstReload)
             return "";
         return iniFile + " (absent) To fill in defaults, touch " + iniFilePath + "\n";
     }
     fileExisted = true;
 
-    bool hasErrors = false;
+    bool hasUnparsedLines = false;
     std::string errors;
     // A repeated name keeps the last value; names the options lack are reported in name order.
     std::map<std::string, std::string> values;
@@ -393,7 +397,7 @@ std::string IniConfig::Impl::reload(bool firstReload)
         const std::string name = trimmed(line.substr(0, equals));
         if (equals == std::string::npos || name.empty())
         {
-            hasErrors = true;
+            hasUnparsedLines = true;
             errors += iniFile + " ERROR: Cannot parse line " + std::to_string(lineNumber)
                 + ", file " + iniFilePath + "\n";
             continue;
@@ -401,17 +405,15 @@ std::string IniConfig::Impl::reload(bool firstReload)
         values[name] = unquoted(trimmed(line.substr(equals + 1)));
     }
 
-    const bool isEmpty = trimmed(content).empty();
+    // Only a file without a single line is empty: one of blanks and empty lines is kept.
+    const bool isEmpty = content.empty();
     if (isEmpty)
     {
         std::ofstream file(iniFilePath, std::ios::binary | std::ios::trunc);
         file << fileWithDefaults();
         file.flush();
         if (!file)
-        {
-            hasErrors = true;
             errors += iniFile + " ERROR: Cannot write file " + iniFilePath + "\n";
-        }
     }
 
     std::string report = iniFile + " [" + iniFilePath + "]\n" + errors;
@@ -422,8 +424,6 @@ std::string IniConfig::Impl::reload(bool firstReload)
     {
         const auto it = values.find(param->name);
         const bool valid = load(param.get(), it == values.end() ? nullptr : &it->second);
-        if (!valid)
-            hasErrors = true;
         report += !valid ? "  ! " : (param->isDefault() ? "    " : "  * ");
         report += param->report();
         if (!valid)
@@ -437,13 +437,11 @@ std::string IniConfig::Impl::reload(bool firstReload)
         for (const auto& param: params)
             registered |= param->name == name;
         if (!registered)
-        {
-            hasErrors = true;
             report += "  ! " + name + " [unexpected param in file]\n";
-        }
     }
 
-    if (!firstReload && !changed && !hasErrors && !isEmpty)
+    // Invalid values and unexpected names are in the report, but do not call for it on their own.
+    if (!firstReload && !changed && !hasUnparsedLines && !isEmpty)
         return "";
     return report;
 }
@@ -513,9 +511,6 @@ void IniConfig::reload()
 
     const bool firstReload = !d->reloadedOnce;
     d->reloadedOnce = true;
-    // Looking for a file nobody has created would cost a file system call on every reload.
-    if (!firstReload && !d->fileExisted)
-        return;
 
     const std::string report = d->reload(firstReload);
     if (!report.empty() && g.output)

@@ -23,10 +23,12 @@
  * around either is ignored, as are empty lines and lines starting with "#"; a value in double
  * quotes is unquoted. Bool values: true, True, TRUE, 1, false, False, FALSE, 0.
  *
- * Registration leaves every option at its default; only reload() reads the file. reload() reports
- * the file and the values to the output stream when it first runs, when a value has changed or
- * when the file has errors. A file that was absent at the first reload() is never looked for
- * again. An existing but empty file is filled with commented-out defaults.
+ * Registration leaves every option at its default; only reload() reads the file, looking for it
+ * on every call, so a file created later is read from then on; a file that is gone leaves the
+ * defaults, silently. reload() reports the file and the values to the output stream when it
+ * first runs, when a value has changed, when a line cannot be parsed or when the file is empty;
+ * invalid values and unexpected names are reported only along with one of these. An existing
+ * file without a single line is empty, and is filled with commented-out defaults.
  *
  * Compiled with NX_INI_CONFIG_DISABLED, every IniConfig keeps its defaults and prints nothing.
  */

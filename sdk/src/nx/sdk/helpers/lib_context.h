@@ -29,7 +29,7 @@ public:
     virtual void setRefCountableRegistry(IRefCountableRegistry* refCountableRegistry) = 0;
 };
 
-class LibContext: public ILibContext
+class LibContext final: public ILibContext
 {
 public:
     /**

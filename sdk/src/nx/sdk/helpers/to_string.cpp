@@ -93,9 +93,13 @@ std::string toString(ErrorCode errorCode)
     }
 }
 
-std::ostream& operator<<(std::ostream& os, ErrorCode errorCode)
+} // namespace nx::sdk
+
+namespace std {
+
+std::ostream& operator<<(std::ostream& os, nx::sdk::ErrorCode errorCode)
 {
-    return os << toString(errorCode);
+    return os << nx::sdk::toString(errorCode);
 }
 
-} // namespace nx::sdk
+} // namespace std

@@ -30,6 +30,11 @@ std::string toJsonString(const IDeviceInfo* deviceInfo, int overallIndent = 0);
 /** The enumerator name, e.g. "invalidParams"; "<unsupported Error>" for ioError and noData. */
 std::string toString(ErrorCode errorCode);
 
-std::ostream& operator<<(std::ostream& os, ErrorCode errorCode);
-
 } // namespace nx::sdk
+
+// Where the server's SDK declares it; found through the stream's namespace.
+namespace std {
+
+std::ostream& operator<<(std::ostream& os, nx::sdk::ErrorCode errorCode);
+
+} // namespace std

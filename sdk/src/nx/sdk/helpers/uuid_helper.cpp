@@ -87,9 +87,13 @@ Uuid randomUuid()
 
 } // namespace UuidHelper
 
-std::ostream& operator<<(std::ostream& os, const Uuid& uuid)
+} // namespace nx::sdk
+
+namespace std {
+
+std::ostream& operator<<(std::ostream& os, const nx::sdk::Uuid& uuid)
 {
-    return os << UuidHelper::toStdString(uuid);
+    return os << nx::sdk::UuidHelper::toStdString(uuid);
 }
 
-} // namespace nx::sdk
+} // namespace std

@@ -45,6 +45,12 @@ Uuid randomUuid();
 
 } // namespace UuidHelper
 
-std::ostream& operator<<(std::ostream& os, const Uuid& uuid);
-
 } // namespace nx::sdk
+
+// Where the server's SDK declares it; found through the stream's namespace.
+namespace std {
+
+/** As UuidHelper::toStdString() with every format option. */
+std::ostream& operator<<(std::ostream& os, const nx::sdk::Uuid& uuid);
+
+} // namespace std

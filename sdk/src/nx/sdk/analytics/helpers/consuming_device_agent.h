@@ -39,9 +39,10 @@ public:
 
     virtual void setHandler(IHandler* handler) override;
 
+protected:
+    /** The host's call, through the interface. */
     virtual void finalize() override;
 
-protected:
     virtual void doSetSettings(
         Result<const ISettingsResponse*>* outResult, const IStringMap* settings) override;
 

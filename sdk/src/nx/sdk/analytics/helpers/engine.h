@@ -37,9 +37,9 @@ public:
 
     virtual void setHandler(IHandler* handler) override;
 
+protected:
     IHandler* handler() const;
 
-protected:
     virtual void doSetSettings(
         Result<const ISettingsResponse*>* outResult, const IStringMap* settings) override;
 
