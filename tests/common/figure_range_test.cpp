@@ -222,7 +222,7 @@ TEST(FigureRange, PolygonRule)
             {{number, -number}, {1e37, 0.5}, {0.5, -1e37}}}}}}.dump();
         test::area_rules::Values host{{intrusion.key + ".polygon1.figure", figure}};
         ASSERT_EQ(builder->applyCurrentSetting(host, err), 0) << err;
-        expectQueryCoordinatesWithin(camera.camera.requestTargets().back(),
+        expectQueryCoordinatesWithin(camera.camera.setCommand(),
             {{"pointX", 100}, {"pointY", 100}});
     }
 }
@@ -247,7 +247,7 @@ TEST(FigureRange, CoordinateBeyondTheDoubleRangeIsNoEdge)
         R"({"figure": {"points": [[1e400, 0.5], [0.25, 1e400], [-1e400, 1.7976931348623157e308]]},)"
         R"( "label": "", "showOnCamera": false})"}};
     ASSERT_EQ(builder->applyCurrentSetting(host, err), 0) << err;
-    const std::string query = camera.camera.requestTargets().back();
+    const std::string query = camera.camera.setCommand();
     EXPECT_NE(query.find("&pointX=0.000000&pointY=50.000000&next_pointURL=2"
         "&pointX=25.000000&pointY=0.000000&next_pointURL=3"
         "&pointX=0.000000&pointY=0.000000&pointEnd=3"), std::string::npos) << query;
@@ -274,7 +274,7 @@ TEST(FigureRange, LineRule)
         Values host{{"LineCrossing.line1.figure",
             lineFigure(std::stod(huge), -1e37, 1e37, std::stod(huge) * -1)}};
         ASSERT_EQ(builder->applyCurrentSetting(host, err), 0) << err;
-        expectQueryCoordinatesWithin(lastRequest(camera),
+        expectQueryCoordinatesWithin(camera.camera.setCommand(),
             {{"lineCrossStartX", 100}, {"lineCrossStartY", 100}, {"lineCrossEndX", 100},
                 {"lineCrossEndY", 100}});
     }
@@ -302,7 +302,7 @@ TEST(FigureRange, FireSpotBoxes)
             nlohmann::json{{"figure", {{"points", {{-number, 1e37}, {number, 0.75}}}}}}.dump();
         test::fire_rules::Values host{{"FireSpot.box1.figure", figure}};
         ASSERT_EQ(builder->applyCurrentSetting(host, err), 0) << err;
-        expectQueryCoordinatesWithin(camera.camera.requestTargets().back(),
+        expectQueryCoordinatesWithin(camera.camera.setCommand(),
             {{"topX", 384}, {"topY", 240}, {"width", 384}, {"height", 240}});
     }
 }

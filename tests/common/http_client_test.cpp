@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -82,6 +83,16 @@ Outcome httpsGet(
 std::map<std::string, std::string> fields(const RecordedRequest& request)
 {
     return test::parseDigestFields(request.authorization);
+}
+
+/** The one request that carried an Authorization header; a failure when there is not one. */
+RecordedRequest authorized(const std::vector<RecordedRequest>& requests)
+{
+    std::vector<RecordedRequest> found;
+    std::copy_if(requests.begin(), requests.end(), std::back_inserter(found),
+        [](const RecordedRequest& request) { return !request.authorization.empty(); });
+    EXPECT_EQ(1u, found.size());
+    return found.empty() ? RecordedRequest() : found.front();
 }
 
 /** What a builder takes for a failed request: no answer, or the camera's refusal. */
@@ -202,7 +213,7 @@ TEST_F(HttpClientTest, AnotherHostInBetweenDropsTheMark)
         const auto requests = camera.requests();
         ASSERT_EQ(steps[i].requestCount, requests.size());
         EXPECT_EQ(steps[i].requestCount == 2 ? "00000001" : "00000002",
-            fields(requests.back())["nc"]);
+            fields(authorized(requests))["nc"]);
     }
 }
 
@@ -238,8 +249,8 @@ TEST_F(HttpClientTest, CamerasBehindOneAddressKeepTheirOwnChallenges)
         {
             EXPECT_TRUE(requests[0].authorization.empty());
         }
-        EXPECT_EQ(target.nonce(), fields(requests.back())["nonce"]);
-        EXPECT_EQ(steps[i].nc, fields(requests.back())["nc"]);
+        EXPECT_EQ(target.nonce(), fields(authorized(requests))["nonce"]);
+        EXPECT_EQ(steps[i].nc, fields(authorized(requests))["nc"]);
         for (const auto& request: requests)
             EXPECT_NE(200 == request.status, request.authorization.empty());
     }
@@ -303,7 +314,8 @@ TEST_F(HttpClientTest, WrongPasswordFailsAfterOneChallenge)
         ASSERT_EQ(c.requestCount, requests.size());
         EXPECT_EQ(1, std::count_if(requests.begin(), requests.end(),
             [](const RecordedRequest& r) { return r.authorization.empty(); }));
-        EXPECT_EQ(401, requests.back().status);
+        for (const auto& request: requests)
+            EXPECT_EQ(401, request.status) << request.authorization;
 
         // The next call starts with a new challenge.
         camera.clearRequests();
@@ -353,8 +365,9 @@ TEST_F(HttpClientTest, HttpsUsesTheChallengeCacheAsHttpDoes)
         EXPECT_EQ(infoBody, outcome.answer);
         const auto requests = camera.requests();
         ASSERT_EQ(expectedNc == "00000001" ? 2u : 1u, requests.size());
-        EXPECT_TRUE(requests.back().https);
-        EXPECT_EQ(expectedNc, fields(requests.back())["nc"]);
+        for (const auto& request: requests)
+            EXPECT_TRUE(request.https);
+        EXPECT_EQ(expectedNc, fields(authorized(requests))["nc"]);
     }
 
     // A wrong password: the cached header and one new challenge are refused, -1.
@@ -573,7 +586,7 @@ TEST_F(HttpClientTest, LoginIsEscapedInTheQuotedString)
     camera.setCredentials(login, kPassword);
     const Outcome outcome = httpGet(camera.host(), camera.httpPort(), kInfoPath, login);
     EXPECT_EQ(0, outcome.result);
-    EXPECT_EQ(0u, camera.requests().back().authorization.find(
+    EXPECT_EQ(0u, authorized(camera.requests()).authorization.find(
         "Digest username=\"ad\\\"mi\\\\n\", "));
 }
 
@@ -644,7 +657,8 @@ public:
 private:
     void serve()
     {
-        for (const auto& answer: m_answers)
+        size_t next = 0;
+        while (next < m_answers.size())
         {
             const int connection = ::accept(m_socket, nullptr, nullptr);
             if (connection < 0)
@@ -658,11 +672,16 @@ private:
                     break;
                 request.append(buffer, (size_t) n);
             }
+            // Another program probing the port takes no answer of the client's.
+            if (request.rfind("GET /cgi-bin/", 0) == 0)
             {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                m_requests.push_back(request);
+                {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    m_requests.push_back(request);
+                }
+                const std::string& answer = m_answers[next++];
+                ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
             }
-            ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
             ::close(connection);
         }
     }
@@ -1128,8 +1147,9 @@ TEST_F(HttpClientTest, EscapedChallengeAnsweredWithTheCameraValues)
     ChallengeOptions options;
     options.realm = "Cam \"1\" \\ x";
     camera.setChallengeOptions(options);
+    camera.clearRequests();
     EXPECT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
-    EXPECT_EQ(200, camera.requests().back().status);
+    EXPECT_EQ(200, authorized(camera.requests()).status);
 }
 
 //-------------------------------------------------------------------------------------------------

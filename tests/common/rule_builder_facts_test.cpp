@@ -142,7 +142,10 @@ public:
         return read(text);
     }
 
-    /** The values the host is shown, with `changes` on top, written; the set command sent. */
+    /**
+     * The values the host is shown, with `changes` on top, written; the rule's set command sent,
+     * or empty when none was.
+     */
     std::string write(const Values& changes = {})
     {
         Values values;
@@ -152,8 +155,10 @@ public:
         camera.clearRequests();
         std::string err;
         builder->applyCurrentSetting(values, err);
-        const auto targets = camera.requestTargets();
-        return targets.empty() ? std::string() : targets.back();
+        const auto sets = camera.requestTargets(
+            "/cgi-bin/param.cgi?action=set&type=" + m_rule.setTypeOrParamType() + "&");
+        EXPECT_LE(sets.size(), 1u);
+        return sets.empty() ? std::string() : sets.front();
     }
 
     FakeCamera camera;

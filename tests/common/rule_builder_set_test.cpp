@@ -2,6 +2,7 @@
 // the first unanswered one, a builder without camera values leaves the host's values alone and
 // is read again before it is written, and a refused query still takes the rule away for good.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,18 @@ size_t countStartingWith(const std::vector<std::string>& targets, const std::str
     return count;
 }
 
+/**
+ * A pass of queries ended at the query of `type`: asked again on a new connection once the
+ * kept-alive one was dropped, and nothing asked after it.
+ */
+void expectPassEndsAt(const std::vector<std::string>& targets, const std::string& type)
+{
+    const auto first = std::find_if(targets.begin(), targets.end(),
+        [&](const std::string& target) { return startsWith(target, kGet + type + "&"); });
+    ASSERT_EQ(targets.end() - first, 2) << "from the query of " << type;
+    EXPECT_EQ(*first, *(first + 1));
+}
+
 class RuleBuilderSetReading: public ::testing::Test
 {
 protected:
@@ -94,12 +107,9 @@ TEST_F(RuleBuilderSetReading, PassEndsAtTheFirstUnansweredQuery)
 
         std::string err;
         EXPECT_NE(manager->readCamera(err), 0);
-        // The unanswered query, dropped on the kept-alive connection, went once more on a new
-        // one, and the pass ended there.
         const auto targets = camera.requestTargets();
-        ASSERT_EQ(targets.size(), c.abilityQueries + c.parameterQueries + 1);
-        EXPECT_TRUE(startsWith(targets.back(), kGet + c.droppedType + "&"));
-        EXPECT_EQ(targets[targets.size() - 2], targets.back());
+        EXPECT_EQ(targets.size(), c.abilityQueries + c.parameterQueries + 1);
+        expectPassEndsAt(targets, c.droppedType);
 
         // So does a later pass of parameter queries, as getPluginSideSettings sends it.
         if (c.parameterQueries == 0)
@@ -108,7 +118,7 @@ TEST_F(RuleBuilderSetReading, PassEndsAtTheFirstUnansweredQuery)
         err.clear();
         EXPECT_NE(manager->postGetReqCommand(err), 0);
         EXPECT_FALSE(err.empty());
-        EXPECT_TRUE(startsWith(camera.requestTargets().back(), kGet + c.droppedType + "&"));
+        expectPassEndsAt(camera.requestTargets(), c.droppedType);
     }
 }
 
@@ -150,12 +160,16 @@ TEST_F(RuleBuilderSetReading, UnreadPageKeepsHostValuesAndIsReadBeforeItIsWritte
         Values sectionErrors;
         EXPECT_EQ(manager->applyCurrentSetting(values, err, sectionErrors), 0);
         EXPECT_TRUE(sectionErrors.empty());
-        const auto targets = camera.requestTargets();
-        ASSERT_GE(targets.size(), 2u);
-        EXPECT_TRUE(startsWith(targets[targets.size() - 2], kGet + "ledControlParam&"));
-        EXPECT_TRUE(startsWith(targets.back(), kSet + "ledControlParam&"));
-        EXPECT_NE(targets.back().find("&Brightness=" + c.written), std::string::npos)
-            << targets.back();
+        std::vector<std::string> led;
+        for (const auto& target: camera.requestTargets())
+        {
+            if (target.find("&type=ledControlParam&") != std::string::npos)
+                led.push_back(target);
+        }
+        ASSERT_EQ(led.size(), 2u);
+        EXPECT_TRUE(startsWith(led[0], kGet + "ledControlParam&"));
+        EXPECT_TRUE(startsWith(led[1], kSet + "ledControlParam&"));
+        EXPECT_NE(led[1].find("&Brightness=" + c.written), std::string::npos) << led[1];
         EXPECT_EQ(values.at("LedControl.Brightness"), c.written);
     }
 }

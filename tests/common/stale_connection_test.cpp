@@ -201,8 +201,14 @@ TEST_F(StaleConnectionTest, OnlyAConnectionClosedBeforeAnyAnswerCostsASecondSend
             std::unique_ptr<camera_transport::OperationScope> operation;
             if (c.keptAlive)
                 operation = std::make_unique<camera_transport::OperationScope>();
+            camera.clearRequests();
             ASSERT_EQ(0, call(https, kInfoPath).result);
-            const int keptAlivePort = camera.requests().back().remotePort;
+            // The connection that carried the answer, which the client keeps alive.
+            const auto info = requestsOf(kInfoPath);
+            const auto answered = std::find_if(info.begin(), info.end(),
+                [](const RecordedRequest& request) { return request.status == 200; });
+            ASSERT_NE(answered, info.end());
+            const int keptAlivePort = answered->remotePort;
             camera.clearRequests();
 
             c.fault(camera);

@@ -93,11 +93,16 @@ TEST_F(LampControlTest, Acceptance)
 TEST_F(LampControlTest, AcceptanceAsksTheChannelOfTheUrlOverItsScheme)
 {
     setLamps(true, false);
+    m_camera.clearRequests();
     EXPECT_TRUE(m_engine->isCompatible(device("?channel=3", /*https*/ true)));
+    // The white LED's probe alone (twice when challenged): the camera has that lamp.
     const auto requests = m_camera.requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_TRUE(requests.back().https);
-    EXPECT_EQ(kWhiteProbe + "3", requests.back().target);
+    for (const auto& request: requests)
+    {
+        EXPECT_TRUE(request.https);
+        EXPECT_EQ(kWhiteProbe + "3", request.target);
+    }
 }
 
 TEST_F(LampControlTest, CamerasRefusedWithoutAsking)

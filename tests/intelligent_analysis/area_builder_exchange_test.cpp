@@ -290,7 +290,7 @@ TEST(AreaBuilderExchange, abilityAnswerSetsOutputsAndPolygonSlots)
 
             Values values = hostValues(rule);
             builder->applyCurrentSetting(values, err);
-            const std::string setCommand = camera.camera.requestTargets().back();
+            const std::string setCommand = camera.camera.setCommand();
             EXPECT_EQ(setCommand.find("&alarmOut2=") != std::string::npos, c.expectedOutputs == 2);
         }
     }

@@ -43,12 +43,6 @@ std::unique_ptr<AreaRuleBuilder> readRule(RuleCamera& camera, const RuleCase& ru
     return builder;
 }
 
-std::string lastRequest(const RuleCamera& camera)
-{
-    const auto targets = camera.camera.requestTargets();
-    return targets.empty() ? std::string() : targets.back();
-}
-
 TEST(AreaBuilderValues, settingsTheHostLeavesOutKeepTheirValuesAndAreNotAdded)
 {
     for (const RuleCase& rule: allRules())
@@ -65,7 +59,7 @@ TEST(AreaBuilderValues, settingsTheHostLeavesOutKeepTheirValuesAndAreNotAdded)
 
         // Switches, numbers, filter and outputs stay as the camera had them; figure slots the
         // host did not send are empty ones.
-        const std::string set = lastRequest(camera);
+        const std::string set = camera.camera.setCommand();
         EXPECT_NE(set.find("&enableFlag=1&alarmInterval=60&"), std::string::npos) << set;
         EXPECT_NE(set.find("&targetTypeEnable=1&targetType=1&alarmOut=0&alarmOut2=1"
             "&alarmRecord=1&alarmSMTP=1&alarmFTP=1&alarmSound=1&alarmLED=1"), std::string::npos);
@@ -102,7 +96,7 @@ TEST(AreaBuilderValues, fewerFigureSlotsThanEightCanBeWritten)
         }
         EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
         EXPECT_EQ(err, "");
-        EXPECT_NE(lastRequest(camera).find("&regionCount=1&regionBegin=1&pointCount=3"),
+        EXPECT_NE(camera.camera.setCommand().find("&regionCount=1&regionBegin=1&pointCount=3"),
             std::string::npos);
     }
 }
@@ -213,7 +207,7 @@ TEST(AreaBuilderValues, limitTypeAndOutputs)
             };
             std::string err;
             EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
-            EXPECT_NE(lastRequest(camera).find(c.expectedParams), std::string::npos);
+            EXPECT_NE(camera.camera.setCommand().find(c.expectedParams), std::string::npos);
 
             Values reported;
             builder->updateCurrentSetting(reported);

@@ -439,7 +439,8 @@ TEST(BehaviourRules, hostValuesLeftOutOrNotNumbersKeepTheRule)
         std::string err;
         Values values = hostValues(rule, {{".polygon2.figure", kTriangle}});
         ASSERT_EQ(builder->applyCurrentSetting(values, err), 0);
-        const std::string before = camera.camera.requestTargets().back();
+        const std::string before = camera.camera.setCommand();
+        camera.camera.clearRequests();
 
         // Only the switch: nothing is added to the host's values, and nothing else changes.
         const std::string& k = rule.key;
@@ -454,7 +455,7 @@ TEST(BehaviourRules, hostValuesLeftOutOrNotNumbersKeepTheRule)
         const size_t regions = expected.find("&regionCount=");
         const size_t schedule = expected.find("&weekDayCount=");
         expected.replace(regions, schedule - regions, "&areaParamAction=remove&regionCount=0");
-        EXPECT_EQ(camera.camera.requestTargets().back(), expected);
+        EXPECT_EQ(camera.camera.setCommand(), expected);
     }
 }
 
@@ -751,7 +752,7 @@ TEST(BehaviourRules, simulatedCameraPlaysEveryRule)
         builder->updateCurrentSetting(values);
         const std::string readBack = builder->createSetReqCommand();
         ASSERT_EQ(builder->applyCurrentSetting(values, err), 0);
-        const std::string written = camera.camera.requestTargets().back();
+        const std::string written = camera.camera.setCommand();
         const auto rulePart = [](const std::string& query)
             { return query.substr(0, query.find("&pointBegin=")); };
         const auto schedulePart = [](const std::string& query)

@@ -243,6 +243,8 @@ TEST(IntelligentEngineIni, DeviceDependentCapabilityComesFromTheIniFile)
             const auto library = test::Library::linked(&createIntelligentPluginForEngineTests);
             const auto engine = library->createPlugin(0)->createEngine();
             const auto manifest = nlohmann::json::parse(engine->manifest());
+            // The process runs the test again to get here, and made a folder of its own.
+            std::filesystem::remove_all(dir);
             std::exit(manifest["capabilities"] == "deviceDependent" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

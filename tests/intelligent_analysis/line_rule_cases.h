@@ -1,5 +1,5 @@
 // The line rules as the tests see them: builders attached to the fake camera, line figure
-// values, and the last request the camera saw.
+// values, and the set command the camera received.
 #pragma once
 
 #include <memory>
@@ -47,13 +47,6 @@ inline std::string lineFigure(double x1, double y1, double x2, double y2,
         + ", " + number(y2) + R"(]]}, "label": "", "showOnCamera": true})";
 }
 
-/** The last request the camera saw; empty when there was none. */
-inline std::string lastRequest(const RuleCamera& camera)
-{
-    const std::vector<std::string> targets = camera.camera.requestTargets();
-    return targets.empty() ? std::string() : targets.back();
-}
-
 /** Applies the host values: one set command, exactly `query`, and nothing added to them. */
 inline void expectSetCommand(LineRuleBuilder& builder, const RuleCamera& camera,
     const Values& hostValues, const std::string& query)
@@ -62,7 +55,7 @@ inline void expectSetCommand(LineRuleBuilder& builder, const RuleCamera& camera,
     std::string err;
     EXPECT_EQ(builder.applyCurrentSetting(values, err), 0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(lastRequest(camera), query);
+    EXPECT_EQ(camera.camera.setCommand(), query);
     EXPECT_EQ(values, hostValues);
 }
 

@@ -385,7 +385,7 @@ TEST(LineRules, doubleLineRegionCountThatDoesNotAddUpWithItsPairIsNoReading)
                 builder->updateCurrentSetting(values);
                 err.clear();
                 EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
-                EXPECT_EQ(lastRequest(camera), "");
+                EXPECT_EQ(camera.camera.setCommand(), "");
             }
         }
     }
@@ -593,7 +593,7 @@ TEST(LineRules, secondLineOfThePairGoesBackAsTheCameraGaveIt)
             values[figureId(kDouble, slot)] = figure;
         camera.camera.clearRequests();
         ASSERT_EQ(builder->applyCurrentSetting(values, err), 0);
-        const std::string query = lastRequest(camera);
+        const std::string query = camera.camera.setCommand();
         const size_t start = query.find("&regionCount=");
         const size_t end = query.find("&weekDayCount=");
         ASSERT_NE(start, std::string::npos);
@@ -746,7 +746,7 @@ TEST(LineRules, scheduleOfTheParameterAnswer)
             builder->updateCurrentSetting(values);
             ASSERT_EQ(builder->applyCurrentSetting(values, err), 0);
 
-            const std::string query = lastRequest(camera);
+            const std::string query = camera.camera.setCommand();
             const std::string schedule = query.substr(query.find("&weekDayCount="));
             EXPECT_EQ(schedule.substr(0, c.sent.size()), c.sent);
             EXPECT_EQ(schedule.find("endTime=99"), std::string::npos);

@@ -339,9 +339,10 @@ TEST(PeopleCount, anotherRulesActiveSettingRestoresNothing)
     builder->applyActiveSetting(other, "MultiLoitering.limitNumbers");
     builder->resetActiveSetting();
     EXPECT_TRUE(showsCorrectionValue(*builder));
+    camera.camera.clearRequests();
     ASSERT_EQ(builder->applyCurrentSetting(other, err), 0);
     // The builder read nothing of the camera's: the user's changes are all it writes.
-    EXPECT_EQ(lastRequest(camera), kSetPath + "&CorrectionEnable=1&CorrectionValue=5");
+    EXPECT_EQ(camera.camera.setCommand(), kSetPath + "&CorrectionEnable=1&CorrectionValue=5");
 }
 
 TEST(PeopleCount, unsupportedRuleTakesNoActiveSetting)
@@ -537,7 +538,7 @@ TEST(PeopleCount, correctionValueAsHostValues)
         camera.camera.clearRequests();
         EXPECT_EQ(builder->applyCurrentSetting(values, err), 0);
         EXPECT_EQ(err, "");
-        const std::string written = lastRequest(camera);
+        const std::string written = camera.camera.setCommand();
         EXPECT_NE(written.find(c.written), std::string::npos) << written;
     }
 }

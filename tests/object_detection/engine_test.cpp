@@ -50,9 +50,11 @@ TEST(ObjectDetectionEngine, acceptsCamerasThatDetectFacesBodiesOrVehicles)
         device.password = camera.password();
 
         EXPECT_EQ(engine->isCompatible(device), c.accepted);
+        // The ability of the URL's channel, and nothing else (a challenge asks it twice).
         const auto targets = camera.requestTargets();
         ASSERT_FALSE(targets.empty());
-        EXPECT_EQ(targets.back(), kAbilityTarget + "3");
+        for (const auto& target: targets)
+            EXPECT_EQ(target, kAbilityTarget + "3");
     }
 }
 
@@ -85,8 +87,11 @@ TEST(ObjectDetectionEngine, asksTheCameraOverTheSchemeOfItsUrl)
         EXPECT_TRUE(engine->isCompatible(device));
         const auto requests = camera.requests();
         ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(requests.back().https, c.https);
-        EXPECT_EQ(requests.back().target, kAbilityTarget + "1");
+        for (const auto& request: requests)
+        {
+            EXPECT_EQ(request.https, c.https);
+            EXPECT_EQ(request.target, kAbilityTarget + "1");
+        }
     }
 }
 

@@ -258,9 +258,9 @@ TEST(PluginHostCheckSet, ValuesThatNeedPercentEncodingReachTheCameraThroughTheRe
             if (line.find(areaSet) != std::string::npos)
                 answers.push_back(line.substr(line.rfind(" -> ")));
         }
-        ASSERT_FALSE(answers.empty()) << result.output;
-        EXPECT_EQ(answers.back(), " -> 200");
-        EXPECT_LE(answers.size(), 2u);
+        const std::vector<std::string> answered{" -> 200"};
+        const std::vector<std::string> challenged{" -> 401", " -> 200"};
+        EXPECT_TRUE(answers == answered || answers == challenged) << result.output;
         const auto area = camera.recordParams(FakeCamera::kParamCgi, "temperAlarmParam", "1");
         const auto areaName = std::find_if(area.begin(), area.end(),
             [](const auto& item) { return item.first == "areaName"; });

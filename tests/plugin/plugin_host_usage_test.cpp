@@ -1,7 +1,8 @@
 // plugin-host's command lines: a wrong one is refused on standard error with what is wrong,
 // the usage of its command and status 2, before anything is loaded; --help goes to standard
 // output with status 0 and is the README's block, word for word. scripts/run refuses what the
-// demo does not take, and answers --help, before it sets up or builds anything.
+// demo does not take, and answers --help, before it sets up or builds anything; so does
+// scripts/test.
 
 #include <regex>
 #include <sstream>
@@ -218,6 +219,43 @@ TEST(PluginHostUsage, ScriptsRunHelpIsItsOwnUsageBeforeAnythingElse)
         }
         EXPECT_EQ(result.out.find(" ...\n"), std::string::npos) << result.out;
         EXPECT_EQ(result.out.find("plugin-host drives"), std::string::npos) << result.out;
+    }
+}
+
+TEST(PluginHostUsage, ScriptsTestAnswersHelpAndRefusesArgumentsBeforeAnythingElse)
+{
+    const std::string scriptsTest = std::string(TEST_DATA_DIR) + "/../../scripts/test";
+    const std::string usage = "Usage: scripts/test [--help]\n";
+    struct Case
+    {
+        const char* arguments;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"--help", 0, ""},
+        {"-h", 0, ""},
+        {"--sanitize", 2, "scripts/test: unexpected argument '--sanitize'\n" + usage},
+        {"build -h", 2, "scripts/test: unexpected argument 'build'\n" + usage},
+    };
+    test::TemporaryDirectory directory;
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const auto result = test::runSplit(scriptsTest + " " + c.arguments, directory);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        // Not a stage was started: nothing set up, nothing built.
+        EXPECT_EQ((result.out + result.err).find("=== scripts/test: stage"), std::string::npos);
+        if (c.status == 0)
+        {
+            EXPECT_EQ(result.out.rfind(usage + "\n", 0), 0U) << result.out;
+            EXPECT_NE(result.out.find("\n  --help, -h "), std::string::npos) << result.out;
+        }
+        else
+        {
+            EXPECT_EQ(result.out, "");
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The thermal plugin of the built library, loaded with dlopen as the server loads it, attached
 // to the simulated thermal camera; and the plugin-host commands built on it.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,12 @@ TEST_F(ThermalPlugin, ServerRoadFromAcceptanceToEvent)
     const auto sets = takeRequests();
     // Every page but the read-only version page writes; the LED page comes last.
     ASSERT_EQ(sets.size(), (size_t) test::kThermalPageCount - 1);
-    EXPECT_EQ(sets.back(), kSet + "ledControlParam&cameraID=1&LedControlCount=1&LedControlBegin=1"
+    const auto led = std::find_if(sets.begin(), sets.end(),
+        [](const std::string& target) { return target.rfind(kSet + "ledControlParam&", 0) == 0; });
+    ASSERT_NE(led, sets.end());
+    EXPECT_EQ(*led, kSet + "ledControlParam&cameraID=1&LedControlCount=1&LedControlBegin=1"
         "&ID=0&DisplayMode=1&Brightness=70&LedControlEnd=1");
+    EXPECT_EQ(led + 1, sets.end());
     EXPECT_EQ(camera.param(FakeCamera::kParamCgi, "ledControlParam", "Brightness"), "70");
 
     EXPECT_TRUE(agent->pushMetadata(7000000, test::readFile(dataFile("threshold_alarm_started.xml"))));

@@ -5,6 +5,7 @@
 // change only; one that still cannot be read is not written and its section carries an error.
 // An unreachable camera is asked once, not once per builder.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,9 +150,13 @@ TEST(UnreadSettings, RuleUnansweredAtCreationIsReadAgainAndWrittenWithTheCameraV
         ASSERT_TRUE(agent);
         camera.setDrop(FakeCamera::kParamCgi, c.droppedType, false);
         const auto created = attached.takeRequests();
-        // The unanswered query ends the reading: nothing is asked after it.
-        ASSERT_FALSE(created.empty());
-        EXPECT_TRUE(startsWith(created.back(), kGet + c.droppedType + "&")) << created.back();
+        // The unanswered query ends the reading: nothing else is asked after it.
+        const std::string droppedQuery = kGet + c.droppedType + "&";
+        const auto dropped = std::find_if(created.begin(), created.end(),
+            [&](const std::string& target) { return startsWith(target, droppedQuery); });
+        ASSERT_NE(dropped, created.end());
+        for (auto later = dropped; later != created.end(); ++later)
+            EXPECT_EQ(*later, *dropped);
 
         const auto first = agent->setSettings(c.hostOwn);
         EXPECT_TRUE(attached.takeRequests().empty());

@@ -788,14 +788,29 @@ std::vector<RecordedRequest> FakeCamera::requests() const
     return result;
 }
 
-std::vector<std::string> FakeCamera::requestTargets() const
+std::vector<std::string> FakeCamera::requestTargets(const std::string& prefix) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<std::string> result;
-    result.reserve(m_requests.size());
     for (const auto& entry: m_requests)
-        result.push_back(entry.second.target);
+    {
+        if (entry.second.target.rfind(prefix, 0) == 0)
+            result.push_back(entry.second.target);
+    }
     return result;
+}
+
+std::string FakeCamera::setCommand() const
+{
+    std::vector<std::string> sets;
+    for (auto& target: requestTargets())
+    {
+        if (target.find("?action=set&") != std::string::npos)
+            sets.push_back(std::move(target));
+    }
+    if (sets.size() > 1)
+        throw std::logic_error("the camera received " + std::to_string(sets.size()) + " sets");
+    return sets.empty() ? std::string() : sets.front();
 }
 
 void FakeCamera::clearRequests()
@@ -1031,6 +1046,15 @@ void FakeCamera::answerLocked(
 
 void FakeCamera::handle(const httplib::Request& request, httplib::Response& response, bool https)
 {
+    // A request outside the camera's CGI comes from another program probing the machine's
+    // ports: answered as unknown, it is neither recorded nor counted, and takes no fault meant
+    // for the client under test.
+    if (request.path.rfind(kCgiBin, 0) != 0)
+    {
+        response.status = 404;
+        return;
+    }
+
     const std::string& target = request.target;
     const size_t questionMark = target.find('?');
     const std::string query =

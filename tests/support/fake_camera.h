@@ -93,6 +93,9 @@ enum class RequestFilter
  * Fake camera. Every instance listens on fresh ports, so tests can make one each.
  * All methods are thread-safe; the servers answer on their own threads.
  *
+ * The camera answers under kCgiBin alone: a request elsewhere (another program probing the
+ * machine's ports) is answered 404 and goes no further, so what tests read is their clients'.
+ *
  * Answering order for a request: record it; apply a pending or per-(path, type) drop (or the
  * close of setOneAnswerPerConnection()) or delay; check authentication (400, as Apache answers
  * it, for a Digest uri that is not the request target as sent; 401 + challenge on another
@@ -112,6 +115,7 @@ enum class RequestFilter
 class FakeCamera
 {
 public:
+    static constexpr const char* kCgiBin = "/cgi-bin/";
     static constexpr const char* kParamCgi = "/cgi-bin/param.cgi";
     static constexpr const char* kSensorCgi = "/cgi-bin/sensor.cgi";
 
@@ -251,8 +255,18 @@ public:
     // Recording.
 
     std::vector<RecordedRequest> requests() const;
-    /** Path with query of every recorded request, in arrival order. */
-    std::vector<std::string> requestTargets() const;
+    /**
+     * Path with query of every recorded request that begins with `prefix` (of every one by
+     * default), in arrival order: "/cgi-bin/param.cgi?action=set&type=perimeterParam&" selects
+     * the writes of one group.
+     */
+    std::vector<std::string> requestTargets(const std::string& prefix = {}) const;
+    /**
+     * Path with query of the one "set" request received since clearRequests(), whatever its
+     * group; empty when there was none. More than one throws std::logic_error: a test reads the
+     * write it is about, not the last to arrive.
+     */
+    std::string setCommand() const;
     void clearRequests();
     /** Connections that carried the recorded requests (HTTP and HTTPS). */
     size_t connectionCount() const;

@@ -194,6 +194,7 @@ TEST(FakeCamera, DigestUriMustBeTheRequestTargetAsSent)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
+        camera.clearRequests();
         DigestInput input = validInput(camera, c.uri, "auth");
         input.digestUri = c.digestUri;
         const auto result =
@@ -201,8 +202,10 @@ TEST(FakeCamera, DigestUriMustBeTheRequestTargetAsSent)
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, c.status);
         EXPECT_EQ(result->has_header("WWW-Authenticate"), c.status == 401);
-        EXPECT_EQ(camera.requests().back().target, target);
-        EXPECT_EQ(camera.requests().back().authorization, digestHeader(input));
+        const auto requests = camera.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].target, target);
+        EXPECT_EQ(requests[0].authorization, digestHeader(input));
     }
 }
 
@@ -296,10 +299,23 @@ TEST(FakeCamera, HttpLibraryDigestWorksOverHttpsAndHttp)
             EXPECT_EQ("deviceName=QVM-F1\n", result->body);
         }
 
-        const auto requests = camera.requests();
-        ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(c.https, requests.back().https);
-        EXPECT_EQ(c.expectedStatus, requests.back().status);
+        // The library's first request, without credentials, is challenged; with a wrong
+        // password, every one is.
+        std::vector<int> statuses;
+        for (const auto& request: camera.requests())
+        {
+            EXPECT_EQ(c.https, request.https);
+            statuses.push_back(request.status);
+        }
+        ASSERT_GE(statuses.size(), 2u);
+        if (c.expectedStatus == 200)
+        {
+            EXPECT_EQ((std::vector<int>{401, 200}), statuses);
+        }
+        else
+        {
+            EXPECT_EQ(std::vector<int>(statuses.size(), 401), statuses);
+        }
     }
 }
 
@@ -415,13 +431,16 @@ TEST(FakeCamera, DelaysAndDropsOnDemand)
             ASSERT_TRUE(plain);
             EXPECT_EQ(200, plain->status);
         }
+        camera.clearRequests();
         const auto start = std::chrono::steady_clock::now();
         const auto faulty =
             get(camera, kInfoTarget, c.authorization, c.dropped ? 30s : 1s);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_FALSE(faulty);
         EXPECT_EQ(httplib::Error::Read, faulty.error());
-        EXPECT_EQ(c.dropped ? 0 : -1, camera.requests().back().status);
+        const auto requests = camera.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(c.dropped ? 0 : -1, requests[0].status);
         if (c.dropped)
         {
             EXPECT_LT(elapsed, 15s);
@@ -603,6 +622,34 @@ TEST(FakeCamera, CountsConnectionsAndChallenges)
     EXPECT_EQ(0u, camera.challengeCount());
 }
 
+TEST(FakeCamera, RequestOutsideItsCgiIsAnsweredAsUnknownAndLeftOut)
+{
+    // Another program probing the machine's ports meets the camera between a test's requests.
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "deviceName=QVM-F1\n");
+    camera.dropNext(1);
+    const auto probe = get(camera, "/probe");
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(404, probe->status);
+    {
+        httplib::SSLClient client(camera.host(), camera.httpsPort());
+        client.enable_server_certificate_verification(false);
+        const auto secure = client.Get("/");
+        ASSERT_TRUE(secure);
+        EXPECT_EQ(404, secure->status);
+    }
+    EXPECT_TRUE(camera.requests().empty());
+    EXPECT_EQ(0u, camera.connectionCount());
+    EXPECT_EQ(0u, camera.challengeCount());
+
+    // The fault waited for the client under test.
+    EXPECT_FALSE(get(camera, kInfoTarget));
+    const auto requests = camera.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(kInfoTarget, requests[0].target);
+    EXPECT_EQ(0, requests[0].status);
+}
+
 TEST(FakeCamera, HostileModes)
 {
     struct Case
@@ -629,6 +676,7 @@ TEST(FakeCamera, HostileModes)
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);
+        camera.clearRequests();
         // A stall of a minute is still going on when the client gives up after its second.
         camera.setHostility(c.mode, 60s);
         const std::string nonceBefore = camera.nonce();
@@ -644,9 +692,11 @@ TEST(FakeCamera, HostileModes)
         {
             EXPECT_NE(nonceBefore, camera.nonce());
         }
+        const auto requests = camera.requests();
+        ASSERT_EQ(requests.size(), 1u);
         if (c.status)
         {
-            EXPECT_EQ(*c.status, camera.requests().back().status);
+            EXPECT_EQ(*c.status, requests[0].status);
         }
 
         camera.setHostility(Hostility::none);

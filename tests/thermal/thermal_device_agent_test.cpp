@@ -131,7 +131,9 @@ TEST_F(ThermalDeviceAgent, FirstSettingsBringTheCameraValuesLaterOnesWriteEveryP
         "&weekDayCount=2&weekDayBegin=1&weekDay=1&startTime1=28800&endTime1=64800"
         "&next_weekDayURL=2&weekDay=2&startTime1=28800&endTime1=64800&weekDayEnd=2"),
         std::string::npos) << sets[0];
-    EXPECT_EQ(allSets.back(), test::kSet + "ledControlParam&cameraID=1&LedControlCount=1"
+    // The LED page is the manager's last.
+    EXPECT_EQ(allSets[3 + kLinkageCount + kAlarmAreaCount],
+        test::kSet + "ledControlParam&cameraID=1&LedControlCount=1"
         "&LedControlBegin=1&ID=0&DisplayMode=3&Brightness=50&FlickerInterval=100"
         "&LedControlEnd=1");
 }
