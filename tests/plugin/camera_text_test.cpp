@@ -69,9 +69,10 @@ TEST(PluginHostCameraText, EveryLineThatShowsItEscapesIt)
         SCOPED_TRACE(c.name);
         FakeCamera camera;
         c.playCamera(camera);
-        const auto result = test::runCommand(std::string(PLUGIN_HOST_PATH) + " check --plugin "
-            + c.plugin + " --url " + test::simulatedDevice(camera).url + " --login "
-            + camera.login() + " --password " + camera.password() + " " + c.sets + " 2>&1");
+        const auto result = test::runCommand(test::withOwnTmpdir(PLUGIN_HOST_PATH)
+            + " check --plugin " + c.plugin + " --url " + test::simulatedDevice(camera).url
+            + " --login " + camera.login() + " --password " + camera.password() + " " + c.sets
+            + " 2>&1");
         for (const auto& line: c.expected)
             EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
         for (const char raw: {'\x1B', '\x07', '\0', '\r'})

@@ -1,8 +1,8 @@
 // plugin-host check and settings on a camera that leaves rules or pages unanswered when the
 // agent is created: each one not read is named with what became of its reading (no answer, not
 // asked after another request got none, an answer without its values), its values are the
-// plugin's defaults marked so, and the exit status is not 0. And plugin-host settings: every setting with its type, what it
-// takes and its value, the defaults or a camera's.
+// plugin's defaults marked so, and the exit status is not 0. And plugin-host settings: every
+// setting with its type, what it takes and its value, the defaults or a camera's.
 
 #include <string>
 #include <vector>
@@ -48,7 +48,7 @@ std::vector<std::string> thermalTypes()
 
 std::string withCamera(const std::string& command, const FakeCamera& camera)
 {
-    return std::string(PLUGIN_HOST_PATH) + " " + command + " --url '"
+    return test::withOwnTmpdir(PLUGIN_HOST_PATH) + " " + command + " --url '"
         + test::simulatedDevice(camera).url + "' --login " + camera.login() + " --password "
         + camera.password() + " 2>&1";
 }
@@ -200,7 +200,7 @@ TEST(PluginHostSettings, EverySettingWithItsTypeWhatItTakesAndItsValue)
             camera.setDrop(FakeCamera::kParamCgi, type, true);
         const std::string command = "settings --plugin " + c.plugin;
         const auto result = test::runCommand(c.playCamera ? withCamera(command, camera)
-            : std::string(PLUGIN_HOST_PATH) + " " + command + " 2>&1");
+            : test::withOwnTmpdir(PLUGIN_HOST_PATH) + " " + command + " 2>&1");
         EXPECT_EQ(result.status, c.status) << result.output;
         for (const auto& text: c.expected)
             EXPECT_NE(result.output.find(text), std::string::npos) << text;
