@@ -1,7 +1,8 @@
 // plugin-host check and settings on a camera that leaves rules or pages unanswered when the
-// agent is created: each one not read is named, its values are the plugin's defaults marked so,
-// and the exit status is not 0. And plugin-host settings: every setting with its type, what it
-// takes and its value, the defaults or a camera's.
+// agent is created: each one not read is named with what became of its reading (no answer, not
+// asked after another request got none, an answer without its values), its values are the
+// plugin's defaults marked so, and the exit status is not 0. And plugin-host settings: every
+// setting with its type, what it takes and its value, the defaults or a camera's.
 
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ std::vector<std::string> thermalTypes()
 
 std::string withCamera(const std::string& command, const FakeCamera& camera)
 {
-    return std::string(PLUGIN_HOST_PATH) + " " + command + " --url '"
+    return test::withOwnTmpdir(PLUGIN_HOST_PATH) + " " + command + " --url '"
         + test::simulatedDevice(camera).url + "' --login " + camera.login() + " --password "
         + camera.password() + " 2>&1";
 }
@@ -61,8 +62,12 @@ TEST(PluginHostCheckRead, RulesAndPagesTheCameraDidNotAnswerAreNamedAndFailTheCh
             {"not read from the camera", "could not be read"}},
         {"stalled on its first read", "intelligent", test::playVeltrixCamera,
             {"perimeterAbility"}, 1,
-            {"15 of 15 rules could not be read: intelligent.Intrusion (Instrusion), "
-                "intelligent.LineCrossing (Single Line Crossing),",
+            {"15 of 15 rules could not be read, as the plugin did not ask for their reading "
+                "after the camera left /cgi-bin/param.cgi?action=get&type=perimeterAbility&"
+                "cameraID=1 unanswered (it then leaves the camera alone for the rest of that "
+                "pass): intelligent.Intrusion (Instrusion), intelligent.LineCrossing (Single Line "
+                "Crossing),",
+                "Run it again, or with --verbose",
                 "  intelligent.Intrusion (Instrusion): not read from the camera; the plugin's "
                 "defaults:\n",
                 "    Intrusion.enable = false (default)\n",
@@ -71,23 +76,52 @@ TEST(PluginHostCheckRead, RulesAndPagesTheCameraDidNotAnswerAreNamedAndFailTheCh
             {"Read from the camera:"}},
         {"stalled at multi-loitering", "intelligent", test::playVeltrixCamera,
             {"multiLoiterParam"}, 1,
-            {"12 of 15 rules could not be read: intelligent.MultiLoitering (Multi-Loitering), "
-                "intelligent.Retrograde (Retrograde),",
-                "    Intrusion.enable = true\n", "    MultiLoitering.enable = false (default)\n"},
+            {"\n1 of 15 rules could not be read, as the camera did not answer the reading: "
+                "intelligent.MultiLoitering (Multi-Loitering).\n",
+                "\n11 of 15 rules could not be read, as the plugin did not ask for their reading "
+                "after the camera left /cgi-bin/param.cgi?action=get&type=multiLoiterParam&"
+                "cameraID=1 unanswered (it then leaves the camera alone for the rest of that "
+                "pass): intelligent.Retrograde (Retrograde),",
+                "    Intrusion.enable = true\n", "    MultiLoitering.enable = false (default)\n",
+                "Run it again, or with --verbose"},
             {"Intrusion.enable = false"}},
+        {"answered without the rules' values", "intelligent",
+            [](FakeCamera& camera)
+            {
+                test::playVeltrixCamera(camera);
+                for (const auto& rule: test::simulatedRules())
+                {
+                    if (rule.key != "Intrusion")
+                        camera.setAnswer(FakeCamera::kParamCgi, rule.paramType, "foo=1\n");
+                }
+            },
+            {}, 1,
+            {"\n14 of 15 rules could not be read, as the camera answered the reading (HTTP 200), "
+                "but not with values the plugin can read: intelligent.LineCrossing (Single Line "
+                "Crossing), ",
+                "The camera answered each reading, so a new run would read the same; the "
+                "library's log names what the plugin missed in each answer.\n"},
+            {"Run it again", "did not answer"}},
         {"fire and smoke, stalled on its first parameters", "advanced_intelligent",
             test::playVeltrixFireCamera, {"smokeParam"}, 1,
-            {"3 of 3 rules could not be read: advancedIntelligent.Smoker",
+            {"1 of 3 rules could not be read, as the camera did not answer the reading: "
+                "advancedIntelligent.Smoker",
+                "2 of 3 rules could not be read, as the plugin did not ask for their reading",
                 "    FireSpot.enable = false (default)\n"},
             {}},
         {"thermal, stalled on every read", "thermal", test::playThermalCamera, thermalTypes(),
             1,
-            {"32 of 32 pages could not be read: thermal.TemperatureParameter",
+            {"1 of 32 pages could not be read, as the camera did not answer the reading: "
+                "thermal.TemperatureParameter",
+                "31 of 32 pages could not be read, as the plugin did not ask for their reading "
+                "after the camera left /cgi-bin/param.cgi?action=get&type="
+                "thermalImagerConfigureParam&cameraID=1 unanswered",
                 "    LedControl.Brightness = 0 (default)\n"},
             {"LedControl.Brightness = 50"}},
         {"thermal, the LED page unanswered", "thermal", test::playThermalCamera,
             {"ledControlParam"}, 1,
-            {"1 of 32 pages could not be read: thermal.LedControl (Settings).",
+            {"1 of 32 pages could not be read, as the camera did not answer the reading: "
+                "thermal.LedControl (Settings).",
                 "    LedControl.Brightness = 0 (default)\n",
                 "    PrivacyZoneMasking.shieldEnable = true\n"},
             {}},
@@ -153,7 +187,8 @@ TEST(PluginHostSettings, EverySettingWithItsTypeWhatItTakesAndItsValue)
                 "defaults:\n",
                 "    LedControl.Brightness (text field: text matching ^(100|[1-9]?[0-9])$) = 0 "
                 "(default)\n",
-                "1 of 32 pages could not be read: thermal.LedControl (Settings)."}},
+                "1 of 32 pages could not be read, as the camera did not answer the reading: "
+                "thermal.LedControl (Settings)."}},
     };
     for (const auto& c: cases)
     {
@@ -165,7 +200,7 @@ TEST(PluginHostSettings, EverySettingWithItsTypeWhatItTakesAndItsValue)
             camera.setDrop(FakeCamera::kParamCgi, type, true);
         const std::string command = "settings --plugin " + c.plugin;
         const auto result = test::runCommand(c.playCamera ? withCamera(command, camera)
-            : std::string(PLUGIN_HOST_PATH) + " " + command + " 2>&1");
+            : test::withOwnTmpdir(PLUGIN_HOST_PATH) + " " + command + " 2>&1");
         EXPECT_EQ(result.status, c.status) << result.output;
         for (const auto& text: c.expected)
             EXPECT_NE(result.output.find(text), std::string::npos) << text;

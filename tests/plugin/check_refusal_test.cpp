@@ -1,5 +1,6 @@
 // plugin-host check on a camera the plugin refuses says why, from what the camera does; a URL
-// without its "/" is checked with it added, and the note says the server needs it too.
+// without its "/" is checked with it added, and the note says the server needs it too; what
+// the plugins do not read of a URL is named; a URL they cannot use is no camera to ask.
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ using test::FakeCamera;
 std::string check(const std::string& url, const std::string& login, const std::string& password,
     const std::string& more = "")
 {
-    return std::string(PLUGIN_HOST_PATH) + " check --plugin intelligent --url '" + url
+    return test::withOwnTmpdir(PLUGIN_HOST_PATH) + " check --plugin intelligent --url '" + url
         + "' --login " + login + " --password '" + password + "' " + more + " 2>&1";
 }
 
@@ -51,11 +52,23 @@ TEST(PluginHostCheckRefusal, SaysWhyTheCameraWasRefused)
             check(cameraUrl, camera.login(), "not-the-password", "--model QVM-F2000"), 1,
             {"isCompatible: false", "The camera refused the login \"" + camera.login()
                 + "\" (HTTP 401 after the Digest answer); check --login and --password."}},
-        // Told by the plugins' URL rule before anything is asked, with changes too.
+        // Told by the plugins' URL rule before anything is asked, with changes too: a command
+        // line plugin-host cannot run.
         {"an empty port", check("http://127.0.0.1:/", camera.login(), camera.password(),
-            "--set Intrusion.sensitivity=4"), 1,
-            {"URL refused: the port \"\" is not a number from 1 to 65535; write it as "
-                "http://HOST:PORT/.\n"}},
+            "--set Intrusion.sensitivity=4"), 2,
+            {"plugin-host: URL refused: the port \"\" is not a number from 1 to 65535; write it "
+                "as http://HOST:PORT/.\n"}},
+        // What the plugins do not read of a URL is named, and the camera checked all the same.
+        {"a path, a query and a fragment", check(cameraUrl + "x/y?a=1#top", camera.login(),
+            camera.password()), 0,
+            {"Note: the plugins do not read the URL's path \"/x/y\", query \"?a=1\" and "
+                "fragment \"#top\": of a device URL they take the scheme, host, port and "
+                "\"?channel=N\" only, and send their requests to the camera's own paths.\n",
+                "isCompatible: true"}},
+        {"a query beside the channel", check(cameraUrl + "?channel=1&x=2", camera.login(),
+            camera.password()), 0,
+            {"Note: the plugins do not read the URL's \"&x=2\" beside its channel: ",
+                "isCompatible: true"}},
         {"no \"/\" after the host", check("http://" + authority, camera.login(),
             camera.password()), 0,
             {"Note: the URL has no \"/\" after the host; checking http://" + authority

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -50,7 +51,7 @@ const std::vector<Case>& cases()
 
 std::string checkCommand(const Case& c, const FakeCamera& camera)
 {
-    return std::string(PLUGIN_HOST_PATH) + " check --plugin " + c.plugin + " --url '"
+    return test::withOwnTmpdir(PLUGIN_HOST_PATH) + " check --plugin " + c.plugin + " --url '"
         + test::simulatedDevice(camera).url + "' --login " + camera.login() + " --password "
         + camera.password() + " " + c.sets + " 2>/dev/null";
 }
@@ -302,19 +303,19 @@ TEST(PluginHostCheckSet, ChangesThatDoNotFitAreRefusedAndNothingIsWritten)
         {&cases()[0], {
             {"a word for a check box", "Intrusion.enable=maybe",
                 "--set Intrusion.enable=maybe: Intrusion.enable (check box) takes true or false"},
-            {"an id the agent does not hold", "Intrusion.volume=3",
-                "--set Intrusion.volume=3: the camera's settings have no 'Intrusion.volume'; "
-                "plugin-host settings --plugin intelligent lists them (with --url, this "
-                "camera's)"},
-            {"a text for a number", "Intrusion.sensitivity=high",
-                "Intrusion.sensitivity (spin box) takes a whole number from 1 to 5"},
-            {"above the spin box", "Intrusion.sensitivity=99",
-                "--set Intrusion.sensitivity=99: Intrusion.sensitivity (spin box) takes a whole "
+            {"a line slot the camera's rule has not", R"(PeopleCount.line2.figure={"figure":null})",
+                R"(--set PeopleCount.line2.figure={"figure":null}: the camera's settings have )"
+                "no 'PeopleCount.line2.figure'; plugin-host settings --plugin intelligent lists "
+                "them (with --url, this camera's)"},
+            {"a text for a number", "SmartMotion.sensitivity=high",
+                "SmartMotion.sensitivity (spin box) takes a whole number from 1 to 5"},
+            {"above the spin box", "Perimeter.sensitivity=99",
+                "--set Perimeter.sensitivity=99: Perimeter.sensitivity (spin box) takes a whole "
                 "number from 1 to 5"},
-            {"below the spin box", "Intrusion.sensitivity=-3",
-                "--set Intrusion.sensitivity=-3: Intrusion.sensitivity (spin box)"},
-            {"a fraction for a whole number", "Intrusion.alarmInterval=2.5",
-                "Intrusion.alarmInterval (spin box) takes a whole number from 1 to 1800"},
+            {"below the spin box", "EnterArea.sensitivity=-3",
+                "--set EnterArea.sensitivity=-3: EnterArea.sensitivity (spin box)"},
+            {"a fraction for a whole number", "Perimeter.alarmInterval=2.5",
+                "Perimeter.alarmInterval (spin box) takes a whole number from 1 to 1800"},
             {"a caption for a choice", "Intrusion.limitType=Car",
                 "Intrusion.limitType (combo box) takes one of Intrusion.limitType.close (Close), "
                 "Intrusion.limitType.personcar (Person Or Car), Intrusion.limitType.person "
@@ -324,14 +325,14 @@ TEST(PluginHostCheckSet, ChangesThatDoNotFitAreRefusedAndNothingIsWritten)
                 "Intrusion.outputChannel1 (1), Intrusion.outputChannel2 (2), as "
                 "[\"Intrusion.outputChannel1\"]"},
             {"an unknown member of a check-box group",
-                R"(Intrusion.outputChannel=["Intrusion.outputChannel3"])",
-                "Intrusion.outputChannel (check-box group) takes a JSON list"},
+                R"(Perimeter.outputChannel=["Perimeter.outputChannel3"])",
+                "Perimeter.outputChannel (check-box group) takes a JSON list"},
             {"a polygon of two points",
                 R"(Intrusion.polygon1.figure={"figure":{"points":[[0,0],[1,1]]}})",
                 "Intrusion.polygon1.figure (polygon figure) " + polygonForm},
             {"a point outside the picture",
-                R"(Intrusion.polygon1.figure={"figure":{"points":[[0,0],[1,0],[1.5,1]]}})",
-                "Intrusion.polygon1.figure (polygon figure) takes a figure"},
+                R"(Intrusion.polygon2.figure={"figure":{"points":[[0,0],[1,0],[1.5,1]]}})",
+                "Intrusion.polygon2.figure (polygon figure) takes a figure"},
         }},
         {&cases()[1], {
             {"a box of three points",
@@ -343,8 +344,8 @@ TEST(PluginHostCheckSet, ChangesThatDoNotFitAreRefusedAndNothingIsWritten)
         {&cases()[2], {
             {"a text the field's pattern refuses", "LedControl.Brightness=150",
                 "LedControl.Brightness (text field) takes text matching ^(100|[1-9]?[0-9])$"},
-            {"a word for a check box", "PrivacyZoneMasking.showShieldEnable=yes",
-                "PrivacyZoneMasking.showShieldEnable (check box) takes true or false"},
+            {"a word for a check box", "PrivacyZoneMasking.shieldEnable=yes",
+                "PrivacyZoneMasking.shieldEnable (check box) takes true or false"},
             {"a choice of another field", "LedControl.ledDisplayType=AlarmConfiguration1.areaType.line",
                 "LedControl.ledDisplayType (combo box) takes one of LedControl.ledDisplayType.open"},
         }},
@@ -414,7 +415,7 @@ TEST(PluginHostCheckSet, ValuesAtTheEdgesOfWhatIsAllowedAreWritten)
 
 TEST(PluginHostCheckSet, SetWithoutEqualsSignIsAUsageError)
 {
-    const auto result = test::runCommand(std::string(PLUGIN_HOST_PATH)
+    const auto result = test::runCommand(test::withOwnTmpdir(PLUGIN_HOST_PATH)
         + " check --plugin intelligent --url http://127.0.0.1:1/ --login a --password b"
           " --set Intrusion.sensitivity 2>&1");
     EXPECT_EQ(result.status, 2);
@@ -519,21 +520,122 @@ TEST(PluginHostCheckSet, RefusalIsQuotedWholeOnOneLine)
     }
 }
 
-TEST(PluginHostCheckSet, AnIdSetTwiceIsRefusedAndNothingIsWritten)
+TEST(PluginHostCheckSet, WhatTheCommandLineShowsWrongIsRefusedBeforeTheCameraIsAsked)
 {
-    const Case& c = cases().front();
+    const std::pair<std::string, std::string> wrongs[] = {
+        {"--set Intrusion.sensitivity=4 --set Intrusion.alarmInterval=15 "
+            "--set Intrusion.sensitivity=5",
+            "--set Intrusion.sensitivity=5: Intrusion.sensitivity is given before, as "
+            "Intrusion.sensitivity=4; give each id once\n"},
+        {"--set Intrusoin.sensitivity=3", "--set Intrusoin.sensitivity=3: the plugin's settings "
+            "have no 'Intrusoin.sensitivity'; plugin-host settings --plugin intelligent lists "
+            "them (with --url, this camera's)\n"},
+        {"--set Intrusion.volume=3", "--set Intrusion.volume=3: the plugin's settings have no "
+            "'Intrusion.volume';"},
+    };
+    for (const auto& [sets, message]: wrongs)
+    {
+        SCOPED_TRACE(sets);
+        FakeCamera camera;
+        test::playVeltrixCamera(camera);
+        Case c = cases().front();
+        c.sets = sets;
+        const auto result = test::runCommand(checkCommand(c, camera) + " 2>&1");
+        EXPECT_EQ(result.status, 2) << result.output;
+        EXPECT_NE(result.output.find(message), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("Nothing was sent to the camera.\n"), std::string::npos);
+        EXPECT_EQ(camera.requests().size(), 0u);
+    }
+}
+
+/** The camera's people counting rule, with room for four lines; correction on, when asked. */
+void playCountingWithFourLines(FakeCamera& camera, bool correction)
+{
+    test::playVeltrixCamera(camera);
+    camera.setParams(FakeCamera::kParamCgi, "statisticAbility",
+        {{"maxRegionNum", "4"}, {"alarmOutCount", "1"}});
+    test::ParamList counting = test::simulatedRule("PeopleCount").params;
+    for (auto& [key, value]: counting)
+    {
+        if (key == "CorrectionEnable")
+            value = correction ? "1" : "0";
+    }
+    camera.setParams(FakeCamera::kParamCgi, "getStatisticsCfg", counting);
+}
+
+/** The camera's write of the counting rule; empty when none. */
+std::string countingWrite(const FakeCamera& camera)
+{
+    std::string set;
+    for (const auto& target: writes(camera))
+    {
+        if (target.find("type=setStatisticsCfg&") != std::string::npos)
+            set = target;
+    }
+    return set;
+}
+
+const std::string kSecondLine =
+    R"(PeopleCount.line2.figure={"figure":{"points":[[0.1,0.2],[0.5,0.6]]}})";
+
+TEST(PluginHostCheckSet, AValueThePluginDoesNotWriteIsRefusedBeforeAnythingIsWritten)
+{
+    // The page shows four line slots; the plugin keeps and writes the counting line only.
     FakeCamera camera;
-    c.playCamera(camera);
-    Case twice = c;
-    twice.sets = "--set Intrusion.sensitivity=4 --set Intrusion.alarmInterval=15 "
-        "--set Intrusion.sensitivity=5";
-    const auto result = test::runCommand(checkCommand(twice, camera) + " 2>&1");
-    EXPECT_EQ(result.status, 2) << result.output;
-    EXPECT_NE(result.output.find("--set Intrusion.sensitivity=5: Intrusion.sensitivity is given "
-        "before, as Intrusion.sensitivity=4; give each id once\n"), std::string::npos)
-        << result.output;
-    EXPECT_NE(result.output.find("Nothing was written to the camera."), std::string::npos);
+    playCountingWithFourLines(camera, /*correction*/ false);
+    Case c = cases().front();
+    c.sets = "--set '" + kSecondLine + "' --set Intrusion.sensitivity=4";
+    const auto refused = test::runCommand(checkCommand(c, camera) + " 2>&1");
+    EXPECT_EQ(refused.status, 2) << refused.output;
+    EXPECT_NE(refused.output.find("--set " + kSecondLine + ": the plugin does not write "
+        "PeopleCount.line2.figure: it gave no value for it when it read intelligent.PeopleCount "
+        "(People Counting) from the camera"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("Nothing was written to the camera."), std::string::npos);
     EXPECT_EQ(writes(camera), std::vector<std::string>{});
+
+    // A setting the page shows only with its switch on is no such value: it is written.
+    FakeCamera correcting;
+    playCountingWithFourLines(correcting, /*correction*/ true);
+    c.sets = "--set PeopleCount.countCorrectionValue=7";
+    const auto written = test::runCommand(checkCommand(c, correcting) + " 2>&1");
+    EXPECT_EQ(written.status, 0) << written.output;
+    EXPECT_NE(countingWrite(correcting).find("&CorrectionEnable=1&CorrectionValue=7&"),
+        std::string::npos) << countingWrite(correcting);
+}
+
+TEST(PluginHostCheckSet, AChangeOfAPageNotReadBeforeTheWriteIsNotVouchedFor)
+{
+    // The counting rule answers with nothing the plugin reads until the second delivery's
+    // first write (held back until then): the plugin's first answer cannot tell which of its
+    // values it keeps, and its second gives back what was sent.
+    FakeCamera camera;
+    playCountingWithFourLines(camera, /*correction*/ false);
+    camera.setAnswer(FakeCamera::kParamCgi, "getStatisticsCfg", "foo=1\n");
+    camera.holdAnswers(FakeCamera::kParamCgi, "perimeterParam");
+    std::thread switcher(
+        [&camera]()
+        {
+            // The agent's reading of the first rule, then the second delivery's write of it.
+            if (!camera.waitForHeldAnswers(1))
+                return;
+            camera.releaseAnswers();
+            camera.holdAnswers(FakeCamera::kParamCgi, "perimeterParam");
+            if (!camera.waitForHeldAnswers(2))
+                return;
+            camera.removeAnswer(FakeCamera::kParamCgi, "getStatisticsCfg");
+            camera.releaseAnswers();
+        });
+    Case c = cases().front();
+    c.sets = "--set '" + kSecondLine + "'";
+    const auto result = test::runCommand(checkCommand(c, camera) + " 2>&1");
+    switcher.join();
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find("\nNote: PeopleCount.line2.figure is of intelligent.PeopleCount "
+        "(People Counting), which was not read before this delivery: whether the plugin writes "
+        "it, its answers cannot tell (they give back every value sent); the request above shows "
+        "what the write carried.\n"), std::string::npos) << result.output;
+    // The rule's write went, with its one line.
+    EXPECT_NE(countingWrite(camera).find("&lineCrossStartX="), std::string::npos);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-// plugin-host's command lines: a wrong one is refused on standard error with what is wrong,
-// the usage of its command and status 2, before anything is loaded; --help goes to standard
-// output with status 0 and is the README's block, word for word. scripts/run refuses what the
-// demo does not take, and answers --help, before it sets up or builds anything; so does
-// scripts/test.
+// plugin-host's command lines: a wrong one (a URL the plugins cannot use included) is refused
+// on standard error with what is wrong, the usage of its command and status 2, before anything
+// is loaded; --help goes to standard output with status 0 and is the README's block, word for
+// word, and a command's --help is its own part of it. scripts/run refuses what the demo does
+// not take, and answers --help, before it sets up or builds anything; so does scripts/test.
 
 #include <regex>
 #include <sstream>
@@ -31,15 +31,18 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
         std::string message;
         std::string usage; //< The usage line shown with it; empty for none.
     };
+    const std::string flags = " [--verbose] [--keep-log]";
+    const std::string cameraUsage = "\nCAMERA: --url URL --login L [--password P | "
+        "--password-file FILE] [--model M] [--firmware F]\n";
     const std::string checkUsage = "Usage: plugin-host check --plugin "
-        "intelligent|advanced_intelligent|thermal CAMERA [--set ID=VALUE]...\nCAMERA: --url URL "
-        "--login L [--password P | --password-file FILE] [--model M] [--firmware F]\n";
+        "intelligent|advanced_intelligent|thermal CAMERA [--set ID=VALUE]..." + flags
+        + cameraUsage;
     const std::string demoUsage =
-        "Usage: plugin-host demo [--plugin intelligent|advanced_intelligent|thermal]";
+        "Usage: plugin-host demo [--plugin intelligent|advanced_intelligent|thermal]" + flags;
     const std::string feedUsage = "Usage: plugin-host feed --plugin "
-        "intelligent|object_detection|lpr|advanced_intelligent|thermal FILE...";
-    const std::string pressUsage = "Usage: plugin-host press CAMERA BUTTON\nCAMERA: --url URL "
-        "--login L [--password P | --password-file FILE] [--model M] [--firmware F]\n";
+        "intelligent|object_detection|lpr|advanced_intelligent|thermal FILE..." + flags;
+    const std::string pressUsage = "Usage: plugin-host press CAMERA BUTTON" + flags
+        + cameraUsage;
     const std::vector<Case> cases{
         {"", "plugin-host: missing command; choose demo, list, settings, check, feed or press",
             ""},
@@ -75,7 +78,7 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
             "one settings takes; choose intelligent, advanced_intelligent or thermal, the plugins "
             "whose settings are kept in step with a camera",
             "Usage: plugin-host settings --plugin intelligent|advanced_intelligent|thermal "
-            "[CAMERA]\nCAMERA: --url URL"},
+            "[CAMERA]" + flags + "\nCAMERA: --url URL"},
         {"settings --plugin thermal --login admin", "plugin-host: missing --url",
             "Usage: plugin-host settings"},
         {"feed --plugin thermal", "plugin-host: missing FILE for feed", feedUsage},
@@ -112,7 +115,29 @@ TEST(PluginHostUsage, WrongCommandLinesNameWhatIsWrong)
             "or event.redblue.stop", pressUsage},
         {"press event.white.start", "plugin-host: missing --url", pressUsage},
         {"list a.so b.so", "plugin-host: unexpected argument 'b.so' for list",
-            "Usage: plugin-host list [LIBRARY]"},
+            "Usage: plugin-host list [LIBRARY]" + flags},
+        // A URL the plugins cannot use, or an empty model or firmware: nothing to ask.
+        {"check --plugin intelligent --url 127.0.0.1:80/ --login a --password b",
+            "plugin-host: URL refused: it must begin with \"http://\" or \"https://\", in lower "
+            "case; write it as http://HOST[:PORT]/[?channel=N].", checkUsage},
+        {"check --plugin intelligent --url http://127.0.0.1:99999/ --login a --password b",
+            "plugin-host: URL refused: the port \"99999\" is not a number from 1 to 65535; "
+            "write it as http://HOST:PORT/.", checkUsage},
+        {"settings --plugin thermal --url http://[::1]:80/ --login a --password b",
+            "plugin-host: URL refused: the host \"[::1]\" is an IPv6 address, which the plugins "
+            "do not take; give the camera's IPv4 address or a host name.",
+            "Usage: plugin-host settings"},
+        {"press --url 'http://127.0.0.1/?channel=abc' --login a --password b event.white.start",
+            "plugin-host: URL refused: \"?channel=\" must be followed by a whole number, not "
+            "\"abc\"; write e.g. ?channel=1.", pressUsage},
+        {"check --plugin intelligent --url http://127.0.0.1:1/ --login a --password b "
+            "--model ''", "plugin-host: --model is empty: give the model to hand the plugin, or "
+            "leave --model out to hand it the one the camera reports", checkUsage},
+        {"settings --plugin thermal --firmware ''", "plugin-host: missing --url",
+            "Usage: plugin-host settings"},
+        {"press --url http://127.0.0.1:1/ --login a --password b --firmware= event.white.start",
+            "plugin-host: --firmware is empty: give the firmware to hand the plugin, or leave "
+            "--firmware out to hand it the one the camera reports", pressUsage},
     };
     test::TemporaryDirectory directory;
     for (const auto& c: cases)
@@ -152,7 +177,7 @@ TEST(PluginHostUsage, HelpGoesToStandardOutputAsTheReadmeQuotesIt)
     while (block.size() > 1 && block.compare(block.size() - 2, 2, "\n\n") == 0)
         block.pop_back();
 
-    for (const char* arguments: {"--help", "-h", "demo --help", "check --plugin lpr --help"})
+    for (const char* arguments: {"--help", "-h", "bogus --help", "--help check"})
     {
         SCOPED_TRACE(arguments);
         const auto help = test::runSplit(kPluginHost + " " + arguments, directory);
@@ -172,6 +197,44 @@ TEST(PluginHostUsage, HelpGoesToStandardOutputAsTheReadmeQuotesIt)
         const std::string line = wrong.err.substr(usage + 7,
             wrong.err.find('\n', usage) - usage - 7);
         EXPECT_NE(help.find(collapsed(line)), std::string::npos) << line;
+    }
+}
+
+TEST(PluginHostUsage, EachCommandsHelpIsItsOwnPartOfTheWhole)
+{
+    test::TemporaryDirectory directory;
+    const std::string whole = test::runSplit(kPluginHost + " --help", directory).out;
+    const std::vector<std::string> commands{"demo", "list", "settings", "check", "feed", "press"};
+    for (const auto& command: commands)
+    {
+        const bool takesCamera =
+            command == "settings" || command == "check" || command == "press";
+        for (const std::string& arguments:
+            {command + " --help", command + " --plugin lpr -h", command + " --verbose --help"})
+        {
+            SCOPED_TRACE(arguments);
+            const auto help = test::runSplit(kPluginHost + " " + arguments, directory);
+            EXPECT_EQ(help.status, 0);
+            EXPECT_EQ(help.err, "");
+            const std::string head = "Usage:\n  plugin-host " + command + " ";
+            ASSERT_EQ(help.out.rfind(head, 0), 0u) << help.out;
+            // Its usage and what it does, word for word as in the whole help, with the flags
+            // every command takes.
+            const std::string block = help.out.substr(7, help.out.find("\n\n") - 6);
+            EXPECT_NE(whole.find(block), std::string::npos) << block;
+            EXPECT_NE(collapsed(block).find("[--verbose] [--keep-log]"), std::string::npos);
+            for (const auto& other: commands)
+            {
+                if (other != command)
+                {
+                    EXPECT_EQ(help.out.find("plugin-host " + other + " "), std::string::npos);
+                }
+            }
+            EXPECT_EQ(help.out.find("\nCAMERA: --url URL") != std::string::npos, takesCamera);
+            EXPECT_NE(help.out.find(" --keep-log keeps it always"), std::string::npos);
+            EXPECT_NE(help.out.find("\nExit status: "), std::string::npos);
+            EXPECT_EQ(help.out.find("plugin-host drives"), std::string::npos);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // plugin-host press on a camera played by the fake camera: what the camera reported about each
-// lamp, a button of a lamp it did not report refused with nothing sent, and the cause of a
-// command the camera did not take.
+// lamp, a button of a lamp it did not report refused with nothing sent, and the camera's answer
+// to the command, quoted whole and escaped, apart from what the plugin reports.
 
 #include <string>
 #include <vector>
@@ -62,7 +62,8 @@ TEST(PluginHostPress, TellsWhatTheCameraReportedAndWhatItDidWithTheCommand)
     const std::vector<Case> cases{
         {"both lamps, the white one on", true, true, nullptr, "event.white.start", 0,
             {"The camera reported a white LED.\nThe camera reported red and blue lamps.\n",
-                "event.white.start: the camera took the command (\"Setting Success\").\n"},
+                "event.white.start: the camera answered \"OK\"; the plugin reports "
+                "\"Setting Success\".\n"},
             {whiteOn + " -> 200"}},
         {"a lamp the camera did not report", true, false, nullptr, "event.redblue.stop", 1,
             {"The camera reported a white LED.\nThe camera did not report red and blue "
@@ -100,7 +101,7 @@ TEST(PluginHostPress, TellsWhatTheCameraReportedAndWhatItDidWithTheCommand)
         if (c.fault)
             c.fault(camera);
         const auto device = test::simulatedDevice(camera);
-        const auto result = test::runCommand(std::string(PLUGIN_HOST_PATH) + " press --url "
+        const auto result = test::runCommand(test::withOwnTmpdir(PLUGIN_HOST_PATH) + " press --url "
             + device.url + " --login " + device.login + " --password " + device.password + " "
             + c.button + " 2>&1");
         EXPECT_EQ(result.status, c.status) << result.output;
@@ -108,6 +109,35 @@ TEST(PluginHostPress, TellsWhatTheCameraReportedAndWhatItDidWithTheCommand)
             EXPECT_NE(result.output.find(text), std::string::npos) << text << result.output;
         EXPECT_EQ(commands(camera), c.commands);
         EXPECT_EQ(result.output.find(camera.password()), std::string::npos);
+    }
+}
+
+TEST(PluginHostPress, QuotesTheCamerasAnswerWholeAndEscaped)
+{
+    // Whatever the plugin makes of these answers, the line quotes the camera's own, byte for
+    // byte, with nothing in it a terminal would act on, and the command goes once.
+    const std::pair<std::string, std::string> answers[] = {
+        {std::string("OK\0error", 8), R"("OK\x00error")"},
+        {"Error \x1B]0;owned\x07\x1B[2J\r\nlamp busy",
+            R"("Error \x1B]0;owned\x07\x1B[2J\r\nlamp busy")"},
+    };
+    for (const auto& [answer, quoted]: answers)
+    {
+        SCOPED_TRACE(quoted);
+        FakeCamera camera;
+        test::playVeltrixCamera(camera);
+        playLamps(camera, true, true);
+        camera.refuseSet(FakeCamera::kParamCgi, kWhiteType, answer);
+        const auto device = test::simulatedDevice(camera);
+        const auto result = test::runCommand(test::withOwnTmpdir(PLUGIN_HOST_PATH) + " press --url "
+            + device.url + " --login " + device.login + " --password " + device.password
+            + " event.white.start 2>&1");
+        EXPECT_NE(result.output.find("event.white.start: "), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("the camera answered " + quoted), std::string::npos)
+            << result.output;
+        for (const char raw: {'\x1B', '\x07', '\0', '\r'})
+            EXPECT_EQ(result.output.find(raw), std::string::npos) << result.output;
+        EXPECT_EQ(commands(camera).size(), 1u);
     }
 }
 

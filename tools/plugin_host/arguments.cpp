@@ -1,13 +1,19 @@
 #include "arguments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <tuple>
+
+#include <nx/vms_server_plugins/analytics/common/number_text.h>
 
 #include "commands.h"
 #include "console.h"
 #include "refusal_cause.h"
 #include "regular_file.h"
+#include "shown_text.h"
 
 namespace plugin_host {
 
@@ -82,20 +88,35 @@ void ArgumentReader::unexpected() const
 bool CameraArguments::read(ArgumentReader& reader)
 {
     if (reader.option("--url", url) || reader.option("--login", login)
-        || reader.option("--password-file", passwordFile) || reader.option("--model", model)
-        || reader.option("--firmware", firmware))
+        || reader.option("--password-file", passwordFile))
     {
         return true;
     }
-    if (reader.option("--password", password))
+    for (auto [name, value, given]: {std::tuple("--password", &password, &passwordGiven),
+        std::tuple("--model", &model, &modelGiven),
+        std::tuple("--firmware", &firmware, &firmwareGiven)})
     {
-        passwordGiven = true;
-        return true;
+        if (reader.option(name, *value))
+        {
+            *given = true;
+            return true;
+        }
     }
     return false;
 }
 
+bool CameraArguments::given() const
+{
+    return !url.empty() || !login.empty() || passwordGiven || !passwordFile.empty()
+        || modelGiven || firmwareGiven;
+}
+
 namespace {
+
+namespace analytics = nx::vms_server_plugins::analytics;
+
+/** Where a device URL names its camera channel; the number follows. */
+const std::string kChannelMarker = "?channel=";
 
 /** The largest password file read: it holds one password on its first line. */
 constexpr size_t kMaxPasswordFileBytes = 4096;
@@ -143,9 +164,57 @@ std::string readPasswordFile(const std::string& path, const std::string& command
     return line;
 }
 
+/** The end of the channel the plugins read after `marker`: blanks, a sign and digits. */
+size_t channelEnd(const std::string& url, size_t marker)
+{
+    const size_t start = marker + kChannelMarker.size();
+    size_t end = url.size() - analytics::skipLeadingBlanks(std::string_view(url).substr(start)).size();
+    if (end < url.size() && (url[end] == '+' || url[end] == '-'))
+        ++end;
+    while (end < url.size() && std::isdigit((unsigned char) url[end]))
+        ++end;
+    return end;
+}
+
+/**
+ * What of a URL the plugins take does not reach them: the path after the host's "/", the query
+ * and the fragment, but for the "?channel=N" they read; empty when there is nothing.
+ */
+std::string unreadUrlParts(const std::string& url)
+{
+    const size_t path = url.find('/', url.find("://") + 3);
+    const size_t fragment = std::min(url.find('#', path), url.size());
+    const size_t query = std::min(url.find('?', path), fragment);
+    const size_t marker = url.find(kChannelMarker);
+    const size_t markerEnd = marker == std::string::npos ? marker : channelEnd(url, marker);
+    // The part from `start` to `end`, without the channel when it is in it.
+    const auto part =
+        [&](size_t start, size_t end, const std::string& name)
+        {
+            if (marker < start || marker >= end)
+                return name + " " + quoted(url.substr(start, end - start));
+            const std::string rest =
+                url.substr(start, marker - start) + url.substr(markerEnd, end - markerEnd);
+            return rest.empty() ? std::string() : quoted(rest) + " beside its channel";
+        };
+    std::vector<std::string> parts;
+    if (query > path + 1)
+        parts.push_back(part(path, query, "path"));
+    if (fragment > query)
+        parts.push_back(part(query, fragment, "query"));
+    if (url.size() > fragment)
+        parts.push_back(part(fragment, url.size(), "fragment"));
+    parts.erase(std::remove(parts.begin(), parts.end(), std::string()), parts.end());
+    if (parts.empty())
+        return {};
+    return "Note: the plugins do not read the URL's " + choiceList(parts, "and") + ": of a "
+        "device URL they take the scheme, host, port and \"?channel=N\" only, and send their "
+        "requests to the camera's own paths.";
+}
+
 } // namespace
 
-void CameraArguments::finish(const std::string& command)
+void CameraArguments::finish(const std::string& command, const std::string& plugin)
 {
     if (url.empty())
         throw UsageError("missing --url", command);
@@ -154,6 +223,22 @@ void CameraArguments::finish(const std::string& command)
     if (!fix.note.empty())
         out() << fix.note << "\n";
     url = fix.url;
+    // A URL the plugin refuses is no camera plugin-host can ask.
+    if (const std::string problem = urlProblem(libraryPluginName(plugin), url); !problem.empty())
+        throw UsageError(problem, command);
+    if (const std::string unread = unreadUrlParts(url); !unread.empty())
+        out() << unread << "\n";
+    for (const auto& [given, value, name, what]: {
+        std::tuple(modelGiven, &model, "--model", "model"),
+        std::tuple(firmwareGiven, &firmware, "--firmware", "firmware")})
+    {
+        if (given && value->empty())
+        {
+            throw UsageError(std::string(name) + " is empty: give the " + what + " to hand the "
+                "plugin, or leave " + name + " out to hand it the one the camera reports",
+                command);
+        }
+    }
     if (passwordGiven && !passwordFile.empty())
         throw UsageError("give --password or --password-file, not both", command);
     if (!passwordFile.empty())
@@ -194,13 +279,13 @@ test::DeviceSpec CameraArguments::device() const
     return device;
 }
 
-std::string choiceList(const std::vector<std::string>& names)
+std::string choiceList(const std::vector<std::string>& names, const std::string& lastJoin)
 {
     std::string text;
     for (size_t i = 0; i < names.size(); ++i)
     {
         if (i > 0)
-            text += i + 1 == names.size() ? " or " : ", ";
+            text += i + 1 == names.size() ? " " + lastJoin + " " : ", ";
         text += names[i];
     }
     return text;

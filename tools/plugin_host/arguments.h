@@ -78,7 +78,9 @@ struct CameraArguments
     std::string passwordFile;
     /** What the plugin is told of the camera instead of what its device information says. */
     std::string model;
+    bool modelGiven = false;
     std::string firmware;
+    bool firmwareGiven = false;
 
     /**
      * Takes --url, --login, --password, --password-file, --model or --firmware; false for
@@ -86,19 +88,24 @@ struct CameraArguments
      */
     bool read(ArgumentReader& reader);
 
+    /** Whether any of those was given. */
+    bool given() const;
+
     /**
-     * Checks that a URL and a login were given and settles the password: --password, else the
-     * first line of --password-file (a regular file of up to 4 KiB; a UTF-8 byte order mark
-     * before it is not part of it), else the environment variable; none, or an empty one, is
-     * a usage error. Usage errors name what is wrong; the password itself is never in them.
+     * Checks that a URL that plugin `plugin` takes and a login were given, says what of the
+     * URL the plugins do not read, and settles the password: --password, else the first line
+     * of --password-file (a regular file of up to 4 KiB; a UTF-8 byte order mark before it is
+     * not part of it), else the environment variable; none, or an empty one, is a usage error,
+     * as are an empty --model or --firmware. Usage errors name what is wrong; the password
+     * itself is never in them.
      */
-    void finish(const std::string& command);
+    void finish(const std::string& command, const std::string& plugin);
 
     test::DeviceSpec device() const;
 };
 
-/** The names, "a, b or c". */
-std::string choiceList(const std::vector<std::string>& names);
+/** The names, "a, b or c" (another word than "or" as `lastJoin`). */
+std::string choiceList(const std::vector<std::string>& names, const std::string& lastJoin = "or");
 
 /** Throws the usage error "unknown plugin 'NAME' for COMMAND; choose ..." unless listed. */
 void requirePlugin(const std::string& command, const std::string& plugin,

@@ -74,6 +74,14 @@ CameraRelay::CameraRelay() = default;
 
 CameraRelay::~CameraRelay()
 {
+    if (m_server && m_thread.joinable())
+    {
+        // stop() holds only once the accept loop runs: a loop that had not begun would start
+        // after it, and run on. A relay no request reached may not have got there yet.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_server->is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (m_server)
         m_server->stop();
     if (m_thread.joinable())
@@ -130,6 +138,7 @@ bool CameraRelay::start(const std::string& cameraUrl)
             if (!answer)
             {
                 m_requests.push_back(request.target + " -> no answer");
+                m_exchanges.push_back({request.target, false, 0, {}});
                 // A body promised and never given: the library sees no answer, as from the
                 // camera itself.
                 response.set_content_provider(1, "text/plain",
@@ -137,6 +146,7 @@ bool CameraRelay::start(const std::string& cameraUrl)
                 return;
             }
             m_requests.push_back(request.target + " -> " + std::to_string(answer->status));
+            m_exchanges.push_back({request.target, true, answer->status, answer->body});
             response.status = answer->status;
             for (const auto& [name, value]: answerHeaders)
             {
@@ -165,6 +175,14 @@ std::vector<std::string> CameraRelay::takeRequests()
     std::vector<std::string> requests;
     requests.swap(m_requests);
     return requests;
+}
+
+std::vector<RelayedRequest> CameraRelay::takeExchanges()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<RelayedRequest> exchanges;
+    exchanges.swap(m_exchanges);
+    return exchanges;
 }
 
 } // namespace plugin_host

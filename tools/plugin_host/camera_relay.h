@@ -15,6 +15,16 @@ namespace httplib { class Server; }
 
 namespace plugin_host {
 
+/** A request the relay passed on, and whether and how the camera answered it. */
+struct RelayedRequest
+{
+    std::string target;
+    bool answered = false;
+    int status = 0;
+    /** The camera's answer, when it gave one. */
+    std::string body;
+};
+
 class CameraRelay
 {
 public:
@@ -42,12 +52,19 @@ public:
      */
     std::vector<std::string> takeRequests();
 
+    /**
+     * The same requests since the last call of this one, with the camera's answers; the two
+     * calls keep their own lists.
+     */
+    std::vector<RelayedRequest> takeExchanges();
+
 private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     std::string m_relayedUrl;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;
+    std::vector<RelayedRequest> m_exchanges;
 };
 
 } // namespace plugin_host

@@ -27,6 +27,9 @@ const std::vector<std::string>& rulePlugins();
 /** The plugin's index in the library; -1 for an unknown name. */
 int pluginIndex(const std::string& name);
 
+/** The library's name of the plugin (its folder's): the tool's, but for the lamps. */
+std::string libraryPluginName(const std::string& plugin);
+
 /** What the plugin's agent reads and writes one by one: "rule" or "page". */
 std::string settingsUnit(const std::string& plugin);
 

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "console.h"
 #include "refusal_cause.h"
+#include "shown_text.h"
 
 namespace plugin_host {
 
@@ -48,10 +49,10 @@ std::shared_ptr<test::HostDeviceAgent> obtainAgent(test::HostEngine& engine,
 
 namespace {
 
-/** The tool's names of the plugins are the library's, but for the lamps. */
-std::string libraryName(const std::string& plugin)
+/** A name the camera reported, as it prints: in quotes and escaped when it needs escapes. */
+std::string shownName(const std::string& name)
 {
-    return plugin == "lamp_control" ? "event" : plugin;
+    return needsEscapes(name) ? quoted(name) : name;
 }
 
 /** Where a camera's device information names its model, and its firmware. */
@@ -98,16 +99,9 @@ void noteCertificateCheck(const std::string& url)
 
 } // namespace
 
-bool prepareCamera(const std::string& plugin, const CameraArguments& camera,
-    test::DeviceSpec& device)
+bool prepareCamera(const CameraArguments& camera, test::DeviceSpec& device)
 {
     using nx::vms_server_plugins::analytics::urlWithoutUserInfo;
-    const std::string problem = urlProblem(libraryName(plugin), camera.url);
-    if (!problem.empty())
-    {
-        out() << problem << "\n";
-        return false;
-    }
     noteCertificateCheck(camera.url);
     const std::string where =
         "Camera " + urlWithoutUserInfo(camera.url) + ", login \"" + camera.login + "\": ";
@@ -167,8 +161,20 @@ bool prepareCamera(const std::string& plugin, const CameraArguments& camera,
                     : "unknown: " + firmwareMissing)
                 : "from --firmware");
     }
-    out() << where << device.vendor << " " << device.model << ", firmware "
-        << (device.firmware.empty() ? "unknown" : device.firmware) << " (" << sources << ")\n";
+    out() << where << device.vendor << " " << shownName(device.model) << ", firmware "
+        << (device.firmware.empty() ? "unknown" : shownName(device.firmware)) << " (" << sources
+        << ")\n";
+    return true;
+}
+
+bool relayCamera(CameraRelay& relay, const std::string& cameraUrl, test::DeviceSpec& device)
+{
+    if (!relay.start(cameraUrl))
+    {
+        err() << "No local port is free for the relay that shows the camera's requests.\n";
+        return false;
+    }
+    device.url = relay.relayedUrl();
     return true;
 }
 
@@ -182,12 +188,12 @@ void reportRefusal(
         const auto& config = analytics::m_customConfig;
         out() << "  The plugins serve only cameras of vendor \"" << config.vendor
             << "\" whose model begins with \"" << config.models.front()
-            << "\"; this one was handed to them as " << device.vendor << " " << device.model
-            << ".\n";
+            << "\"; this one was handed to them as " << shownName(device.vendor) << " "
+            << shownName(device.model) << ".\n";
         return;
     }
     const std::string cause =
-        explainRefusal(libraryName(plugin), cameraUrl, device.login, device.password);
+        explainRefusal(libraryPluginName(plugin), cameraUrl, device.login, device.password);
     if (cause.empty())
     {
         out() << "  Asked again, the camera answers as the plugin needs: it may have been busy;"
@@ -207,7 +213,7 @@ void printStep(int number, const std::string& title)
 void printSettingErrors(const test::StringMap& errors, const std::string& indent)
 {
     for (const auto& [settingId, message]: errors)
-        out() << indent << "Error for " << settingId << ": " << message << "\n";
+        out() << indent << "Error for " << escaped(settingId) << ": " << escaped(message) << "\n";
 }
 
 } // namespace plugin_host

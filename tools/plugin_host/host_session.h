@@ -9,6 +9,7 @@
 #include <support/test_host.h>
 
 #include "arguments.h"
+#include "camera_relay.h"
 
 namespace plugin_host {
 
@@ -34,14 +35,19 @@ std::shared_ptr<test::HostDeviceAgent> obtainAgent(test::HostEngine& engine,
     const test::DeviceSpec& device, std::ostream& errors, const std::string& indent = "");
 
 /**
- * The camera as plugin `plugin` is given it: its URL checked by the plugin's rules, and the
- * model and firmware handed as a server hands what the camera reports: --model and --firmware
- * when given, else what the camera's device information says. Prints the camera's line with
- * where each came from. False, with the reason told, when the plugin cannot be given the
- * camera.
+ * The camera as a plugin is given it (its URL already checked by CameraArguments::finish()),
+ * with the model and firmware handed as a server hands what the camera reports: --model and
+ * --firmware when given, else what the camera's device information says. Prints the camera's
+ * line with where each came from. False, with the reason told, when the plugin cannot be given
+ * the camera.
  */
-bool prepareCamera(const std::string& plugin, const CameraArguments& camera,
-    test::DeviceSpec& device);
+bool prepareCamera(const CameraArguments& camera, test::DeviceSpec& device);
+
+/**
+ * Starts the relay to the camera of `cameraUrl` and points `device` at it; false, with the
+ * reason told, when it cannot start.
+ */
+bool relayCamera(CameraRelay& relay, const std::string& cameraUrl, test::DeviceSpec& device);
 
 /**
  * Says that plugin `plugin` refused the camera and why, from what the camera does when asked

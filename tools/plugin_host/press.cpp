@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "console.h"
 #include "host_session.h"
+#include "shown_text.h"
 
 namespace plugin_host {
 
@@ -73,20 +74,46 @@ std::string unquoted(const std::string& text)
     return result;
 }
 
-/** The cause of a failed press, from the plugin's error ("CODE: MESSAGE"). */
-std::string cause(const std::string& error)
+/**
+ * The camera's last answer to the command among the requests it received, as the relay saw
+ * it; null when it gave none.
+ */
+const RelayedRequest* commandAnswer(const std::vector<RelayedRequest>& requests)
+{
+    const RelayedRequest* answer = nullptr;
+    for (const auto& request: requests)
+    {
+        if (request.target.find("action=set") != std::string::npos && request.answered
+            && request.status != 401)
+        {
+            answer = &request;
+        }
+    }
+    return answer;
+}
+
+/** "the camera answered "OK"", with the status when it is not 200. */
+std::string answered(const RelayedRequest& answer)
+{
+    return "the camera answered " + quoted(answer.body)
+        + (answer.status == 200 ? "" : " with HTTP status " + std::to_string(answer.status));
+}
+
+/**
+ * The cause of a failed press: the camera's answer as the relay saw it, else the plugin's
+ * error ("CODE: MESSAGE").
+ */
+std::string cause(const std::string& error, const std::vector<RelayedRequest>& requests)
 {
     static const std::string kFail = "Setting Fail: ";
     const size_t codeEnd = error.find(": ");
     const std::string message =
         unquoted(codeEnd == std::string::npos ? error : error.substr(codeEnd + 2));
     if (message.rfind(kFail, 0) != 0)
-        return "the plugin answered \"" + message + "\"";
-    std::string answer = message.substr(kFail.size());
-    answer.erase(answer.find_last_not_of(" \r\n") + 1);
-    if (answer.empty())
-        return "the camera gave no answer";
-    return "the camera answered \"" + answer + "\"";
+        return "the plugin answered " + quoted(message);
+    if (const RelayedRequest* answer = commandAnswer(requests))
+        return answered(*answer);
+    return "the camera gave no answer";
 }
 
 } // namespace
@@ -118,14 +145,19 @@ int runPress(const std::vector<std::string>& args, bool verbose)
     }
     if (!pressed)
         throw UsageError("unknown button '" + button + "'; choose " + choiceList(all), "press");
-    camera.finish("press");
+    camera.finish("press", "lamp_control");
 
     const LibraryLog log("press", verbose);
     test::DeviceSpec device = camera.device();
-    if (!prepareCamera("lamp_control", camera, device))
+    if (!prepareCamera(camera, device))
         return 1;
     Session session;
     if (!openSession(pluginIndex("lamp_control"), session))
+        return 1;
+    // The plugin tells whether the command went through; the camera's own answer, only the
+    // relay sees.
+    CameraRelay relay;
+    if (!relayCamera(relay, camera.url, device))
         return 1;
     if (!session.engine->isCompatible(device))
     {
@@ -153,19 +185,23 @@ int runPress(const std::vector<std::string>& args, bool verbose)
         return 1;
     }
 
+    relay.takeExchanges();
     const test::ActiveSettingAnswer answer = agent->activeSettingChange(button, {});
+    const std::vector<RelayedRequest> requests = relay.takeExchanges();
     if (!answer.ok)
     {
-        out() << button << ": the camera did not take the command: " << cause(answer.error)
-            << ".\n";
+        out() << button << ": the camera did not take the command: "
+            << cause(answer.error, requests) << ".\n";
         return 1;
     }
     if (answer.messageToUser != "Setting Success")
     {
-        out() << button << ": the plugin answered \"" << answer.messageToUser << "\".\n";
+        out() << button << ": the plugin answered " << quoted(answer.messageToUser) << ".\n";
         return 1;
     }
-    out() << button << ": the camera took the command (\"" << answer.messageToUser << "\").\n";
+    const RelayedRequest* cameraAnswer = commandAnswer(requests);
+    out() << button << ": " << (cameraAnswer ? answered(*cameraAnswer) : "sent")
+        << "; the plugin reports " << quoted(answer.messageToUser) << ".\n";
     return 0;
 }
 

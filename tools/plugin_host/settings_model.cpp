@@ -1,5 +1,6 @@
 #include "settings_model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -292,6 +293,7 @@ void SettingsModel::walk(const json& node, const std::string& page, const std::s
     }
     if (type == "Repeater" && node.contains("template"))
     {
+        addTemplates(node["template"]);
         const int count = node.value("count", 0);
         for (int number = 1; number <= count; ++number)
             walk(instantiate(node["template"], number), itemPage, itemCaption);
@@ -306,9 +308,33 @@ void SettingsModel::walk(const json& node, const std::string& page, const std::s
     }
 }
 
+void SettingsModel::addTemplates(const json& node)
+{
+    if (node.is_array())
+    {
+        for (const auto& item: node)
+            addTemplates(item);
+        return;
+    }
+    if (!node.is_object())
+        return;
+    if (const std::string name = text(node, "name");
+        name.find('#') != std::string::npos && isValueType(text(node, "type")))
+    {
+        m_templates.push_back(name);
+    }
+    for (const char* children: {"items", "sections", "template"})
+    {
+        if (node.contains(children))
+            addTemplates(node[children]);
+    }
+}
+
 void SettingsModel::add(const json& item, const std::string& page, const std::string& caption)
 {
     const std::string id = text(item, "name");
+    if (item.value("isActive", false))
+        m_activePages.insert(page);
     if (m_byId.count(id))
         return;
     m_byId[id] = m_items.size();
@@ -328,6 +354,41 @@ const SettingItem* SettingsModel::find(const std::string& id) const
 {
     const auto it = m_byId.find(id);
     return it == m_byId.end() ? nullptr : &m_items[it->second];
+}
+
+bool SettingsModel::mayHold(const std::string& id) const
+{
+    if (find(id))
+        return true;
+    for (const auto& name: m_templates)
+    {
+        const size_t mark = name.find('#');
+        const std::string head = name.substr(0, mark);
+        const std::string tail = name.substr(mark + 1);
+        if (id.size() > head.size() + tail.size() && id.rfind(head, 0) == 0
+            && id.compare(id.size() - tail.size(), tail.size(), tail) == 0
+            && std::all_of(id.begin() + (long) head.size(), id.end() - (long) tail.size(),
+                [](char c) { return std::isdigit((unsigned char) c); }))
+        {
+            return true;
+        }
+    }
+    // A page's ids share their first word ("PeopleCount."): one of an active page may come.
+    const size_t dot = id.find('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string word = id.substr(0, dot + 1);
+    for (const auto& page: m_pages)
+    {
+        if (!m_activePages.count(page.name))
+            continue;
+        for (const auto& held: page.ids)
+        {
+            if (held.rfind(word, 0) == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 size_t SettingsModel::pageCount() const

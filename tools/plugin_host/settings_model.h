@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ public:
     /** The setting of that id; null when the model has none. */
     const SettingItem* find(const std::string& id) const;
 
+    /**
+     * Whether a model the plugin gives for a camera may hold the id, though this one need not:
+     * it is here, or a numbered item of a repeater (the camera gives the count), or of a page
+     * with a setting that changes the model when it is set (the plugin's isActive).
+     */
+    bool mayHold(const std::string& id) const;
+
     /** The pages, in the model's order; the settings outside them first, unnamed. */
     const std::vector<SettingsPage>& pages() const { return m_pages; }
 
@@ -66,10 +74,15 @@ public:
 private:
     void walk(const nlohmann::json& node, const std::string& page, const std::string& caption);
     void add(const nlohmann::json& item, const std::string& page, const std::string& caption);
+    void addTemplates(const nlohmann::json& node);
 
     std::vector<SettingItem> m_items;
     std::map<std::string, size_t> m_byId;
     std::vector<SettingsPage> m_pages;
+    /** The names of the repeaters' items, "#" for the number. */
+    std::vector<std::string> m_templates;
+    /** The pages with a setting that changes the model. */
+    std::set<std::string> m_activePages;
 };
 
 /** The default as a host sends it: a JSON text unless the default is a string. */

@@ -6,10 +6,12 @@
 #include <utility>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "console.h"
+#include "shown_text.h"
 
 namespace plugin_host {
 
@@ -31,6 +33,14 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+/** The value as printed: in quotes and escaped when it holds what a terminal would act on. */
+std::string printable(const std::string& value, bool rounded)
+{
+    if (needsEscapes(value))
+        return quoted(value) + " (escaped)";
+    return rounded ? roundedForDisplay(value) : value;
+}
+
 /** The value as --set takes it; a switch the agent gave as "1" or "0" says so. */
 std::string shownValue(const SettingItem& setting, const std::string& value, bool rounded)
 {
@@ -43,7 +53,7 @@ std::string shownValue(const SettingItem& setting, const std::string& value, boo
         if (word == "0" || word == "false")
             return "false (the agent gave \"" + value + "\")";
     }
-    return rounded ? roundedForDisplay(value) : value;
+    return printable(value, rounded);
 }
 
 bool startsWith(const std::string& text, const std::string& head)
@@ -89,65 +99,6 @@ std::string joinedPageTitles(const std::vector<const SettingsPage*>& pages)
     std::string text;
     for (const SettingsPage* page: pages)
         text += (text.empty() ? "" : ", ") + titleOf(*page);
-    return text;
-}
-
-/**
- * The whole answer on one line, in quotes: line breaks, tabs and other control characters as
- * C escapes (\n, \x01), a byte that is no UTF-8 as \xNN, a quote and a backslash escaped.
- * An answer beyond a couple of thousand bytes is cut there, and the line says how much was
- * left out.
- */
-std::string quoted(const std::string& answer)
-{
-    constexpr size_t kLimit = 2000;
-    const auto hex =
-        [](unsigned char c)
-        {
-            const char* digits = "0123456789ABCDEF";
-            return std::string("\\x") + digits[c >> 4] + digits[c & 0xF];
-        };
-    std::string shown;
-    size_t i = 0;
-    while (i < answer.size() && i < kLimit)
-    {
-        const unsigned char c = (unsigned char) answer[i];
-        switch (c)
-        {
-            case '\n': shown += "\\n"; ++i; continue;
-            case '\r': shown += "\\r"; ++i; continue;
-            case '\t': shown += "\\t"; ++i; continue;
-            case '"': shown += "\\\""; ++i; continue;
-            case '\\': shown += "\\\\"; ++i; continue;
-            default: break;
-        }
-        if (c >= 0x20 && c < 0x7F)
-        {
-            shown += (char) c;
-            ++i;
-            continue;
-        }
-        // A whole UTF-8 character of two to four bytes goes as it is, C1 controls excepted.
-        const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-            : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        bool whole = length > 0 && i + length <= answer.size();
-        for (size_t k = 1; whole && k < length; ++k)
-            whole = ((unsigned char) answer[i + k] & 0xC0) == 0x80;
-        whole = whole && !(c == 0xC2 && (unsigned char) answer[i + 1] < 0xA0);
-        if (whole)
-        {
-            shown += answer.substr(i, length);
-            i += length;
-        }
-        else
-        {
-            shown += hex(c);
-            ++i;
-        }
-    }
-    std::string text = "\"" + shown + "\"";
-    if (i < answer.size())
-        text += " (" + counted(answer.size() - i, "more byte") + " left out)";
     return text;
 }
 
@@ -214,6 +165,87 @@ ReadStatus readStatus(const SettingsModel& engineModel, const SettingsModel& mod
     return status;
 }
 
+namespace {
+
+const std::string kNoReading =
+    "the camera answered the reading (HTTP 200), but not with values the plugin can read";
+
+/** The last request of `target`; null when the camera received none. */
+const RelayedRequest* latest(const std::vector<RelayedRequest>& requests,
+    const std::string& target)
+{
+    const RelayedRequest* found = nullptr;
+    for (const auto& request: requests)
+    {
+        if (request.target == target)
+            found = &request;
+    }
+    return found;
+}
+
+} // namespace
+
+void explainUnread(
+    ReadStatus& status, const std::vector<RelayedRequest>& requests, int channel)
+{
+    // After a request that got no answer, or whose login was refused, the plugin asks nothing
+    // more in that pass.
+    const RelayedRequest* stopper = nullptr;
+    for (const auto& request: requests)
+    {
+        if (!request.answered
+            || (request.status == 401 && latest(requests, request.target) == &request))
+        {
+            stopper = &request;
+        }
+    }
+    for (const SettingsPage* page: status.unread)
+    {
+        const std::string target = sectionQueries(page->name, channel).paramTarget;
+        if (status.unreadWhy.count(page->name) || target.empty())
+            continue;
+        const RelayedRequest* reading = latest(requests, target);
+        std::string why;
+        if (reading && !reading->answered)
+            why = "the camera did not answer the reading";
+        else if (reading && reading->status == 200)
+            why = kNoReading;
+        else if (reading && reading->status == 401)
+            why = "the camera refused the login to the reading (HTTP 401)";
+        else if (reading)
+            why = "the camera answered the reading with HTTP status "
+                + std::to_string(reading->status);
+        else if (stopper)
+        {
+            why = "the plugin did not ask for their reading after the camera "
+                + std::string(stopper->answered ? "refused the login to " : "left ")
+                + stopper->target + (stopper->answered ? "" : " unanswered")
+                + " (it then leaves the camera alone for the rest of that pass)";
+        }
+        if (!why.empty())
+            status.unreadWhy[page->name] = why;
+    }
+}
+
+bool isNoReadingDetail(const std::string& detail)
+{
+    return detail == kNoReading;
+}
+
+bool mayReadAgain(const ReadStatus& status)
+{
+    for (const SettingsPage* page: status.unread)
+    {
+        const auto why = status.unreadWhy.find(page->name);
+        if (why == status.unreadWhy.end()
+            || (!isNoReadingDetail(why->second) && !isTooLargeDetail(why->second)))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string failureDetail(const std::string& error)
 {
     for (const std::string* failure: kRequestFailures)
@@ -267,7 +299,7 @@ std::vector<std::string> unreadLines(const ReadStatus& status, const std::string
     for (const auto& [detail, pages]: groups)
     {
         lines.push_back(std::to_string(pages.size()) + " of " + counted(status.pages, unit)
-            + " could not be read" + (detail.empty() ? "" : ", as " + detail) + ": "
+            + " could not be read" + (detail.empty() ? "" : ", as " + escaped(detail)) + ": "
             + joinedPageTitles(pages));
     }
     return lines;
@@ -357,8 +389,7 @@ void printValuesByPage(const SettingsModel& model, const test::StringMap& values
         if (first)
             out() << style.indent << "Held by the agent beyond the settings model:\n";
         first = false;
-        out() << inner << id << " = " << (style.rounded ? roundedForDisplay(value) : value)
-            << "\n";
+        out() << inner << escaped(id) << " = " << printable(value, style.rounded) << "\n";
     }
 }
 
@@ -442,6 +473,10 @@ std::string answeredList(const SettingsModel& model,
     {
         text += (text.empty() ? "" : "; ") + pageTitle(model, section) + " answered "
             + quoted(answer);
+        // A refusal whose text the plugin's own rule would take: what reached the host ends
+        // early, at a NUL byte of the camera's answer (a C string stops there).
+        if (analytics::setAnswerAccepted(answer))
+            text += " and more after a NUL byte, where the plugin's message to the host ends";
     }
     return text;
 }
@@ -462,7 +497,7 @@ void printWriteOutcome(const test::StringMap& errors, const SettingsModel& model
     }
     for (const auto& [detail, sections]: outcome.unreadAnswered)
     {
-        out() << indent << "Not written, as their reading failed (" << detail << "): "
+        out() << indent << "Not written, as their reading failed (" << escaped(detail) << "): "
             << share(sections.size()) << ": " << joinedTitles(model, sections) << ".\n";
     }
     if (!outcome.readRefused.empty())

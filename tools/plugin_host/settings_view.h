@@ -8,6 +8,7 @@
 
 #include <support/test_host.h>
 
+#include "camera_relay.h"
 #include "settings_model.h"
 #include "unoffered_sections.h"
 
@@ -43,6 +44,24 @@ struct ReadStatus
  */
 ReadStatus readStatus(const SettingsModel& engineModel, const SettingsModel& model,
     const test::StringMap& firstErrors);
+
+/**
+ * Says, for each page not read that the library's error tells no more of, what became of its
+ * reading, from the requests the camera received meanwhile (`requests`; the camera's channel
+ * `channel`): the camera did not answer it, or answered with nothing the plugin reads, or it
+ * was not asked after another request went unanswered.
+ */
+void explainUnread(
+    ReadStatus& status, const std::vector<RelayedRequest>& requests, int channel);
+
+/**
+ * Whether asking again may read a page not read: one was not answered or not asked, rather
+ * than answered with what the plugin cannot take.
+ */
+bool mayReadAgain(const ReadStatus& status);
+
+/** Whether a page was not read as the camera answered with nothing the plugin reads. */
+bool isNoReadingDetail(const std::string& detail);
 
 /**
  * What the camera did, told in an error after a request-failure text ("Post Get Request Fail:
