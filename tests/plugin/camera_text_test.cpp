@@ -69,7 +69,7 @@ TEST(PluginHostCameraText, EveryLineThatShowsItEscapesIt)
         SCOPED_TRACE(c.name);
         FakeCamera camera;
         c.playCamera(camera);
-        const auto result = test::runCommand(test::withOwnTmpdir(PLUGIN_HOST_PATH)
+        const auto result = test::runCommand(std::string(PLUGIN_HOST_PATH)
             + " check --plugin " + c.plugin + " --url " + test::simulatedDevice(camera).url
             + " --login " + camera.login() + " --password " + camera.password() + " " + c.sets
             + " 2>&1");

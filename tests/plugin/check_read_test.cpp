@@ -48,7 +48,7 @@ std::vector<std::string> thermalTypes()
 
 std::string withCamera(const std::string& command, const FakeCamera& camera)
 {
-    return test::withOwnTmpdir(PLUGIN_HOST_PATH) + " " + command + " --url '"
+    return std::string(PLUGIN_HOST_PATH) + " " + command + " --url '"
         + test::simulatedDevice(camera).url + "' --login " + camera.login() + " --password "
         + camera.password() + " 2>&1";
 }
@@ -200,7 +200,7 @@ TEST(PluginHostSettings, EverySettingWithItsTypeWhatItTakesAndItsValue)
             camera.setDrop(FakeCamera::kParamCgi, type, true);
         const std::string command = "settings --plugin " + c.plugin;
         const auto result = test::runCommand(c.playCamera ? withCamera(command, camera)
-            : test::withOwnTmpdir(PLUGIN_HOST_PATH) + " " + command + " 2>&1");
+            : std::string(PLUGIN_HOST_PATH) + " " + command + " 2>&1");
         EXPECT_EQ(result.status, c.status) << result.output;
         for (const auto& text: c.expected)
             EXPECT_NE(result.output.find(text), std::string::npos) << text;

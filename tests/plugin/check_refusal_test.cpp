@@ -19,7 +19,7 @@ using test::FakeCamera;
 std::string check(const std::string& url, const std::string& login, const std::string& password,
     const std::string& more = "")
 {
-    return test::withOwnTmpdir(PLUGIN_HOST_PATH) + " check --plugin intelligent --url '" + url
+    return std::string(PLUGIN_HOST_PATH) + " check --plugin intelligent --url '" + url
         + "' --login " + login + " --password '" + password + "' " + more + " 2>&1";
 }
 

@@ -51,7 +51,7 @@ const std::vector<Case>& cases()
 
 std::string checkCommand(const Case& c, const FakeCamera& camera)
 {
-    return test::withOwnTmpdir(PLUGIN_HOST_PATH) + " check --plugin " + c.plugin + " --url '"
+    return std::string(PLUGIN_HOST_PATH) + " check --plugin " + c.plugin + " --url '"
         + test::simulatedDevice(camera).url + "' --login " + camera.login() + " --password "
         + camera.password() + " " + c.sets + " 2>/dev/null";
 }
@@ -415,7 +415,7 @@ TEST(PluginHostCheckSet, ValuesAtTheEdgesOfWhatIsAllowedAreWritten)
 
 TEST(PluginHostCheckSet, SetWithoutEqualsSignIsAUsageError)
 {
-    const auto result = test::runCommand(test::withOwnTmpdir(PLUGIN_HOST_PATH)
+    const auto result = test::runCommand(std::string(PLUGIN_HOST_PATH)
         + " check --plugin intelligent --url http://127.0.0.1:1/ --login a --password b"
           " --set Intrusion.sensitivity 2>&1");
     EXPECT_EQ(result.status, 2);

@@ -101,7 +101,7 @@ TEST(PluginHostPress, TellsWhatTheCameraReportedAndWhatItDidWithTheCommand)
         if (c.fault)
             c.fault(camera);
         const auto device = test::simulatedDevice(camera);
-        const auto result = test::runCommand(test::withOwnTmpdir(PLUGIN_HOST_PATH) + " press --url "
+        const auto result = test::runCommand(std::string(PLUGIN_HOST_PATH) + " press --url "
             + device.url + " --login " + device.login + " --password " + device.password + " "
             + c.button + " 2>&1");
         EXPECT_EQ(result.status, c.status) << result.output;
@@ -129,7 +129,7 @@ TEST(PluginHostPress, QuotesTheCamerasAnswerWholeAndEscaped)
         playLamps(camera, true, true);
         camera.refuseSet(FakeCamera::kParamCgi, kWhiteType, answer);
         const auto device = test::simulatedDevice(camera);
-        const auto result = test::runCommand(test::withOwnTmpdir(PLUGIN_HOST_PATH) + " press --url "
+        const auto result = test::runCommand(std::string(PLUGIN_HOST_PATH) + " press --url "
             + device.url + " --login " + device.login + " --password " + device.password
             + " event.white.start 2>&1");
         EXPECT_NE(result.output.find("event.white.start: "), std::string::npos) << result.output;

@@ -85,16 +85,6 @@ private:
     std::string m_path;
 };
 
-/**
- * The program (plugin-host) run with TMPDIR in a directory of the test process's own, removed
- * when it ends: the log a failed run keeps goes there, not to /tmp.
- */
-inline std::string withOwnTmpdir(const std::string& program)
-{
-    static const TemporaryDirectory directory;
-    return "TMPDIR='" + directory.path() + "' " + program;
-}
-
 inline std::string readWholeFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
