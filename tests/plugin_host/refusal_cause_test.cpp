@@ -20,9 +20,9 @@
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <plugin_host/refusal_cause.h>
+#include <plugin_host/self_signed_certificate.h>
 #include <support/fake_camera.h>
 #include <support/misbehaving_sockets.h>
-#include <support/self_signed_certificate.h>
 #include <support/test_host.h>
 
 namespace {
@@ -61,7 +61,8 @@ public:
         // The system's trust store is a file of one authority that signed no camera here: the
         // real one takes much of a plugin's time-out to read in the sanitizer build.
         const std::string systemCa = dir + "/system-ca.pem";
-        test::writePemFiles(test::makeLoopbackCertificate(), systemCa, dir + "/system-ca.key");
+        plugin_host::writePemFiles(
+            plugin_host::makeLoopbackCertificate(), systemCa, dir + "/system-ca.key");
         setenv(kSystemCaFile.c_str(), systemCa.c_str(), /*overwrite*/ 1);
         setenv(kSystemCaDirectory.c_str(), (dir + "/no-system-ca-directory").c_str(), 1);
         // The tool's own reading of the settings, linked in here, is read once a process: it

@@ -1,23 +1,36 @@
 // What lets plugin-host show the requests a real camera received: a relay on 127.0.0.1 that
-// takes the library's requests, passes each on to the camera and records it. The library
-// reaches the relay as it would the camera, over HTTP or HTTPS as the camera's URL says, so
-// that it waits as long and reads the answers as it would the camera's; the relay checks the
-// camera's certificate as the library would.
+// passes each connection of the library on to the camera, its bytes both ways as they come
+// (the requests' Host header naming the camera), and notes each request going out and the
+// status of the answer coming back. The library reaches the relay as it would the camera, over
+// HTTP or HTTPS as the camera's URL says; the relay reaches the camera as the library's own
+// client would, its certificate checked as the library checks it, within the library's longest
+// time-out for a connection. Then it keeps no time-out and no answer of its own: a connection
+// lasts as long as both ends hold it, and when one ends it, the relay ends the other in the
+// same way. So the camera receives what it would receive from the library alone, in the same
+// number, and the library gets what the camera sends, however slow, large or endless.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace httplib { class Server; }
 
 namespace plugin_host {
 
 class CameraRelay
 {
 public:
+    /** What became of the library's requests, in the order they came. */
+    struct Requests
+    {
+        /**
+         * "TARGET -> STATUS" of each request the camera received; "TARGET -> no answer" when
+         * the camera ended the connection, or the library stopped waiting, before its answer.
+         */
+        std::vector<std::string> received;
+        /** "TARGET (WHY)" of each request that never reached the camera. */
+        std::vector<std::string> notSent;
+    };
+
     CameraRelay();
     ~CameraRelay();
 
@@ -37,17 +50,15 @@ public:
     const std::string& relayedUrl() const { return m_relayedUrl; }
 
     /**
-     * "TARGET -> STATUS" of every request since the last call, in arrival order; a request
-     * the camera did not answer ends in "no answer", and the library gets none either.
+     * The requests since the last call. Call it once the library's operation is over: a
+     * request whose connection is still ending is waited for, briefly.
      */
-    std::vector<std::string> takeRequests();
+    Requests takeRequests();
 
 private:
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    struct State;
+    std::unique_ptr<State> m_state;
     std::string m_relayedUrl;
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_requests;
 };
 
 } // namespace plugin_host

@@ -196,8 +196,16 @@ bool deliverChanges(Attached& attached, const std::vector<Change>& changes,
     // What the camera received before belongs to the first delivery.
     relay.takeRequests();
     const test::SettingsAnswer second = attached.agent->setSettings(values);
+    const CameraRelay::Requests requests = relay.takeRequests();
     out() << "Requests the camera received:\n";
-    printFolded(relay.takeRequests(), "  ");
+    if (requests.received.empty())
+        out() << "  none\n";
+    printFolded(requests.received, "  ");
+    if (!requests.notSent.empty())
+    {
+        out() << "Requests that never reached the camera:\n";
+        printFolded(requests.notSent, "  ");
+    }
     if (!second.ok)
         out() << "Error: " << second.error << "\n";
     printSettingErrors(second.errors, "");

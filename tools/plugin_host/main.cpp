@@ -92,14 +92,17 @@ Usage:
       one of the choices, a JSON figure...). A change that does not fit is refused, naming
       the id and what it takes, and nothing is written (exit status 2); one that fits but is
       odd (a box without area, a choice listed twice) goes with a note. With changes, the
-      plugin reaches the camera through a local relay that passes each request on as it is
-      and records it; the plugin meets the relay as it would the camera (HTTP or HTTPS, the
-      same time-outs), and the relay checks an HTTPS camera's certificate as the library
-      does. A second delivery sends what the host holds with the changes; check prints each
-      request the camera received during it ("TARGET -> STATUS", or "-> no answer"), every
-      error of the delivery ("Error for SECTION: MESSAGE") and, one line each, the rules or
-      pages not written as they could not be read (and why, when the camera answered), those
-      the camera refused (with its answer) and those whose write got no answer.
+      plugin reaches the camera through a local relay that passes each connection on as it
+      comes (its Host header naming the camera) and records its requests: the plugin meets the
+      relay as it would the camera (HTTP or HTTPS), the relay reaches the camera as the plugin
+      would (an HTTPS camera's certificate checked as the library checks it), and it waits as
+      long as both do, so that the camera receives what it would without the relay. A second
+      delivery sends what the host holds with the changes; check prints each request the
+      camera received during it ("TARGET -> STATUS", or "-> no answer") and apart each one
+      that never reached it ("TARGET (WHY)"), every error of the delivery ("Error for SECTION:
+      MESSAGE") and, one line each, the rules or pages not written as they could not be read
+      (and why, when the camera answered), those the camera refused (with its answer) and
+      those whose write got no answer.
   plugin-host feed --plugin intelligent|object_detection|lpr|advanced_intelligent|thermal
           FILE...
       Checks every file first (missing, not a regular file, over 1 MiB, empty, binary, not
