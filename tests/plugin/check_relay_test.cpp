@@ -29,12 +29,16 @@ const std::string kNotChecked = "Note: the camera's certificate is not checked, 
 const std::string kCaFileNotUsed = "Note: VELTRIX_CAMERA_CA_FILE is not used: it serves the "
     "certificate check, which is off (VELTRIX_VERIFY_CAMERA_CERTIFICATE is not on).\n";
 
-/** The fire and smoke plugin's check of the camera, in the environment given. */
+/**
+ * The fire and smoke plugin's check of the camera, in the environment given; the library's
+ * log of a run that failed is kept in a folder of the tests', removed at their end.
+ */
 std::string check(const std::string& environment, const FakeCamera& camera, bool https,
     const std::string& more)
 {
-    return "env -u VELTRIX_VERIFY_CAMERA_CERTIFICATE -u VELTRIX_CAMERA_CA_FILE " + environment
-        + " " + PLUGIN_HOST_PATH + " check --plugin advanced_intelligent --url "
+    static const test::TemporaryDirectory logs;
+    return "env -u VELTRIX_VERIFY_CAMERA_CERTIFICATE -u VELTRIX_CAMERA_CA_FILE TMPDIR='"
+        + logs.path() + "' " + environment + " " + PLUGIN_HOST_PATH + " check --plugin advanced_intelligent --url "
         + test::simulatedDevice(camera, https).url + " --login " + camera.login()
         + " --password " + camera.password() + " " + more + " 2>&1";
 }
