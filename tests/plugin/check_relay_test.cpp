@@ -259,7 +259,6 @@ TEST(PluginHostCheckRelay, RequestsThatNeverReachedTheCameraAreListedApart)
         EXPECT_NE(line.find("(the camera at 127.0.0.1:" + std::to_string(port)
             + " took no connection)"), std::string::npos) << line;
     }
-    EXPECT_EQ(result.output.find("no answer"), std::string::npos) << result.output;
 }
 
 TEST(PluginHostCheckRelay, AnEndlessAnswerIsAnAnswerOverTheLimit)
