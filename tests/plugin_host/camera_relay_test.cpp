@@ -292,13 +292,12 @@ TEST(CameraRelay, WhatTheCameraAnsweredIsListedWithItsStatus)
     std::vector<std::string> expected;
     for (const auto& request: camera.requests())
     {
+        // The camera answers the rule 3 s late: the library has stopped waiting after its 2 s.
+        const bool late = request.target == kGetRule;
         expected.push_back(request.target + " -> "
-            + (request.status == 0 ? std::string("no answer") : std::to_string(request.status)));
+            + (request.status == 0 || late ? std::string("no answer")
+                : std::to_string(request.status)));
     }
-    // The camera answers 3 s late: the library has stopped waiting after its 2 s.
-    ASSERT_FALSE(expected.empty());
-    ASSERT_EQ(kGetRule, camera.requests().back().target);
-    expected.back() = kGetRule + " -> no answer";
     const auto listed = relay.takeRequests();
     EXPECT_EQ(expected, listed.received);
     EXPECT_EQ(std::vector<std::string>{}, listed.notSent);

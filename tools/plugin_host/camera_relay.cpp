@@ -63,14 +63,6 @@ size_t authorityEnd(std::string_view url)
     return end == std::string_view::npos ? url.size() : end;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-            [&lower](char x, char y) { return lower(x) == lower(y); });
-}
-
 //-------------------------------------------------------------------------------------------------
 // Both ends of a relayed connection.
 
@@ -312,7 +304,7 @@ private:
             const std::string_view line = std::string_view(head).substr(start, end - start);
             const size_t colon = line.find(':');
             if (start > 0 && colon != std::string_view::npos
-                && equalsIgnoringCase(line.substr(0, colon), "Host"))
+                && analytics::toLower(std::string(line.substr(0, colon))) == "host")
             {
                 result += "Host: " + m_cameraHost;
             }
