@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -111,20 +112,37 @@ Outcome ask(const std::string& url, const FakeCamera& camera,
     return outcome;
 }
 
-/** What the camera received, each with its login or without. */
+/** Whether the request is the library's: a program probing ports asks something else. */
+bool isCameraRequest(const std::string& target)
+{
+    return target.rfind("/cgi-bin/", 0) == 0;
+}
+
+/** What the camera received of the library, each with its login or without. */
 std::vector<std::string> received(const FakeCamera& camera)
 {
     std::vector<std::string> requests;
     for (const auto& request: camera.requests())
-        requests.push_back((request.authorization.empty() ? "" : "(login) ") + request.target);
+    {
+        if (isCameraRequest(request.target))
+            requests.push_back((request.authorization.empty() ? "" : "(login) ") + request.target);
+    }
     return requests;
+}
+
+/** The relay's lines of the library's requests. */
+std::vector<std::string> ofTheLibrary(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> result;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(result), isCameraRequest);
+    return result;
 }
 
 /** The targets of the relay's lines ("TARGET -> STATUS"). */
 std::vector<std::string> targetsOf(const std::vector<std::string>& lines)
 {
     std::vector<std::string> targets;
-    for (const auto& line: lines)
+    for (const auto& line: ofTheLibrary(lines))
         targets.push_back(line.substr(0, line.rfind(" -> ")));
     return targets;
 }
@@ -292,6 +310,8 @@ TEST(CameraRelay, WhatTheCameraAnsweredIsListedWithItsStatus)
     std::vector<std::string> expected;
     for (const auto& request: camera.requests())
     {
+        if (!isCameraRequest(request.target))
+            continue;
         // The camera answers the rule 3 s late: the library has stopped waiting after its 2 s.
         const bool late = request.target == kGetRule;
         expected.push_back(request.target + " -> "
@@ -299,7 +319,7 @@ TEST(CameraRelay, WhatTheCameraAnsweredIsListedWithItsStatus)
                 : std::to_string(request.status)));
     }
     const auto listed = relay.takeRequests();
-    EXPECT_EQ(expected, listed.received);
+    EXPECT_EQ(expected, ofTheLibrary(listed.received));
     EXPECT_EQ(std::vector<std::string>{}, listed.notSent);
     for (const char* status: {" -> 401", " -> 200", " -> 404"})
     {
@@ -326,9 +346,9 @@ TEST(CameraRelay, ARequestThatNeverReachedTheCameraIsListedAsNotSent)
         EXPECT_EQ(-1, relayed.result);
         EXPECT_EQ(Kind::noAnswer, relayed.failure);
         const auto listed = relay.takeRequests();
-        EXPECT_EQ(std::vector<std::string>{}, listed.received);
-        ASSERT_FALSE(listed.notSent.empty());
-        for (const auto& line: listed.notSent)
+        EXPECT_EQ(std::vector<std::string>{}, ofTheLibrary(listed.received));
+        ASSERT_FALSE(ofTheLibrary(listed.notSent).empty());
+        for (const auto& line: ofTheLibrary(listed.notSent))
         {
             EXPECT_EQ(kSetRule + " (the camera at 127.0.0.1:" + std::to_string(closed.port())
                 + " took no connection)", line);

@@ -704,8 +704,11 @@ TEST(FakeCamera, AnEndlessAnswerGoesOnUntilTheClientLeaves)
     EXPECT_EQ(httplib::Error::Canceled, result.error());
     EXPECT_EQ(200, status);
     EXPECT_GE(received, kEnough);
-    ASSERT_EQ(1u, camera.requests().size());
-    EXPECT_EQ(200, camera.requests().front().status);
+    const auto requests = camera.requests();
+    const auto asked = std::find_if(requests.begin(), requests.end(),
+        [](const RecordedRequest& request) { return request.target == kInfoTarget; });
+    ASSERT_NE(requests.end(), asked);
+    EXPECT_EQ(200, asked->status);
 
     camera.setHostility(Hostility::none);
     const auto healthy = get(camera, kInfoTarget,
