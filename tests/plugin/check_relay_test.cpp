@@ -4,6 +4,10 @@
 // delivery's. A run over https:// with checking off says so once; a CA file that the check,
 // off, does not use is named.
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,12 +29,16 @@ const std::string kNotChecked = "Note: the camera's certificate is not checked, 
 const std::string kCaFileNotUsed = "Note: VELTRIX_CAMERA_CA_FILE is not used: it serves the "
     "certificate check, which is off (VELTRIX_VERIFY_CAMERA_CERTIFICATE is not on).\n";
 
-/** The fire and smoke plugin's check of the camera, in the environment given. */
+/**
+ * The fire and smoke plugin's check of the camera, in the environment given; the library's
+ * log of a run that failed is kept in a folder of the tests', removed at their end.
+ */
 std::string check(const std::string& environment, const FakeCamera& camera, bool https,
     const std::string& more)
 {
-    return "env -u VELTRIX_VERIFY_CAMERA_CERTIFICATE -u VELTRIX_CAMERA_CA_FILE " + environment
-        + " " + PLUGIN_HOST_PATH + " check --plugin advanced_intelligent --url "
+    static const test::TemporaryDirectory logs;
+    return "env -u VELTRIX_VERIFY_CAMERA_CERTIFICATE -u VELTRIX_CAMERA_CA_FILE TMPDIR='"
+        + logs.path() + "' " + environment + " " + PLUGIN_HOST_PATH + " check --plugin advanced_intelligent --url "
         + test::simulatedDevice(camera, https).url + " --login " + camera.login()
         + " --password " + camera.password() + " " + more + " 2>&1";
 }
@@ -170,6 +178,106 @@ TEST(PluginHostCheckRelay, TheSecondDeliveryListsItsOwnRequests)
         }
         EXPECT_EQ(count(requests, "action=set&type=smokeParam&"), 1u) << requests;
     }
+}
+
+/** The requests of the camera's log that ask for the group `type`'s parameters. */
+size_t readings(const FakeCamera& camera, const std::string& type)
+{
+    size_t found = 0;
+    for (const auto& request: camera.requests())
+        found += request.target.find("action=get&type=" + type + "&") != std::string::npos;
+    return found;
+}
+
+/** The lines of the list that begins with `title`, up to the next line without indent. */
+std::vector<std::string> listed(const std::string& output, const std::string& title)
+{
+    std::vector<std::string> lines;
+    size_t start = output.find(title + "\n");
+    if (start == std::string::npos)
+        return lines;
+    start += title.size() + 1;
+    while (start < output.size() && output.compare(start, 2, "  ") == 0)
+    {
+        const size_t end = output.find('\n', start);
+        lines.push_back(output.substr(start + 2, end - start - 2));
+        start = end == std::string::npos ? output.size() : end + 1;
+    }
+    return lines;
+}
+
+TEST(PluginHostCheckRelay, ACameraSlowerThanTheLibraryIsAskedAsOftenAsWithoutTheRelay)
+{
+    // Over HTTP the library waits 2 s, and does not ask again a camera that kept it waiting:
+    // through the relay as without it.
+    FakeCamera camera;
+    test::playVeltrixFireCamera(camera);
+    camera.setDelay(FakeCamera::kParamCgi, "smokeParam", std::chrono::seconds(3));
+
+    const auto plain = test::runCommand(check("", camera, /*https*/ false, ""));
+    EXPECT_EQ(plain.status, 1) << plain.output;
+    EXPECT_EQ(readings(camera, "smokeParam"), 1u) << plain.output;
+    camera.clearRequests();
+
+    // The agent reads the rule when it is made, and again before it writes.
+    const auto changed = test::runCommand(
+        check("", camera, /*https*/ false, "--set FireSpot.alarmInterval=28"));
+    EXPECT_EQ(changed.status, 1) << changed.output;
+    EXPECT_EQ(readings(camera, "smokeParam"), 2u) << changed.output;
+    const auto second = listed(changed.output, "Requests the camera received:");
+    EXPECT_EQ(std::count(second.begin(), second.end(),
+        "/cgi-bin/param.cgi?action=get&type=smokeParam&cameraID=1 -> no answer"), 1)
+        << changed.output;
+    EXPECT_EQ(listed(changed.output, "Requests that never reached the camera:"),
+        std::vector<std::string>{});
+}
+
+TEST(PluginHostCheckRelay, RequestsThatNeverReachedTheCameraAreListedApart)
+{
+    // The camera stops while the agent reads the rules: nothing of the second delivery
+    // reaches it.
+    auto camera = std::make_unique<FakeCamera>();
+    test::playVeltrixFireCamera(*camera);
+    camera->holdAnswers(FakeCamera::kParamCgi, "fireSmokeParam");
+    const int port = camera->httpPort();
+    auto run = std::async(std::launch::async,
+        [command = check("", *camera, /*https*/ false, kChange)]()
+        {
+            return test::runCommand(command);
+        });
+    ASSERT_TRUE(camera->waitForHeldAnswers(1));
+    camera.reset();
+    const auto result = run.get();
+
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_EQ(listed(result.output, "Requests the camera received:"),
+        std::vector<std::string>{"none"}) << result.output;
+    const auto notSent = listed(result.output, "Requests that never reached the camera:");
+    ASSERT_FALSE(notSent.empty()) << result.output;
+    for (const auto& line: notSent)
+    {
+        EXPECT_NE(line.find("(the camera at 127.0.0.1:" + std::to_string(port)
+            + " took no connection)"), std::string::npos) << line;
+    }
+}
+
+TEST(PluginHostCheckRelay, AnEndlessAnswerIsAnAnswerOverTheLimit)
+{
+    // Given the model, the library is the first to ask: through the relay it reads the
+    // answer up to its limit, as it would from the camera, and refuses it.
+    FakeCamera camera;
+    test::playVeltrixFireCamera(camera);
+    camera.setHostility(test::Hostility::endlessAnswer);
+    const auto result = test::runCommand("timeout 60 " + check("", camera, /*https*/ false,
+        "--verbose --model QVM-F100 --firmware 1.0 " + kChange));
+    EXPECT_EQ(result.status, 1) << result.output.substr(0, 2000);
+    // The library's own account of its request, then the tool's of the camera asked again.
+    EXPECT_NE(result.output.find("http_post fail, answer too large"), std::string::npos)
+        << result.output.substr(0, 2000);
+    EXPECT_NE(result.output.find("isCompatible: false\n  The camera's answer to the "
+        "getSupportIntelligences request is larger than 1 MiB"), std::string::npos)
+        << result.output.substr(0, 2000);
+    EXPECT_EQ(writes(camera), std::vector<std::string>{});
 }
 
 } // namespace

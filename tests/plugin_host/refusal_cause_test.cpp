@@ -18,11 +18,12 @@
 #include <openssl/x509_vfy.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/camera_transport.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <plugin_host/refusal_cause.h>
+#include <plugin_host/self_signed_certificate.h>
 #include <support/fake_camera.h>
 #include <support/misbehaving_sockets.h>
-#include <support/self_signed_certificate.h>
 #include <support/test_host.h>
 
 namespace {
@@ -61,7 +62,8 @@ public:
         // The system's trust store is a file of one authority that signed no camera here: the
         // real one takes much of a plugin's time-out to read in the sanitizer build.
         const std::string systemCa = dir + "/system-ca.pem";
-        test::writePemFiles(test::makeLoopbackCertificate(), systemCa, dir + "/system-ca.key");
+        plugin_host::writePemFiles(
+            plugin_host::makeLoopbackCertificate(), systemCa, dir + "/system-ca.key");
         setenv(kSystemCaFile.c_str(), systemCa.c_str(), /*overwrite*/ 1);
         setenv(kSystemCaDirectory.c_str(), (dir + "/no-system-ca-directory").c_str(), 1);
         // The tool's own reading of the settings, linked in here, is read once a process: it
@@ -137,6 +139,9 @@ struct Case
 };
 
 const std::string kUrlForm = "write it as http://HOST[:PORT]/[?channel=N].";
+
+/** An answer body one byte beyond what the library reads. */
+const std::string kOverTheLimit(analytics::camera_transport::kMaxAnswerBytes + 1, 'x');
 
 const std::vector<Case>& cases()
 {
@@ -439,6 +444,31 @@ const std::vector<Case>& cases()
                 return std::string("The camera asks for \"Basic\" authentication only, and the "
                     "plugins answer Digest only; turn on Digest authentication on the camera.");
             }},
+        {"DigestOfAnotherAlgorithmOnly", "object_detection",
+            [](Scene& s)
+            {
+                test::ChallengeOptions options;
+                options.algorithmName = "SHA-256";
+                s.camera.setChallengeOptions(options);
+                return Scene::at(s.camera.httpPort());
+            },
+            [](const Scene&)
+            {
+                return std::string("The camera asks for Digest authentication with the "
+                    "algorithm \"SHA-256\" only, and the plugins answer Digest with MD5 only; "
+                    "set the camera's Digest algorithm to MD5.");
+            }},
+        {"ChallengeOverTheLimit", "intelligent",
+            [](Scene& s)
+            {
+                // A page for a browser with the 401, as large as it likes: the login goes on.
+                test::ChallengeOptions options;
+                options.body = kOverTheLimit;
+                s.camera.setChallengeOptions(options);
+                s.camera.setParams(FakeCamera::kParamCgi, "deviceInfo", {{"deviceName", "X"}});
+                return Scene::at(s.camera.httpPort());
+            },
+            [](const Scene&) { return std::string(); }},
         {"LoginWithLineBreak", "intelligent",
             [](Scene& s) { return Scene::at(s.camera.httpPort()); },
             [](const Scene&)
@@ -481,6 +511,30 @@ const std::vector<Case>& cases()
                 return "The camera's answer to the thermalAbility request is larger than 1 MiB, "
                     "more than the plugin reads; check that " + Scene::where(s.camera.httpPort())
                     + " is the camera's web port.";
+            }},
+        {"StatusNotOkOverTheLimit", "lpr",
+            [](Scene& s)
+            {
+                s.camera.setAnswer(FakeCamera::kParamCgi, "LprLinkParam", kOverTheLimit, 404);
+                return Scene::at(s.camera.httpPort());
+            },
+            [](const Scene& s)
+            {
+                return "The camera answered the LprLinkParam request with HTTP 404, not 200; "
+                    "check that " + Scene::where(s.camera.httpPort()) + " is the camera's web "
+                    "port, else the camera lacks this function.";
+            }},
+        {"ServerErrorOverTheLimit", "intelligent",
+            [](Scene& s)
+            {
+                s.camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", kOverTheLimit, 500);
+                return Scene::at(s.camera.httpPort());
+            },
+            [](const Scene&)
+            {
+                return std::string("The camera answered the deviceInfo request with HTTP 500, "
+                    "not 200; the camera failed on it; retry the check, and restart the camera "
+                    "if it stays so.");
             }},
         {"NoFireAndSmokeAnalysis", "advanced_intelligent",
             [](Scene& s)

@@ -1,6 +1,5 @@
 #include "support/fake_camera.h"
 
-#include "support/self_signed_certificate.h"
 #include "support/verbatim_http.h"
 
 #include <algorithm>
@@ -21,6 +20,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
+
+#include <plugin_host/self_signed_certificate.h>
 
 namespace test {
 
@@ -363,7 +364,8 @@ void FakeCamera::start()
         m_tempDir = makeTempDir();
         m_certPath = m_tempDir + "/camera.crt";
         m_keyPath = m_tempDir + "/camera.key";
-        writePemFiles(makeLoopbackCertificate(), m_certPath, m_keyPath);
+        plugin_host::writePemFiles(
+            plugin_host::makeLoopbackCertificate(), m_certPath, m_keyPath);
 
         // A camera reads the Authorization header as sent, not percent-decoded.
         m_httpServer = std::make_unique<VerbatimServer<httplib::Server>>();
@@ -582,13 +584,14 @@ std::string FakeCamera::challengeLocked() const
     switch (m_challenge.algorithm)
     {
         case AlgorithmStyle::quoted:
-            fields.insert(withQop ? fields.end() - 1 : fields.end(), "algorithm=\"MD5\"");
+            fields.insert(withQop ? fields.end() - 1 : fields.end(),
+                "algorithm=\"" + m_challenge.algorithmName + "\"");
             break;
         case AlgorithmStyle::unquotedMiddle:
-            fields.insert(fields.end() - 1, "algorithm=MD5");
+            fields.insert(fields.end() - 1, "algorithm=" + m_challenge.algorithmName);
             break;
         case AlgorithmStyle::unquotedLast:
-            fields.push_back("algorithm=MD5");
+            fields.push_back("algorithm=" + m_challenge.algorithmName);
             break;
         case AlgorithmStyle::absent:
             break;
@@ -956,6 +959,12 @@ bool FakeCamera::isAuthorized(const httplib::Request& request) const
     }
     if (fields.count("algorithm") != 0 && !equalsIgnoringCase(field("algorithm"), "MD5"))
         return false;
+    // Its digests are of another algorithm than MD5, which is all this camera computes.
+    if (m_challenge.algorithm != AlgorithmStyle::absent
+        && !equalsIgnoringCase(m_challenge.algorithmName, "MD5"))
+    {
+        return false;
+    }
     if (m_challenge.withOpaque && fields.count("opaque") != 0 && field("opaque") != m_opaque)
         return false;
 
@@ -1066,6 +1075,7 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
     std::uint64_t id = 0;
     bool drop = false;
     std::chrono::milliseconds delay{0};
+    bool endless = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         id = m_nextRequestId++;
@@ -1080,6 +1090,7 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         m_requests.emplace_back(id, std::move(record));
         if (m_hostility == Hostility::newNonceEveryRequest)
             rotateNonceLocked();
+        endless = m_hostility == Hostility::endlessAnswer;
 
         drop = m_drops.count(key) != 0
             || (m_droppedSets.count(key) != 0 && firstValue(parseQuery(query), "action") == "set");
@@ -1100,6 +1111,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
 
     if (playRawHostility(request, https, id))
         return;
+    if (endless)
+        return playEndlessAnswer(response, id);
 
     if (drop)
     {
@@ -1135,6 +1148,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
             response.status = 401;
             if (m_challenge.sendChallenge)
                 response.set_header("WWW-Authenticate", challengeLocked());
+            if (!m_challenge.body.empty())
+                response.set_content(m_challenge.body, "text/html");
             if (m_closeAfterChallenge)
             {
                 lastAnswer = "HTTP/1.1 401 Unauthorized\r\n";
@@ -1157,6 +1172,27 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         writeRaw(request, serverPort, https, lastAnswer);
         dropConnection(request, serverPort, https);
     }
+}
+
+void FakeCamera::playEndlessAnswer(httplib::Response& response, std::uint64_t id)
+{
+    response.status = 200;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        setStatus(id, response.status);
+    }
+    response.set_chunked_content_provider("text/plain",
+        [this](size_t /*offset*/, httplib::DataSink& sink)
+        {
+            static const std::string piece(64 * 1024, 'x');
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_stopping)
+                    return false;
+            }
+            // False once the client has left: the answer ends with its connection.
+            return sink.write(piece.data(), piece.size());
+        });
 }
 
 void FakeCamera::holdAnswerLocked(httplib::Response& response)

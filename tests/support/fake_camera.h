@@ -62,6 +62,8 @@ struct ChallengeOptions
     std::string qop = "auth";
     bool withOpaque = true;
     AlgorithmStyle algorithm = AlgorithmStyle::quoted;
+    /** The algorithm named, the only one the camera takes: another than MD5 takes no login. */
+    std::string algorithmName = "MD5";
     /** false: answer 401 without any WWW-Authenticate header. */
     bool sendChallenge = true;
     /**
@@ -69,6 +71,8 @@ struct ChallengeOptions
      * `Basic realm="..."` and takes only Basic credentials).
      */
     std::string scheme = "Digest";
+    /** The body of the 401 (a page of text, for a browser); none by default. */
+    std::string body;
 };
 
 /** Ways a camera can misbehave on every request, whatever was asked. */
@@ -80,6 +84,7 @@ enum class Hostility
     garbage,              //< binary bytes that are no HTTP answer, then the end
     unauthorizedForever,  //< 401 with the challenge, even to a correct Authorization
     newNonceEveryRequest, //< the nonce changes before every request, so every header is stale
+    endlessAnswer,        //< status 200, then a body that never ends, until the client leaves
 };
 
 /** Which requests a one-shot fault (delay, drop) counts. */
@@ -316,6 +321,8 @@ private:
         const httplib::Request& request, int serverPort, bool https, const std::string& bytes);
     /** Plays a hostility that answers below HTTP; false when the mode answers as HTTP. */
     bool playRawHostility(const httplib::Request& request, bool https, std::uint64_t id);
+    /** Answers 200 with a body that goes on until the client leaves or the camera stops. */
+    void playEndlessAnswer(httplib::Response& response, std::uint64_t id);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_stopCondition;

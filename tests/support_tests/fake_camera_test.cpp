@@ -162,6 +162,28 @@ TEST(FakeCamera, ChallengesInEachFormAndChecksTheDigest)
     }
 }
 
+TEST(FakeCamera, AChallengeMayNameAnotherAlgorithmAndComeWithAPage)
+{
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "deviceName=QVM-F1\n");
+    ChallengeOptions options;
+    options.algorithmName = "SHA-256";
+    options.body = "<html><body>401 Unauthorized</body></html>";
+    camera.setChallengeOptions(options);
+
+    const auto challenged = get(camera, kInfoTarget);
+    ASSERT_TRUE(challenged);
+    EXPECT_EQ(401, challenged->status);
+    EXPECT_NE(std::string::npos,
+        challenged->get_header_value("WWW-Authenticate").find("algorithm=\"SHA-256\""));
+    EXPECT_EQ(options.body, challenged->body);
+    // An MD5 digest, right in every other way, is no SHA-256 one.
+    const auto refused =
+        get(camera, kInfoTarget, digestHeader(validInput(camera, kInfoTarget, "auth")));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(401, refused->status);
+}
+
 TEST(FakeCamera, DigestUriMustBeTheRequestTargetAsSent)
 {
     // A target that needed percent-encoding: a blank, "&", "=", "#" and "é" in a value.
@@ -705,6 +727,44 @@ TEST(FakeCamera, HostileModes)
         ASSERT_TRUE(healthy);
         EXPECT_EQ(200, healthy->status);
     }
+}
+
+TEST(FakeCamera, AnEndlessAnswerGoesOnUntilTheClientLeaves)
+{
+    constexpr size_t kEnough = 8 * 1024 * 1024;
+    FakeCamera camera;
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "deviceName=QVM-F1\n");
+    camera.setHostility(Hostility::endlessAnswer);
+    httplib::Client client(camera.host(), camera.httpPort());
+    client.set_read_timeout(5s);
+    int status = 0;
+    size_t received = 0;
+    const auto result = client.Get(kInfoTarget,
+        [&status](const httplib::Response& response)
+        {
+            status = response.status;
+            return true;
+        },
+        [&received](const char*, size_t size)
+        {
+            received += size;
+            return received < kEnough;
+        });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(httplib::Error::Canceled, result.error());
+    EXPECT_EQ(200, status);
+    EXPECT_GE(received, kEnough);
+    const auto requests = camera.requests();
+    const auto asked = std::find_if(requests.begin(), requests.end(),
+        [](const RecordedRequest& request) { return request.target == kInfoTarget; });
+    ASSERT_NE(requests.end(), asked);
+    EXPECT_EQ(200, asked->status);
+
+    camera.setHostility(Hostility::none);
+    const auto healthy = get(camera, kInfoTarget,
+        digestHeader(validInput(camera, kInfoTarget, "auth")));
+    ASSERT_TRUE(healthy);
+    EXPECT_EQ(200, healthy->status);
 }
 
 } // namespace

@@ -1,29 +1,47 @@
 // What lets plugin-host show the requests a real camera received: a relay on 127.0.0.1 that
-// takes the library's requests, passes each on to the camera and records it. The library
-// reaches the relay as it would the camera, over HTTP or HTTPS as the camera's URL says, so
-// that it waits as long and reads the answers as it would the camera's; the relay checks the
-// camera's certificate as the library would.
+// passes each connection of the library on to the camera, its bytes both ways as they come
+// (the requests' Host header naming the camera), and notes each request going out and, of the
+// answer coming back, its status, whether it came whole and its body's first bytes. The
+// library reaches the relay as it would the camera, over HTTP or HTTPS as the camera's URL
+// says; the relay reaches the camera as the library's own client would, its certificate
+// checked as the library checks it, within the library's longest time-out for a connection.
+// Then it keeps no time-out and no answer of its own: a connection lasts as long as both ends
+// hold it, and when one ends it, the relay ends the other in the same way. So the camera
+// receives what it would receive from the library alone, in the same number, and the library
+// gets what the camera sends, however slow, large or endless.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace httplib { class Server; }
 
 namespace plugin_host {
 
-/** A request the relay passed on, and whether and how the camera answered it. */
+/** A request of the library's, as the relay passed it on, and what became of it. */
 struct RelayedRequest
 {
     std::string target;
-    bool answered = false;
+    /** Whether it went to the camera; when not, why it never reached it. */
+    bool sent = false;
+    std::string whyNotSent;
+    /** The status of the camera's answer, as its first line gives it; 0 when none came. */
     int status = 0;
-    /** The camera's answer, when it gave one. */
+    /** Whether the answer came whole, to the end its headers promised. */
+    bool answered = false;
+    /**
+     * The first bytes of the answer's body (as many as plugin-host shows of a text), and the
+     * number of those that followed.
+     */
     std::string body;
+    size_t bodyBytesLeftOut = 0;
 };
+
+/**
+ * "TARGET -> STATUS" of a request the camera received ("TARGET -> no answer" when no answer
+ * began before the camera ended the connection, or the library stopped waiting); "TARGET (WHY)"
+ * of one that never reached it.
+ */
+std::string requestLine(const RelayedRequest& request);
 
 class CameraRelay
 {
@@ -47,24 +65,15 @@ public:
     const std::string& relayedUrl() const { return m_relayedUrl; }
 
     /**
-     * "TARGET -> STATUS" of every request since the last call, in arrival order; a request
-     * the camera did not answer ends in "no answer", and the library gets none either.
+     * The requests since the last call, in the order they came. Call it once the library's
+     * operation is over: a request whose connection is still ending is waited for, briefly.
      */
-    std::vector<std::string> takeRequests();
-
-    /**
-     * The same requests since the last call of this one, with the camera's answers; the two
-     * calls keep their own lists.
-     */
-    std::vector<RelayedRequest> takeExchanges();
+    std::vector<RelayedRequest> takeRequests();
 
 private:
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    struct State;
+    std::unique_ptr<State> m_state;
     std::string m_relayedUrl;
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_requests;
-    std::vector<RelayedRequest> m_exchanges;
 };
 
 } // namespace plugin_host

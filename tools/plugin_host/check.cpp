@@ -97,7 +97,7 @@ bool attach(const std::string& plugin, const CameraArguments& camera, CameraRela
         : SettingsModel::parse(attached.first.model);
     attached.read = readStatus(attached.engineModel, attached.model, attached.first.errors);
     // The library's error says only that a page was not read; the requests tell why.
-    explainUnread(attached.read, relay.takeExchanges(), channelOf(cameraUrl));
+    explainUnread(attached.read, relay.takeRequests(), channelOf(cameraUrl));
     // The library tells only that a page is gone; the camera, asked again, tells why.
     for (const SettingsPage* page: attached.read.unoffered)
     {
@@ -301,8 +301,19 @@ bool deliverChanges(Attached& attached, const std::vector<Change>& changes,
     // What the camera received before belongs to the first delivery.
     relay.takeRequests();
     const test::SettingsAnswer second = attached.agent->setSettings(values);
+    std::vector<std::string> received;
+    std::vector<std::string> notSent;
+    for (const RelayedRequest& request: relay.takeRequests())
+        (request.sent ? received : notSent).push_back(requestLine(request));
     out() << "Requests the camera received:\n";
-    printFolded(relay.takeRequests(), "  ");
+    if (received.empty())
+        out() << "  none\n";
+    printFolded(received, "  ");
+    if (!notSent.empty())
+    {
+        out() << "Requests that never reached the camera:\n";
+        printFolded(notSent, "  ");
+    }
     if (!second.ok)
         out() << "Error: " << escaped(second.error) << "\n";
     printSettingErrors(second.errors, "");

@@ -105,9 +105,11 @@ R"help(  plugin-host check --plugin intelligent|advanced_intelligent|thermal CAM
       asks isCompatible, creates the device agent, delivers every value of the settings
       model (its defaults: nothing is stored yet), prints the agent's manifest and the
       settings values page by page, each as --set takes it. The plugin reaches the camera
-      through a local relay that passes each request on as it is and records it; the plugin
-      meets the relay as it would the camera (HTTP or HTTPS, the same time-outs), and the
-      relay checks an HTTPS camera's certificate as the library does. A refused camera is
+      through a local relay that passes each connection on as it comes (its Host header
+      naming the camera) and records its requests: the plugin meets the relay as it would the
+      camera (HTTP or HTTPS), the relay reaches the camera as the plugin would (an HTTPS
+      camera's certificate checked as the library checks it), and it waits as long as both
+      do, so that the camera receives what it would without the relay. A refused camera is
       told with its cause, found by asking the camera again: a name that does not resolve,
       nothing listening, a dropped connection, no answer in time, a TLS mismatch or
       certificate check, the login refused, a model the plugins do not serve, or the ability
@@ -130,11 +132,12 @@ R"help(  plugin-host check --plugin intelligent|advanced_intelligent|thermal CAM
       what it takes, and nothing is written (exit status 2); one that fits but is odd (a box
       without area, a choice listed twice) goes with a note. A second delivery sends what
       the host holds with the changes; check prints each request the camera received during
-      it ("TARGET -> STATUS", or "-> no answer"), every error of the delivery ("Error for
-      SECTION: MESSAGE"), a note for a change of a rule or page not read before, which the
-      plugin's answers cannot vouch for, and, one line each, the rules or pages not written
-      as they could not be read (and why, when the camera answered), those the camera refused
-      (with its answer) and those whose write got no answer.
+      it ("TARGET -> STATUS", or "-> no answer") and apart each one that never reached it
+      ("TARGET (WHY)"), every error of the delivery ("Error for SECTION: MESSAGE"), a note for
+      a change of a rule or page not read before, which the plugin's answers cannot vouch
+      for, and, one line each, the rules or pages not written as they could not be read (and
+      why, when the camera answered), those the camera refused (with its answer) and those
+      whose write got no answer.
 )help"},
         {"feed", "plugin-host feed --plugin intelligent|object_detection|lpr|advanced_intelligent|"
             "thermal FILE... [--verbose] [--keep-log]",

@@ -95,7 +95,7 @@ const RelayedRequest* commandAnswer(const std::vector<RelayedRequest>& requests)
 /** "the camera answered "OK"", with the status when it is not 200. */
 std::string answered(const RelayedRequest& answer)
 {
-    return "the camera answered " + quoted(answer.body)
+    return "the camera answered " + quoted(answer.body, answer.bodyBytesLeftOut)
         + (answer.status == 200 ? "" : " with HTTP status " + std::to_string(answer.status));
 }
 
@@ -185,9 +185,9 @@ int runPress(const std::vector<std::string>& args, bool verbose)
         return 1;
     }
 
-    relay.takeExchanges();
+    relay.takeRequests();
     const test::ActiveSettingAnswer answer = agent->activeSettingChange(button, {});
-    const std::vector<RelayedRequest> requests = relay.takeExchanges();
+    const std::vector<RelayedRequest> requests = relay.takeRequests();
     if (!answer.ok)
     {
         out() << button << ": the camera did not take the command: "

@@ -37,17 +37,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kHttpScheme = "http://";
 constexpr std::string_view kHttpsScheme = "https://";
 constexpr std::string_view kChannelMarker = "?channel=";
-constexpr std::string_view kCameraRefusal = "Error,return=";
 const std::string kUrlForm = "http://HOST[:PORT]/[?channel=N]";
 const std::string kVerifyVariable = "VELTRIX_VERIFY_CAMERA_CERTIFICATE";
 const std::string kCaFileVariable = "VELTRIX_CAMERA_CA_FILE";
-
-/** The time-outs of the rules' and pages' own requests (the client's defaults). */
-constexpr int kRuleHttpTimeoutS = 2;
-constexpr int kRuleHttpsTimeoutS = 10;
-
-/** Timers may fire a little before their time; a stall is told by the time-out all the same. */
-constexpr auto kTimerSlack = std::chrono::milliseconds(50);
 
 //-------------------------------------------------------------------------------------------------
 // The plugins as they accept a camera.
@@ -273,11 +265,21 @@ struct Attempt
     std::vector<std::string> challenges;
 
     httplib::Error error = httplib::Error::Success;
-    /** No byte came from the camera for the whole time-out. */
+    /** No answer: the request waited out its whole time-out, as the library tells a stall. */
     bool stalled = false;
+    /** The body went beyond the library's limit: it was not read to its end. */
     bool tooLarge = false;
     long verifyResult = 0;
 };
+
+/** Every WWW-Authenticate value of the answer, in the order received. */
+std::vector<std::string> challengesOf(const httplib::Response& response)
+{
+    std::vector<std::string> values;
+    for (size_t i = 0; i < response.get_header_value_count("WWW-Authenticate"); ++i)
+        values.push_back(response.get_header_value("WWW-Authenticate", i));
+    return values;
+}
 
 /**
  * One GET on a connection of its own, with the Authorization header when `authorization` is
@@ -313,16 +315,16 @@ Attempt send(const Camera& camera, bool https, bool verifyCertificate, const std
 
     Attempt attempt;
     std::string body;
-    auto lastProgress = Clock::now();
+    const auto start = Clock::now();
     const httplib::Result result = client->Get(target, headers,
-        [&](const httplib::Response&)
+        [&attempt](const httplib::Response& response)
         {
-            lastProgress = Clock::now();
+            attempt.status = response.status;
+            attempt.challenges = challengesOf(response);
             return true;
         },
         [&](const char* data, size_t size)
         {
-            lastProgress = Clock::now();
             if (size > analytics::camera_transport::kMaxAnswerBytes - body.size())
             {
                 attempt.tooLarge = true;
@@ -332,21 +334,28 @@ Attempt send(const Camera& camera, bool https, bool verifyCertificate, const std
             return true;
         });
 
+    // An answer over the limit is an answer all the same, as the library reads it: its status
+    // and headers came whole.
+    if (!result && attempt.tooLarge)
+    {
+        attempt.received = true;
+        return attempt;
+    }
     if (!result)
     {
+        attempt.status = 0;
+        attempt.challenges.clear();
         attempt.error = result.error();
-        attempt.stalled =
-            Clock::now() - lastProgress + kTimerSlack >= std::chrono::seconds(camera.timeoutS);
+        attempt.stalled = analytics::camera_transport::stalled(Clock::now() - start,
+            camera.timeoutS);
         if (sslClient)
             attempt.verifyResult = sslClient->get_openssl_verify_result();
         return attempt;
     }
     attempt.received = true;
     attempt.status = result->status;
+    attempt.challenges = challengesOf(*result);
     attempt.body = std::move(body);
-    const size_t count = result->get_header_value_count("WWW-Authenticate");
-    for (size_t i = 0; i < count; ++i)
-        attempt.challenges.push_back(result->get_header_value("WWW-Authenticate", i));
     return attempt;
 }
 
@@ -500,14 +509,6 @@ std::string failureProblem(const Camera& camera, const Request& request, const A
             }
             return "The TLS handshake with " + where + " failed: the connection was closed or "
                 "reset during it; check that the port serves HTTPS.";
-        case httplib::Error::Canceled:
-            if (attempt.tooLarge)
-            {
-                return "The camera's answer to the " + request.name + " request is larger than "
-                    "1 MiB, more than the plugin reads; check that " + where
-                    + " is the camera's web port.";
-            }
-            break;
         case httplib::Error::Read:
         case httplib::Error::Write:
             if (attempt.stalled)
@@ -553,6 +554,21 @@ bool dropped(const Attempt& attempt)
 {
     return !attempt.stalled && !attempt.tooLarge
         && (attempt.error == httplib::Error::Read || attempt.error == httplib::Error::Write);
+}
+
+/** Why the camera's answer with status 200 is no answer: it is over the library's limit. */
+std::string tooLargeProblem(const Camera& camera, const Request& request)
+{
+    return "The camera's answer to the " + request.name + " request is larger than "
+        + std::to_string(analytics::camera_transport::kMaxAnswerBytes / (1024 * 1024))
+        + " MiB, more than the plugin reads; check that " + camera.where()
+        + " is the camera's web port.";
+}
+
+/** Whether the plugins' client answers a Digest challenge of this algorithm. */
+bool speaksAlgorithm(const std::string& algorithm)
+{
+    return algorithm.empty() || equalsIgnoringCase(algorithm, "MD5");
 }
 
 /** Why the camera's answer with `status`, not 200, is no answer. */
@@ -605,6 +621,12 @@ Reading askOnce(const Camera& camera, const Request& request)
             authorization);
         if (!attempt.received)
             return unanswered(std::move(attempt));
+        if (attempt.status == 401 && !speaksAlgorithm(challenge->algorithm))
+        {
+            return {"The camera asks for Digest authentication with the algorithm "
+                + inQuotes(challenge->algorithm) + " only, and the plugins answer Digest with "
+                "MD5 only; set the camera's Digest algorithm to MD5.", {}};
+        }
         if (attempt.status == 401)
         {
             return {"The camera refused the login " + inQuotes(camera.login)
@@ -615,8 +637,11 @@ Reading askOnce(const Camera& camera, const Request& request)
     // A TLS port may answer a plain request with a 400 of its own.
     if (attempt.status == 400 && speaksHttps(camera, request))
         return {speaksHttpsProblem(camera), {}};
+    // As the library reads it: the status of any answer, whatever its size.
     if (attempt.status != 200)
         return {statusProblem(camera, request, attempt.status), {}, true, attempt.status};
+    if (attempt.tooLarge)
+        return {tooLargeProblem(camera, request), {}};
     return {{}, std::move(attempt.body), true, attempt.status};
 }
 
@@ -634,14 +659,20 @@ Reading ask(const Camera& camera, const Request& request)
 
 bool isRefusal(const std::string& body)
 {
-    return contains(body, kCameraRefusal);
+    return analytics::isCameraRefusal(body);
 }
 
 std::string refusalProblem(const Request& request, const std::string& body)
 {
-    const size_t start = body.find(kCameraRefusal);
-    const std::string_view refusal =
-        std::string_view(body).substr(start, body.find_first_of("\r\n", start) - start);
+    // The line that holds the refusal, as the plugins tell one.
+    std::string_view refusal;
+    for (size_t start = 0; start < body.size() && refusal.empty();)
+    {
+        const size_t end = std::min(body.find_first_of("\r\n", start), body.size());
+        if (isRefusal(body.substr(start, end - start)))
+            refusal = std::string_view(body).substr(start, end - start);
+        start = end + 1;
+    }
     return "The camera refused the " + request.name + " request: it answered "
         + inQuotes(refusal) + "; the camera lacks this function, or the login lacks the right to "
         "it.";
@@ -925,7 +956,7 @@ GroupReading readGroup(const std::string& pluginName, const std::string& url,
     if (!result.problem.empty())
         return result;
     // With the time-out of the rules' own requests, not the acceptance's.
-    camera.timeoutS = camera.https ? kRuleHttpsTimeoutS : kRuleHttpTimeoutS;
+    camera.timeoutS = analytics::cameraRequestTimeoutS(camera.https, 0);
     const SigpipeHeldBack sigpipeHeldBack;
     const Reading reading = ask(camera, {name, target});
     result.answered = reading.answered;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -186,8 +187,12 @@ const RelayedRequest* latest(const std::vector<RelayedRequest>& requests,
 } // namespace
 
 void explainUnread(
-    ReadStatus& status, const std::vector<RelayedRequest>& requests, int channel)
+    ReadStatus& status, const std::vector<RelayedRequest>& relayed, int channel)
 {
+    // One that never reached the camera tells nothing of what the camera does.
+    std::vector<RelayedRequest> requests;
+    std::copy_if(relayed.begin(), relayed.end(), std::back_inserter(requests),
+        [](const RelayedRequest& request) { return request.sent; });
     // After a request that got no answer, or whose login was refused, the plugin asks nothing
     // more in that pass.
     const RelayedRequest* stopper = nullptr;

@@ -47,12 +47,13 @@ ReadStatus readStatus(const SettingsModel& engineModel, const SettingsModel& mod
 
 /**
  * Says, for each page not read that the library's error tells no more of, what became of its
- * reading, from the requests the camera received meanwhile (`requests`; the camera's channel
- * `channel`): the camera did not answer it, or answered with nothing the plugin reads, or it
- * was not asked after another request went unanswered.
+ * reading, from the requests the relay passed on meanwhile (`relayed`, of which only those
+ * that reached the camera count; the camera's channel `channel`): the camera did not answer
+ * it, or answered with nothing the plugin reads, or it was not asked after another request
+ * went unanswered.
  */
 void explainUnread(
-    ReadStatus& status, const std::vector<RelayedRequest>& requests, int channel);
+    ReadStatus& status, const std::vector<RelayedRequest>& relayed, int channel);
 
 /**
  * Whether asking again may read a page not read: one was not answered or not asked, rather

@@ -4,9 +4,6 @@ namespace plugin_host {
 
 namespace {
 
-/** Text beyond this many bytes is left out. */
-constexpr size_t kLimit = 2000;
-
 std::string hex(unsigned char c)
 {
     const char* digits = "0123456789ABCDEF";
@@ -29,11 +26,11 @@ size_t characterLength(const std::string& text, size_t i)
     return c == 0xC2 && (unsigned char) text[i + 1] < 0xA0 ? 0 : length;
 }
 
-std::string escapedText(const std::string& text, bool inQuotes)
+std::string escapedText(const std::string& text, bool inQuotes, size_t moreBytes)
 {
     std::string shown;
     size_t i = 0;
-    while (i < text.size() && i < kLimit)
+    while (i < text.size() && i < kShownBytes)
     {
         const unsigned char c = (unsigned char) text[i];
         switch (c)
@@ -67,9 +64,8 @@ std::string escapedText(const std::string& text, bool inQuotes)
     }
     if (inQuotes)
         shown = "\"" + shown + "\"";
-    if (i < text.size())
+    if (const size_t left = text.size() - i + moreBytes; left > 0)
     {
-        const size_t left = text.size() - i;
         shown += " (" + std::to_string(left) + " more byte" + (left == 1 ? "" : "s")
             + " left out)";
     }
@@ -80,12 +76,12 @@ std::string escapedText(const std::string& text, bool inQuotes)
 
 std::string escaped(const std::string& text)
 {
-    return escapedText(text, /*inQuotes*/ false);
+    return escapedText(text, /*inQuotes*/ false, /*moreBytes*/ 0);
 }
 
-std::string quoted(const std::string& text)
+std::string quoted(const std::string& text, size_t moreBytes)
 {
-    return escapedText(text, /*inQuotes*/ true);
+    return escapedText(text, /*inQuotes*/ true, moreBytes);
 }
 
 bool needsEscapes(const std::string& text)

@@ -407,7 +407,7 @@ Attempt send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::s
     {
         reply.error = httplib::to_string(result.error());
         reply.mayHaveReachedCamera = !failedBeforeSending(result.error());
-        reply.stalled = Clock::now() - start >= std::chrono::seconds(timeoutS);
+        reply.stalled = stalled(Clock::now() - start, timeoutS);
         reply.verifyResult = verifyResultOf(endpoint, client);
         return attempt;
     }

@@ -3,6 +3,7 @@
 // (digest_exchange.h).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ struct Reply
     /** HTTPS: the certificate check's result (0: none failed). */
     long verifyResult = 0;
 };
+
+/**
+ * Whether a request that got no response, `waited` since it began, stalled: it waited out its
+ * whole time-out (seconds), the camera neither answering nor closing the connection.
+ */
+inline bool stalled(std::chrono::steady_clock::duration waited, int timeoutS)
+{
+    return waited >= std::chrono::seconds(timeoutS);
+}
 
 /**
  * Sends `GET target` with the Authorization header when `authorization` is not empty; the

@@ -1,4 +1,4 @@
-#include "support/self_signed_certificate.h"
+#include "self_signed_certificate.h"
 
 #include <stdexcept>
 #include <utility>
@@ -7,7 +7,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
-namespace test {
+namespace plugin_host {
 
 namespace {
 
@@ -71,4 +71,4 @@ void writePemFiles(const SelfSignedCertificate& certificate, const std::string& 
         throw std::runtime_error("cannot write the certificate");
 }
 
-} // namespace test
+} // namespace plugin_host

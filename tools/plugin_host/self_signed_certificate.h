@@ -1,5 +1,5 @@
-// A self-signed certificate for a server on 127.0.0.1: the fake camera's, and the one of the
-// relay plugin-host puts between the library and an HTTPS camera.
+// A self-signed certificate for a server on 127.0.0.1: the one of the relay plugin-host puts
+// between the library and an HTTPS camera, and the tests' fake camera's.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-namespace test {
+namespace plugin_host {
 
 struct EvpPkeyFree { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
 struct X509Free { void operator()(X509* p) const { X509_free(p); } };
@@ -30,4 +30,4 @@ SelfSignedCertificate makeLoopbackCertificate();
 void writePemFiles(const SelfSignedCertificate& certificate, const std::string& certificatePath,
     const std::string& keyPath);
 
-} // namespace test
+} // namespace plugin_host

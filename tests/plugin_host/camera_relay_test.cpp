@@ -1,0 +1,370 @@
+// plugin-host's relay between the library and a camera changes nothing either of them sees:
+// whatever the camera does, it receives the same requests, in the same number, through the
+// relay as from the library alone, and the library's requests end as they would without it.
+// What the relay lists is what the camera received, and apart from it what never reached it.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/camera_transport.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
+#include <plugin_host/camera_relay.h>
+#include <support/fake_camera.h>
+#include <support/misbehaving_sockets.h>
+
+namespace {
+
+namespace analytics = nx::vms_server_plugins::analytics;
+using namespace std::chrono_literals;
+using test::FakeCamera;
+using Kind = analytics::CameraRequestFailure::Kind;
+
+const std::string kDeviceInfo = "/cgi-bin/param.cgi?action=get&type=deviceInfo";
+const std::string kGetRule = "/cgi-bin/param.cgi?action=get&type=smokeParam&cameraID=1";
+const std::string kSetRule =
+    "/cgi-bin/param.cgi?action=set&type=smokeParam&cameraID=1&alarmInterval=28";
+
+const std::string kVerifyVariable = "VELTRIX_VERIFY_CAMERA_CERTIFICATE";
+
+/** The relay writes the library's certificate setting into the environment: put back. */
+class EnvironmentKept
+{
+public:
+    EnvironmentKept()
+    {
+        if (const char* value = std::getenv(kVerifyVariable.c_str()))
+            m_saved = value;
+    }
+
+    ~EnvironmentKept()
+    {
+        if (m_saved)
+            setenv(kVerifyVariable.c_str(), m_saved->c_str(), /*overwrite*/ 1);
+        else
+            unsetenv(kVerifyVariable.c_str());
+    }
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+std::string urlOf(int port, bool https)
+{
+    return std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+/** How the library's last request ended. */
+struct Outcome
+{
+    int result = 0;
+    std::string answer;
+    Kind failure = Kind::none;
+    int status = 0;
+
+    bool operator==(const Outcome& other) const
+    {
+        return result == other.result && answer == other.answer && failure == other.failure
+            && status == other.status;
+    }
+};
+
+std::ostream& operator<<(std::ostream& stream, const Outcome& outcome)
+{
+    return stream << "result " << outcome.result << ", answer of " << outcome.answer.size()
+        << " bytes \"" << outcome.answer.substr(0, 40) << "\", failure "
+        << static_cast<int>(outcome.failure) << ", status " << outcome.status;
+}
+
+/**
+ * The library's requests of `targets` to the URL, in one operation as a device agent makes
+ * them, from a fresh challenge cache: how the last one ended.
+ */
+Outcome ask(const std::string& url, const FakeCamera& camera,
+    const std::vector<std::string>& targets)
+{
+    analytics::test_support::resetDigestChallengeCache();
+    std::string host;
+    int port = 0;
+    bool https = false;
+    int channel = 0;
+    EXPECT_TRUE(analytics::parseDeviceUrl(url.c_str(), host, port, https, channel)) << url;
+    const analytics::camera_transport::OperationScope operation;
+    Outcome outcome;
+    for (const auto& target: targets)
+    {
+        analytics::CameraRequestFailure failure;
+        outcome = Outcome();
+        outcome.result = analytics::cameraPost(https, host, port, camera.login(),
+            camera.password(), target, outcome.answer, /*timeout*/ 0, failure);
+        outcome.failure = failure.kind;
+        outcome.status = failure.status;
+    }
+    return outcome;
+}
+
+/** Whether the request is the library's: a program probing ports asks something else. */
+bool isCameraRequest(const std::string& target)
+{
+    return target.rfind("/cgi-bin/", 0) == 0;
+}
+
+/** What the camera received of the library, each with its login or without. */
+std::vector<std::string> received(const FakeCamera& camera)
+{
+    std::vector<std::string> requests;
+    for (const auto& request: camera.requests())
+    {
+        if (isCameraRequest(request.target))
+            requests.push_back((request.authorization.empty() ? "" : "(login) ") + request.target);
+    }
+    return requests;
+}
+
+/**
+ * The relay's lines of the library's requests that reached the camera (`sent`), or of those
+ * that did not.
+ */
+std::vector<std::string> linesOf(
+    const std::vector<plugin_host::RelayedRequest>& requests, bool sent)
+{
+    std::vector<std::string> lines;
+    for (const auto& request: requests)
+    {
+        if (request.sent == sent && isCameraRequest(request.target))
+            lines.push_back(plugin_host::requestLine(request));
+    }
+    return lines;
+}
+
+/** The targets of the library's requests that reached the camera. */
+std::vector<std::string> targetsOf(const std::vector<plugin_host::RelayedRequest>& requests)
+{
+    std::vector<std::string> targets;
+    for (const auto& request: requests)
+    {
+        if (request.sent && isCameraRequest(request.target))
+            targets.push_back(request.target);
+    }
+    return targets;
+}
+
+std::vector<std::string> withoutLogin(std::vector<std::string> requests)
+{
+    for (auto& request: requests)
+    {
+        if (request.rfind("(login) ", 0) == 0)
+            request.erase(0, 8);
+    }
+    return requests;
+}
+
+/** A way for the camera to behave, and the request the library sends it after a first one. */
+struct Behaviour
+{
+    std::string name;
+    std::function<void(FakeCamera&)> play;
+    std::string target;
+    bool https = false;
+};
+
+std::vector<Behaviour> behaviours()
+{
+    const std::string overTheLimit(analytics::camera_transport::kMaxAnswerBytes + 1, 'x');
+    const std::vector<Behaviour> each{
+        {"AnsweredAtOnce", [](FakeCamera&) {}, kGetRule},
+        {"QueryAnsweredAfterTheLibrarysTimeOut",
+            [](FakeCamera& camera)
+            {
+                camera.setDelay(FakeCamera::kParamCgi, "smokeParam", 3s);
+            },
+            kGetRule},
+        {"SetAnsweredAfterTheLibrarysTimeOut",
+            [](FakeCamera& camera)
+            {
+                camera.setDelay(FakeCamera::kParamCgi, "smokeParam", 3s);
+            },
+            kSetRule},
+        {"QueryDropped",
+            [](FakeCamera& camera) { camera.setDrop(FakeCamera::kParamCgi, "smokeParam", true); },
+            kGetRule},
+        {"SetDropped",
+            [](FakeCamera& camera)
+            {
+                camera.setDropSets(FakeCamera::kParamCgi, "smokeParam", true);
+            },
+            kSetRule},
+        {"AnswerStalledLongerThanTheLibraryWaits",
+            [](FakeCamera& camera) { camera.setHostility(test::Hostility::stallMidAnswer, 3s); },
+            kGetRule},
+        {"AnswerCutShort",
+            [](FakeCamera& camera) { camera.setHostility(test::Hostility::dropMidAnswer); },
+            kGetRule},
+        {"EndlessAnswer",
+            [](FakeCamera& camera) { camera.setHostility(test::Hostility::endlessAnswer); },
+            kGetRule},
+        {"AnswerOverTheLimitWithStatus404",
+            [overTheLimit](FakeCamera& camera)
+            {
+                camera.setAnswer(FakeCamera::kParamCgi, "smokeParam", overTheLimit, 404);
+            },
+            kGetRule},
+        {"ChallengeOverTheLimit",
+            [overTheLimit](FakeCamera& camera)
+            {
+                test::ChallengeOptions options;
+                options.body = overTheLimit;
+                camera.setChallengeOptions(options);
+            },
+            kGetRule},
+        {"EachConnectionClosedAfterItsAnswer",
+            [](FakeCamera& camera) { camera.setOneAnswerPerConnection(true); }, kSetRule},
+    };
+    // Over HTTPS the library waits 10 s: the camera that keeps it waiting is played over HTTP.
+    std::vector<Behaviour> result;
+    for (const bool https: {false, true})
+    {
+        for (Behaviour behaviour: each)
+        {
+            const bool slow = behaviour.name.find("TimeOut") != std::string::npos
+                || behaviour.name.find("Stalled") != std::string::npos;
+            if (https && slow)
+                continue;
+            behaviour.https = https;
+            behaviour.name += https ? "Https" : "Http";
+            result.push_back(behaviour);
+        }
+    }
+    return result;
+}
+
+/** The behaviour's name in test output, instead of its bytes. */
+void PrintTo(const Behaviour& behaviour, std::ostream* os)
+{
+    *os << behaviour.name;
+}
+
+class CameraRelayTransparency: public ::testing::TestWithParam<Behaviour>
+{
+};
+
+TEST_P(CameraRelayTransparency, TheCameraReceivesWhatItWouldWithoutTheRelay)
+{
+    const Behaviour& c = GetParam();
+    const EnvironmentKept environment;
+    FakeCamera camera;
+    camera.setParams(FakeCamera::kParamCgi, "deviceInfo", {{"deviceModel", "QVM-F2"}});
+    camera.setParams(FakeCamera::kParamCgi, "smokeParam", {{"alarmInterval", "10"}});
+    c.play(camera);
+    const std::string url = urlOf(c.https ? camera.httpsPort() : camera.httpPort(), c.https);
+    const std::vector<std::string> targets{kDeviceInfo, c.target};
+
+    const Outcome alone = ask(url, camera, targets);
+    const auto receivedAlone = received(camera);
+    camera.clearRequests();
+
+    plugin_host::CameraRelay relay;
+    ASSERT_TRUE(relay.start(url));
+    const Outcome relayed = ask(relay.relayedUrl(), camera, targets);
+    const auto receivedRelayed = received(camera);
+    const auto listed = relay.takeRequests();
+
+    EXPECT_EQ(alone, relayed);
+    EXPECT_EQ(receivedAlone, receivedRelayed);
+    EXPECT_EQ(targetsOf(listed), withoutLogin(receivedRelayed));
+    EXPECT_EQ(linesOf(listed, /*sent*/ false), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, CameraRelayTransparency, ::testing::ValuesIn(behaviours()),
+    [](const ::testing::TestParamInfo<Behaviour>& info) { return info.param.name; });
+
+TEST(CameraRelay, AConnectionEndedByTheCameraEndsAsTheCameraEndedIt)
+{
+    // The camera ends each connection after its 401, without a TLS close_notify: the library
+    // still reads the 401 before the end, through the relay as from the camera.
+    for (const bool https: {false, true})
+    {
+        SCOPED_TRACE(https ? "https" : "http");
+        const EnvironmentKept environment;
+        FakeCamera camera;
+        camera.setParams(FakeCamera::kParamCgi, "smokeParam", {{"alarmInterval", "10"}});
+        camera.setCloseAfterChallenge(true);
+        plugin_host::CameraRelay relay;
+        ASSERT_TRUE(relay.start(urlOf(https ? camera.httpsPort() : camera.httpPort(), https)));
+        const Outcome relayed = ask(relay.relayedUrl(), camera, {kGetRule});
+        EXPECT_EQ(0, relayed.result) << relayed;
+        EXPECT_EQ("alarmInterval=10\n", relayed.answer);
+    }
+}
+
+TEST(CameraRelay, WhatTheCameraAnsweredIsListedWithItsStatus)
+{
+    FakeCamera camera;
+    camera.setParams(FakeCamera::kParamCgi, "deviceInfo", {{"deviceModel", "QVM-F2"}});
+    const std::string dropped = "/cgi-bin/param.cgi?action=get&type=fireParam&cameraID=1";
+    camera.setDrop(FakeCamera::kParamCgi, "fireParam", true);
+    const std::string missing = "/cgi-bin/param.cgi?action=get&type=noSuchParam&cameraID=1";
+    camera.setDelay(FakeCamera::kParamCgi, "smokeParam", 3s);
+    plugin_host::CameraRelay relay;
+    ASSERT_TRUE(relay.start(urlOf(camera.httpPort(), /*https*/ false)));
+    ask(relay.relayedUrl(), camera, {kDeviceInfo, dropped, missing, kGetRule});
+
+    std::vector<std::string> expected;
+    for (const auto& request: camera.requests())
+    {
+        if (!isCameraRequest(request.target))
+            continue;
+        // The camera answers the rule 3 s late: the library has stopped waiting after its 2 s.
+        const bool late = request.target == kGetRule;
+        expected.push_back(request.target + " -> "
+            + (request.status == 0 || late ? std::string("no answer")
+                : std::to_string(request.status)));
+    }
+    const auto requests = relay.takeRequests();
+    const auto listed = linesOf(requests, /*sent*/ true);
+    EXPECT_EQ(expected, listed);
+    EXPECT_EQ(std::vector<std::string>{}, linesOf(requests, /*sent*/ false));
+    for (const char* status: {" -> 401", " -> 200", " -> 404"})
+    {
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+            [status](const std::string& line) { return line.find(status) != std::string::npos; }))
+            << status;
+    }
+}
+
+TEST(CameraRelay, ARequestThatNeverReachedTheCameraIsListedAsNotSent)
+{
+    const test::ClosedPort closed;
+    for (const bool https: {false, true})
+    {
+        SCOPED_TRACE(https ? "https" : "http");
+        const EnvironmentKept environment;
+        const FakeCamera nobody;
+        plugin_host::CameraRelay relay;
+        const std::string url = urlOf(closed.port(), https);
+        ASSERT_TRUE(relay.start(url));
+        const Outcome alone = ask(url, nobody, {kSetRule});
+        const Outcome relayed = ask(relay.relayedUrl(), nobody, {kSetRule});
+        EXPECT_EQ(-1, alone.result);
+        EXPECT_EQ(-1, relayed.result);
+        EXPECT_EQ(Kind::noAnswer, relayed.failure);
+        const auto listed = relay.takeRequests();
+        EXPECT_EQ(std::vector<std::string>{}, linesOf(listed, /*sent*/ true));
+        ASSERT_FALSE(linesOf(listed, /*sent*/ false).empty());
+        for (const auto& line: linesOf(listed, /*sent*/ false))
+        {
+            EXPECT_EQ(kSetRule + " (the camera at 127.0.0.1:" + std::to_string(closed.port())
+                + " took no connection)", line);
+        }
+    }
+}
+
+} // namespace
