@@ -120,6 +120,9 @@ TEST(PluginHostPress, QuotesTheCamerasAnswerWholeAndEscaped)
         {std::string("OK\0error", 8), R"("OK\x00error")"},
         {"Error \x1B]0;owned\x07\x1B[2J\r\nlamp busy",
             R"("Error \x1B]0;owned\x07\x1B[2J\r\nlamp busy")"},
+        // Cut where every quote is cut, the character across the cut whole, the rest counted.
+        {"Error " + std::string(1993, 'x') + "\xC3\xA9" + std::string(5000, 'y'),
+            "\"Error " + std::string(1993, 'x') + "\xC3\xA9\" (5000 more bytes left out)"},
     };
     for (const auto& [answer, quoted]: answers)
     {

@@ -18,6 +18,7 @@
 #include <nx/vms_server_plugins/analytics/common/camera_transport.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 #include <plugin_host/camera_relay.h>
+#include <plugin_host/shown_text.h>
 #include <support/fake_camera.h>
 #include <support/misbehaving_sockets.h>
 
@@ -227,6 +228,10 @@ std::vector<Behaviour> behaviours()
             kGetRule},
         {"EachConnectionClosedAfterItsAnswer",
             [](FakeCamera& camera) { camera.setOneAnswerPerConnection(true); }, kSetRule},
+        {"ChunkedAnswer",
+            [](FakeCamera& camera) { camera.setFraming(test::Framing::chunked); }, kGetRule},
+        {"AnswerEndedByItsConnection",
+            [](FakeCamera& camera) { camera.setFraming(test::Framing::untilClose); }, kGetRule},
     };
     // Over HTTPS the library waits 10 s: the camera that keeps it waiting is played over HTTP.
     std::vector<Behaviour> result;
@@ -365,6 +370,96 @@ TEST(CameraRelay, ARequestThatNeverReachedTheCameraIsListedAsNotSent)
                 + " took no connection)", line);
         }
     }
+}
+
+TEST(CameraRelay, KeepsOfEachAnswerItsStatusWhetherItCameWholeAndWhatAQuoteShowsOfItsBody)
+{
+    // Long enough to be cut when quoted, with a character of two bytes across the cut.
+    const std::string longBody =
+        std::string(plugin_host::kShownBytes - 1, 'a') + "\xC3\xA9" + std::string(3000, 'b');
+    const std::string shortBody = "alarmInterval=10\n";
+    struct Case
+    {
+        std::string name;
+        std::function<void(FakeCamera&)> play;
+        std::string body; //< The answer's whole body, as the camera sends it.
+        int status = 200;
+        bool whole = true;
+    };
+    const auto framed =
+        [&longBody](test::Framing framing)
+        {
+            return [&longBody, framing](FakeCamera& camera)
+            {
+                camera.setAnswer(FakeCamera::kParamCgi, "smokeParam", longBody);
+                camera.setFraming(framing);
+            };
+        };
+    const Case cases[] = {
+        {"short, its length given", [](FakeCamera&) {}, shortBody},
+        {"long, its length given", framed(test::Framing::contentLength), longBody},
+        {"long, chunked", framed(test::Framing::chunked), longBody},
+        {"long, ended by its connection", framed(test::Framing::untilClose), longBody},
+        {"cut short",
+            [](FakeCamera& camera) { camera.setHostility(test::Hostility::dropMidAnswer); },
+            "deviceName=QVM-F", 200, /*whole*/ false},
+        {"no HTTP",
+            [](FakeCamera& camera) { camera.setHostility(test::Hostility::garbage); },
+            "", 0, /*whole*/ false},
+    };
+    for (const Case& c: cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeCamera camera;
+        camera.setAuthenticationEnabled(false);
+        camera.setParams(FakeCamera::kParamCgi, "smokeParam", {{"alarmInterval", "10"}});
+        c.play(camera);
+        plugin_host::CameraRelay relay;
+        ASSERT_TRUE(relay.start(urlOf(camera.httpPort(), /*https*/ false)));
+        ask(relay.relayedUrl(), camera, {kGetRule});
+
+        std::vector<plugin_host::RelayedRequest> reading;
+        for (auto& request: relay.takeRequests())
+        {
+            if (request.target == kGetRule)
+                reading.push_back(std::move(request));
+        }
+        ASSERT_EQ(1u, reading.size());
+        EXPECT_TRUE(reading[0].sent);
+        EXPECT_EQ(c.status, reading[0].status);
+        EXPECT_EQ(c.whole, reading[0].answered);
+        EXPECT_EQ(plugin_host::quoted(c.body),
+            plugin_host::quoted(reading[0].body, reading[0].bodyBytesLeftOut));
+        EXPECT_EQ(c.body.size(), reading[0].body.size() + reading[0].bodyBytesLeftOut);
+        // No more than the quote shows, a character cut at its end kept whole.
+        EXPECT_LE(reading[0].body.size(), plugin_host::kShownBytes + 3);
+    }
+}
+
+TEST(CameraRelay, KeepsTheFirstBytesOfAnEndlessAnswerAndCountsTheRest)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    camera.setHostility(test::Hostility::endlessAnswer);
+    plugin_host::CameraRelay relay;
+    ASSERT_TRUE(relay.start(urlOf(camera.httpPort(), /*https*/ false)));
+    ask(relay.relayedUrl(), camera, {kGetRule});
+
+    size_t readings = 0;
+    for (const auto& request: relay.takeRequests())
+    {
+        if (request.target != kGetRule)
+            continue;
+        ++readings;
+        EXPECT_EQ(200, request.status);
+        EXPECT_FALSE(request.answered);
+        EXPECT_LE(request.body.size(), plugin_host::kShownBytes + 3);
+        EXPECT_EQ(std::string(request.body.size(), 'x'), request.body);
+        // The library stopped reading past its limit.
+        EXPECT_GT(request.body.size() + request.bodyBytesLeftOut,
+            analytics::camera_transport::kMaxAnswerBytes);
+    }
+    EXPECT_EQ(1u, readings);
 }
 
 } // namespace

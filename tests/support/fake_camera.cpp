@@ -772,6 +772,12 @@ void FakeCamera::setOneAnswerPerConnection(bool oneAnswer)
     m_oneAnswerPerConnection = oneAnswer;
 }
 
+void FakeCamera::setFraming(Framing framing)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_framing = framing;
+}
+
 void FakeCamera::setDropSets(const std::string& path, const std::string& type, bool drop)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -1163,6 +1169,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
             answerLocked(request, query, response);
             if (response.status == 200 && m_heldGroups.count(key) != 0)
                 holdAnswerLocked(response);
+            else
+                lastAnswer = frameLocked(response);
         }
         setStatus(id, response.status);
     }
@@ -1193,6 +1201,34 @@ void FakeCamera::playEndlessAnswer(httplib::Response& response, std::uint64_t id
             // False once the client has left: the answer ends with its connection.
             return sink.write(piece.data(), piece.size());
         });
+}
+
+std::string FakeCamera::frameLocked(httplib::Response& response)
+{
+    if (m_framing == Framing::untilClose)
+    {
+        return "HTTP/1.1 " + std::to_string(response.status)
+            + (response.status == 200 ? " OK" : " Error") + "\r\nContent-Type: "
+            + response.get_header_value("Content-Type") + "\r\n\r\n" + response.body;
+    }
+    if (m_framing == Framing::chunked)
+    {
+        const std::string body = std::move(response.body);
+        response.body.clear();
+        response.headers.erase("Content-Type");
+        response.headers.erase("Content-Length");
+        response.set_chunked_content_provider("text/plain",
+            [body](size_t offset, httplib::DataSink& sink)
+            {
+                const size_t size = std::min<size_t>(700, body.size() - offset);
+                if (size > 0 && !sink.write(body.data() + offset, size))
+                    return false;
+                if (offset + size == body.size())
+                    sink.done();
+                return true;
+            });
+    }
+    return {};
 }
 
 void FakeCamera::holdAnswerLocked(httplib::Response& response)

@@ -87,6 +87,14 @@ enum class Hostility
     endlessAnswer,        //< status 200, then a body that never ends, until the client leaves
 };
 
+/** How the camera marks where an answer's body ends. */
+enum class Framing
+{
+    contentLength, //< a Content-Length header (the default)
+    chunked,       //< Transfer-Encoding: chunked, the body in chunks of 700 bytes
+    untilClose,    //< neither: the body ends as the camera closes the connection after it
+};
+
 /** Which requests a one-shot fault (delay, drop) counts. */
 enum class RequestFilter
 {
@@ -248,6 +256,9 @@ public:
      */
     void setOneAnswerPerConnection(bool oneAnswer);
 
+    /** How the answers past the login (not a 401, a held or a hostile one) mark their end. */
+    void setFraming(Framing framing);
+
     /**
      * true: a request without TLS on the HTTPS port is answered 400, as Apache answers it
      * (and not recorded); false (the default): its connection is dropped.
@@ -311,6 +322,11 @@ private:
         const std::string& query,
         httplib::Response& response);
     void setStatus(std::uint64_t id, int status);
+    /**
+     * Frames the answer as setFraming() says; for Framing::untilClose, returns the whole answer
+     * to be written by hand before the connection is closed.
+     */
+    std::string frameLocked(httplib::Response& response);
     /** Sends the answer's headers and holds its body back until releaseAnswers(). */
     void holdAnswerLocked(httplib::Response& response);
     /** Waits unless the camera is being stopped; false when it is. */
@@ -361,6 +377,7 @@ private:
     Hostility m_hostility = Hostility::none;
     bool m_closeAfterChallenge = false;
     bool m_oneAnswerPerConnection = false;
+    Framing m_framing = Framing::contentLength;
     /** (https, client port) of the connections that have carried a request. */
     std::set<std::pair<bool, int>> m_usedConnections;
     std::set<GroupKey> m_heldGroups;

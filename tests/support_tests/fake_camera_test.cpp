@@ -729,6 +729,28 @@ TEST(FakeCamera, HostileModes)
     }
 }
 
+TEST(FakeCamera, FramesTheAnswersBodyAsSet)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    std::string body;
+    while (body.size() < 2000)
+        body += "deviceName=QVM-F" + std::to_string(body.size()) + "\n";
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", body);
+    for (const Framing framing: {Framing::contentLength, Framing::chunked, Framing::untilClose})
+    {
+        SCOPED_TRACE(static_cast<int>(framing));
+        camera.setFraming(framing);
+        const auto answer = get(camera, kInfoTarget);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(200, answer->status);
+        EXPECT_EQ(body, answer->body);
+        EXPECT_EQ(framing == Framing::contentLength, answer->has_header("Content-Length"));
+        EXPECT_EQ(framing == Framing::chunked,
+            answer->get_header_value("Transfer-Encoding") == "chunked");
+    }
+}
+
 TEST(FakeCamera, AnEndlessAnswerGoesOnUntilTheClientLeaves)
 {
     constexpr size_t kEnough = 8 * 1024 * 1024;
