@@ -91,6 +91,16 @@ TEST(PluginHostPress, TellsWhatTheCameraReportedAndWhatItDidWithTheCommand)
             {"event.redblue.stop: the camera did not take the command: the camera gave no "
                 "answer.\n"},
             {redBlueOff + " -> 0"}},
+        {"a command answered beyond what the plugin reads", true, true,
+            [](FakeCamera& camera)
+            {
+                camera.refuseSet(FakeCamera::kParamCgi, kWhiteType,
+                    std::string(2 * 1024 * 1024, 'z'));
+            },
+            "event.white.start", 1,
+            {"event.white.start: the camera did not take the command: the camera's answer is "
+                "larger than the 1 MiB the plugin reads.\n"},
+            {whiteOn + " -> 200"}},
     };
     for (const auto& c: cases)
     {

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <nx/vms_server_plugins/analytics/common/camera_transport.h>
+
 #include "arguments.h"
 #include "commands.h"
 #include "console.h"
@@ -14,6 +16,8 @@
 namespace plugin_host {
 
 namespace {
+
+using nx::vms_server_plugins::analytics::camera_transport::kMaxAnswerBytes;
 
 /** A lamp of the camera: the buttons that switch it and the event type that tells it is there. */
 struct Lamp
@@ -75,6 +79,16 @@ std::string unquoted(const std::string& text)
 }
 
 /**
+ * Whether the camera's answer went beyond what the plugin reads, which then stops reading it:
+ * the relay may not have passed all of it on, nor can tell its size.
+ */
+bool overTheLimit(const RelayedRequest& request)
+{
+    return request.status != 0
+        && request.body.size() + request.bodyBytesLeftOut > kMaxAnswerBytes;
+}
+
+/**
  * The camera's last answer to the command among the requests it received, as the relay saw
  * it; null when it gave none.
  */
@@ -83,8 +97,8 @@ const RelayedRequest* commandAnswer(const std::vector<RelayedRequest>& requests)
     const RelayedRequest* answer = nullptr;
     for (const auto& request: requests)
     {
-        if (request.target.find("action=set") != std::string::npos && request.answered
-            && request.status != 401)
+        if (request.target.find("action=set") != std::string::npos
+            && (request.answered || overTheLimit(request)) && request.status != 401)
         {
             answer = &request;
         }
@@ -92,9 +106,19 @@ const RelayedRequest* commandAnswer(const std::vector<RelayedRequest>& requests)
     return answer;
 }
 
-/** "the camera answered "OK"", with the status when it is not 200. */
+/**
+ * "the camera answered "OK"", with the status when it is not 200; of an answer over the limit,
+ * that it is.
+ */
 std::string answered(const RelayedRequest& answer)
 {
+    if (overTheLimit(answer))
+    {
+        return "the camera's answer"
+            + (answer.status == 200 ? "" : " (HTTP status " + std::to_string(answer.status) + ")")
+            + " is larger than the " + std::to_string(kMaxAnswerBytes / (1024 * 1024))
+            + " MiB the plugin reads";
+    }
     return "the camera answered " + quoted(answer.body, answer.bodyBytesLeftOut)
         + (answer.status == 200 ? "" : " with HTTP status " + std::to_string(answer.status));
 }
