@@ -89,7 +89,8 @@ TEST(PluginHostPress, TellsWhatTheCameraReportedAndWhatItDidWithTheCommand)
             "event.redblue.stop", 1,
             {"event.redblue.stop: the camera did not take the command: the camera gave no "
                 "answer.\n"},
-            {redBlueOff + " -> 0"}},
+            // Over HTTP a command without answer goes once more, as far as the client allows.
+            {redBlueOff + " -> 0", redBlueOff + " -> 0"}},
     };
     for (const auto& c: cases)
     {

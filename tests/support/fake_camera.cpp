@@ -769,6 +769,21 @@ void FakeCamera::setOneAnswerPerConnection(bool oneAnswer)
     m_oneAnswerPerConnection = oneAnswer;
 }
 
+void FakeCamera::closeAfterApplyingNext(
+    const std::string& path, const std::string& type, int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closesAfterApplying[{path, type}] = count;
+}
+
+void FakeCamera::resetNextHandshakes(bool https, int count)
+{
+    if (https)
+        static_cast<VerbatimServer<httplib::SSLServer>&>(*m_httpsServer).resetNext(count);
+    else
+        static_cast<VerbatimServer<httplib::Server>&>(*m_httpServer).resetNext(count);
+}
+
 void FakeCamera::setDropSets(const std::string& path, const std::string& type, bool drop)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -821,6 +836,18 @@ void FakeCamera::setStatus(std::uint64_t id, int status)
         if (it->first == id)
         {
             it->second.status = status;
+            return;
+        }
+    }
+}
+
+void FakeCamera::markCarriedOut(std::uint64_t id)
+{
+    for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+    {
+        if (it->first == id)
+        {
+            it->second.carriedOut = true;
             return;
         }
     }
@@ -1097,6 +1124,7 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
     }
 
     std::string lastAnswer; //< Written by hand when the connection ends with it.
+    bool closeUnanswered = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_authenticationEnabled && m_challenge.scheme == "Digest"
@@ -1122,10 +1150,25 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         else
         {
             answerLocked(request, query, response);
-            if (response.status == 200 && m_heldGroups.count(key) != 0)
+            if (const auto it = m_closesAfterApplying.find(key);
+                it != m_closesAfterApplying.end() && it->second > 0)
+            {
+                --it->second;
+                closeUnanswered = true;
+            }
+            else if (response.status == 200 && m_heldGroups.count(key) != 0)
+            {
                 holdAnswerLocked(response);
+            }
+            markCarriedOut(id);
         }
-        setStatus(id, response.status);
+        // Recorded before the client can see the connection end, as for a drop.
+        setStatus(id, closeUnanswered ? 0 : response.status);
+    }
+    if (closeUnanswered)
+    {
+        dropConnection(request, https ? m_httpsPort : m_httpPort, https);
+        return;
     }
     if (!lastAnswer.empty())
     {

@@ -43,6 +43,11 @@ struct RecordedRequest
     int status = -1;
     /** Client port of the connection that carried it: equal ports, one connection. */
     int remotePort = -1;
+    /**
+     * The camera carried the request out: answered it past authentication, or applied it and
+     * then closed the connection without an answer (closeAfterApplyingNext()).
+     */
+    bool carriedOut = false;
 };
 
 /** How the "algorithm" field appears in the WWW-Authenticate challenge. */
@@ -240,6 +245,20 @@ public:
     void setOneAnswerPerConnection(bool oneAnswer);
 
     /**
+     * The next `count` authorized requests of (path, type) are carried out, a "set" applied,
+     * and their connection is then closed without an answer: a camera that acts on a request
+     * and closes before answering it, which its client cannot tell from one that closed first.
+     */
+    void closeAfterApplyingNext(const std::string& path, const std::string& type, int count);
+
+    /**
+     * The next `count` connections to the HTTPS port (`https`) or to the HTTP port are reset as
+     * they are accepted: over HTTPS the client's TLS handshake fails, over HTTP the connection
+     * ends before anything is read. Nothing is recorded of them.
+     */
+    void resetNextHandshakes(bool https, int count);
+
+    /**
      * true: a request without TLS on the HTTPS port is answered 400, as Apache answers it
      * (and not recorded); false (the default): its connection is dropped.
      */
@@ -292,6 +311,7 @@ private:
         const std::string& query,
         httplib::Response& response);
     void setStatus(std::uint64_t id, int status);
+    void markCarriedOut(std::uint64_t id);
     /** Sends the answer's headers and holds its body back until releaseAnswers(). */
     void holdAnswerLocked(httplib::Response& response);
     /** Waits unless the camera is being stopped; false when it is. */
@@ -333,6 +353,7 @@ private:
     std::map<GroupKey, std::chrono::milliseconds> m_delays;
     std::map<GroupKey, bool> m_drops;
     std::set<GroupKey> m_droppedSets;
+    std::map<GroupKey, int> m_closesAfterApplying;
     std::string m_lineEnding = "\n";
     Answer m_defaultAnswer{"", 404};
     Fault m_nextDelay;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -462,6 +463,73 @@ TEST(FakeCamera, DroppedWritesLeaveReadingsAnswered)
     ASSERT_TRUE(written);
     EXPECT_EQ("OK", written->body);
     EXPECT_EQ("1", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
+}
+
+TEST(FakeCamera, AppliesASetThenClosesWithoutAnswering)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
+    camera.closeAfterApplyingNext(FakeCamera::kSensorCgi, "RedBlueLamp", 1);
+    const std::string setTarget =
+        "/cgi-bin/sensor.cgi?action=set&type=RedBlueLamp&RedBlueLampMode=1";
+
+    EXPECT_FALSE(get(camera, setTarget));
+    EXPECT_EQ("1", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
+    const auto written = get(camera, setTarget);
+    ASSERT_TRUE(written);
+    EXPECT_EQ("OK", written->body);
+
+    const auto requests = camera.requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0, requests[0].status);
+    EXPECT_TRUE(requests[0].carriedOut);
+    EXPECT_EQ(200, requests[1].status);
+    EXPECT_TRUE(requests[1].carriedOut);
+}
+
+TEST(FakeCamera, ResetsTheNextHandshakes)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "ok=1\n");
+    for (const bool https: {false, true})
+    {
+        SCOPED_TRACE(https ? "https" : "http");
+        camera.clearRequests();
+        camera.resetNextHandshakes(https, 1);
+        const auto send =
+            [&camera, https]()
+            {
+                std::unique_ptr<httplib::ClientImpl> client;
+                if (https)
+                {
+                    auto ssl = std::make_unique<httplib::SSLClient>(
+                        camera.host(), camera.httpsPort());
+                    ssl->enable_server_certificate_verification(false);
+                    client = std::move(ssl);
+                }
+                else
+                {
+                    client = std::make_unique<httplib::ClientImpl>(
+                        camera.host(), camera.httpPort());
+                }
+                client->set_connection_timeout(5s);
+                client->set_read_timeout(5s);
+                return client->Get(kInfoTarget.c_str());
+            };
+        const auto reset = send();
+        EXPECT_FALSE(reset);
+        if (https)
+        {
+            EXPECT_EQ(httplib::Error::SSLConnection, reset.error());
+        }
+        EXPECT_TRUE(camera.requests().empty());
+        const auto answered = send();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ("ok=1\n", answered->body);
+        EXPECT_EQ(1u, camera.requests().size());
+    }
 }
 
 TEST(FakeCamera, HeldAnswersGoOutOnceReleased)
