@@ -1,12 +1,14 @@
 // The rule plugins of the built library, loaded with dlopen, on a camera that answers one rule's
-// reading with something the client cannot take: an answer beyond the size it reads, or over
-// HTTPS another status than 200. The camera is there: every other rule is read and written as
-// usual, and only that rule's section tells, with what the camera did, that it was not read.
-// An answer too large is not asked for again before a write; one with a bad status is.
+// reading with something the client cannot take: an answer beyond the size it reads, over
+// HTTPS another status than 200, over HTTP a status that says the camera could not serve it
+// then. The camera is there: every other rule is read and written as usual, and only that
+// rule's section tells, with what the camera did, that it was not read. An answer too large is
+// not asked for again before a write; one with a bad status is.
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -143,38 +145,42 @@ TEST(AnsweredUnread, AnswerTooLargeLeavesThatRuleAloneUnreadAndAskedOnce)
     }
 }
 
-TEST(AnsweredUnread, HttpsStatusLeavesThatRuleUnreadAndItIsReadAgainBeforeAWrite)
+TEST(AnsweredUnread, ABusyStatusLeavesThatRuleUnreadAndItIsReadAgainBeforeAWrite)
 {
-    for (const auto& c: cases())
+    for (const auto& [https, status]: {std::pair(true, 500), std::pair(false, 503)})
     {
-        SCOPED_TRACE(c.name);
-        Attached attached(c, /*https*/ true);
-        ASSERT_TRUE(attached.engine);
-        attached.camera.setAnswer(FakeCamera::kParamCgi, c.badType, "busy", 500);
+        for (const auto& c: cases())
+        {
+            SCOPED_TRACE(c.name + (https ? ", https" : ", http"));
+            Attached attached(c, https);
+            ASSERT_TRUE(attached.engine);
+            attached.camera.setAnswer(FakeCamera::kParamCgi, c.badType, "busy", status);
 
-        const auto agent = attached.agent();
-        ASSERT_TRUE(agent);
-        const auto created = attached.takeRequests();
-        EXPECT_EQ(countStartingWith(created, kGet + c.badType + "&"), 1u);
-        EXPECT_EQ(countStartingWith(created, kGet + c.otherType + "&"), 1u);
+            const auto agent = attached.agent();
+            ASSERT_TRUE(agent);
+            const auto created = attached.takeRequests();
+            EXPECT_EQ(countStartingWith(created, kGet + c.badType + "&"), 1u);
+            EXPECT_EQ(countStartingWith(created, kGet + c.otherType + "&"), 1u);
 
-        // Over HTTPS a status is no refusal: the rule stays offered, unread.
-        const auto first = agent->setSettings({});
-        ASSERT_TRUE(first.hasResponse);
-        EXPECT_NE(first.model.find("\"" + c.badSection + "\""), std::string::npos);
-        EXPECT_EQ(first.errors.size(), 1u) << sectionsOf(first.errors);
-        ASSERT_EQ(first.errors.count(c.badSection), 1u);
-        EXPECT_EQ(first.errors.at(c.badSection),
-            "Post Get Request Fail: the camera answered with HTTP status 500");
+            // Such a status is no refusal: the rule stays offered, unread.
+            const auto first = agent->setSettings({});
+            ASSERT_TRUE(first.hasResponse);
+            EXPECT_NE(first.model.find("\"" + c.badSection + "\""), std::string::npos);
+            EXPECT_EQ(first.errors.size(), 1u) << sectionsOf(first.errors);
+            ASSERT_EQ(first.errors.count(c.badSection), 1u);
+            EXPECT_EQ(first.errors.at(c.badSection),
+                "Post Get Request Fail: the camera answered with HTTP status "
+                    + std::to_string(status));
 
-        // Once the camera answers, the rule is read before the write and written.
-        attached.camera.removeAnswer(FakeCamera::kParamCgi, c.badType);
-        const auto second = agent->setSettings(merged(first.values, c.change));
-        const auto written = attached.takeRequests();
-        EXPECT_EQ(countStartingWith(written, kGet + c.badType + "&"), 1u);
-        EXPECT_EQ(countStartingWith(written, kSet + c.badType + "&"), 1u);
-        EXPECT_EQ(countStartingWith(written, kSet + c.otherType + "&"), 1u);
-        EXPECT_TRUE(second.errors.empty()) << sectionsOf(second.errors);
+            // Once the camera answers, the rule is read before the write and written.
+            attached.camera.removeAnswer(FakeCamera::kParamCgi, c.badType);
+            const auto second = agent->setSettings(merged(first.values, c.change));
+            const auto written = attached.takeRequests();
+            EXPECT_EQ(countStartingWith(written, kGet + c.badType + "&"), 1u);
+            EXPECT_EQ(countStartingWith(written, kSet + c.badType + "&"), 1u);
+            EXPECT_EQ(countStartingWith(written, kSet + c.otherType + "&"), 1u);
+            EXPECT_TRUE(second.errors.empty()) << sectionsOf(second.errors);
+        }
     }
 }
 
