@@ -270,21 +270,14 @@ TEST(CameraAnswer, SetAnswerOkOnlyAsAWordAndNotOkIsARefusal)
 
 TEST(CameraAnswer, ARefusalIsInTheWordsOfARulesSetAnswer)
 {
-    const struct
+    for (const char* text: {"NOT OK", "error: lamp busy", "Error,return=-1", "NOT:OK",
+        "NOT\xC2\xA0OK", "FAILED - NOT OK"})
     {
-        const char* text;
-        bool refused;
-    } cases[] = {
-        {"NOT OK", true}, {"error: lamp busy", true}, {"Error,return=-1", true},
-        {"NOT:OK", true}, {"NOT\xC2\xA0OK", true}, {"FAILED - NOT OK", true},
-        // Anything else refuses nothing, whether it says "OK" or not.
-        {"", false}, {"OK", false}, {"done", false}, {"NOT<br>OK", false}, {"KNOT OK", false},
-    };
-    for (const auto& c: cases)
-    {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(c.refused, setAnswerRefused(c.text));
+        EXPECT_TRUE(setAnswerRefused(text)) << text;
     }
+    // Anything else refuses nothing, whether it says "OK" or not.
+    for (const char* text: {"", "OK", "done", "NOT<br>OK", "KNOT OK"})
+        EXPECT_FALSE(setAnswerRefused(text)) << text;
 }
 
 } // namespace
