@@ -309,8 +309,9 @@ TEST(AnsweredUnread, AWriteThatStallsIsTheDeliverysLast)
     const auto agent = attached.agentWithCameraValues(first);
     ASSERT_TRUE(agent && first.errors.empty()) << attached.loadError << sectionsOf(first.errors);
 
-    // The first write stalls past the client's time-out; nothing else is sent.
-    attached.camera.delayNext(1, 60s, test::RequestFilter::withAuthorization);
+    // Every write would stall past the client's time-out: only the first is sent.
+    for (const auto& rule: test::simulatedRules())
+        attached.camera.setDelaySets(FakeCamera::kParamCgi, rule.setTypeOrParamType(), 60s);
     const auto second = agent->setSettings(first.values);
     const auto sent = attached.takeRequests();
     ASSERT_EQ(1u, sent.size());

@@ -769,6 +769,16 @@ void FakeCamera::setOneAnswerPerConnection(bool oneAnswer)
     m_oneAnswerPerConnection = oneAnswer;
 }
 
+void FakeCamera::setDelaySets(
+    const std::string& path, const std::string& type, std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (delay.count() > 0)
+        m_setDelays[{path, type}] = delay;
+    else
+        m_setDelays.erase({path, type});
+}
+
 void FakeCamera::closeAfterApplyingNext(
     const std::string& path, const std::string& type, int count)
 {
@@ -1084,8 +1094,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         if (m_hostility == Hostility::newNonceEveryRequest)
             rotateNonceLocked();
 
-        drop = m_drops.count(key) != 0
-            || (m_droppedSets.count(key) != 0 && firstValue(parseQuery(query), "action") == "set");
+        const bool isSet = firstValue(parseQuery(query), "action") == "set";
+        drop = m_drops.count(key) != 0 || (m_droppedSets.count(key) != 0 && isSet);
         const bool usedConnection =
             !m_usedConnections.emplace(https, request.remote_port).second;
         if (m_oneAnswerPerConnection && usedConnection)
@@ -1096,6 +1106,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         {
             if (const auto it = m_delays.find(key); it != m_delays.end())
                 delay = it->second;
+            if (const auto it = m_setDelays.find(key); it != m_setDelays.end() && isSet)
+                delay = std::max(delay, it->second);
             if (takeFault(m_nextDelay, hasAuthorization))
                 delay = std::max(delay, m_nextDelay.delay);
         }

@@ -217,6 +217,9 @@ public:
     void setDrop(const std::string& path, const std::string& type, bool drop);
     /** Every "set" of (path, type) is dropped while `drop` is true; a "get" is answered. */
     void setDropSets(const std::string& path, const std::string& type, bool drop);
+    /** Every "set" of (path, type) waits `delay` before being answered; zero removes it. */
+    void setDelaySets(
+        const std::string& path, const std::string& type, std::chrono::milliseconds delay);
     /**
      * Answers of (path, type) are held back: the status line and headers go out, then a line
      * feed every moment (which no client times out on, and key=value readers skip) until
@@ -354,6 +357,7 @@ private:
     std::map<GroupKey, bool> m_drops;
     std::set<GroupKey> m_droppedSets;
     std::map<GroupKey, int> m_closesAfterApplying;
+    std::map<GroupKey, std::chrono::milliseconds> m_setDelays;
     std::string m_lineEnding = "\n";
     Answer m_defaultAnswer{"", 404};
     Fault m_nextDelay;

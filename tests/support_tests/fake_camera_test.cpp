@@ -465,6 +465,32 @@ TEST(FakeCamera, DroppedWritesLeaveReadingsAnswered)
     EXPECT_EQ("1", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
 }
 
+TEST(FakeCamera, DelayedWritesLeaveReadingsAnswered)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
+    camera.setDelaySets(FakeCamera::kSensorCgi, "RedBlueLamp", 60s);
+    const std::string getTarget = "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp";
+    const std::string setTarget =
+        "/cgi-bin/sensor.cgi?action=set&type=RedBlueLamp&RedBlueLampMode=1";
+
+    const auto reading = get(camera, getTarget);
+    ASSERT_TRUE(reading);
+    EXPECT_EQ("RedBlueLampMode=0\n", reading->body);
+    // A minute outlasts the client's second: the write is still unanswered (status -1).
+    EXPECT_FALSE(get(camera, setTarget, {}, 1s));
+    const auto requests = camera.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].status, 200);
+    EXPECT_EQ(requests[1].status, -1);
+
+    camera.setDelaySets(FakeCamera::kSensorCgi, "RedBlueLamp", 0ms);
+    const auto written = get(camera, setTarget);
+    ASSERT_TRUE(written);
+    EXPECT_EQ("OK", written->body);
+}
+
 TEST(FakeCamera, AppliesASetThenClosesWithoutAnswering)
 {
     FakeCamera camera;
