@@ -211,8 +211,11 @@ TEST_F(StaleConnectionTest, ASetGoesOnANewConnectionAndAgainOnlyOverHttpAfterNoA
             {
                 const camera_transport::OperationScope operation;
                 ASSERT_EQ(0, call(https, kInfoPath).result);
-                for (const auto& request: camera.requests())
-                    keptAlivePort = request.remotePort;
+                for (const auto& request: requestsOf(kInfoPath))
+                {
+                    if (request.status == 200)
+                        keptAlivePort = request.remotePort;
+                }
                 camera.clearRequests();
 
                 c.fault(camera);

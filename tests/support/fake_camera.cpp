@@ -730,11 +730,17 @@ void FakeCamera::delayNext(int count, std::chrono::milliseconds delay, RequestFi
 void FakeCamera::setDelay(
     const std::string& path, const std::string& type, std::chrono::milliseconds delay)
 {
+    setGroupDelay(m_delays, {path, type}, delay);
+}
+
+void FakeCamera::setGroupDelay(std::map<GroupKey, std::chrono::milliseconds>& delays,
+    const GroupKey& key, std::chrono::milliseconds delay)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (delay.count() > 0)
-        m_delays[{path, type}] = delay;
+        delays[key] = delay;
     else
-        m_delays.erase({path, type});
+        delays.erase(key);
 }
 
 void FakeCamera::dropNext(int count, RequestFilter filter)
@@ -772,11 +778,7 @@ void FakeCamera::setOneAnswerPerConnection(bool oneAnswer)
 void FakeCamera::setDelaySets(
     const std::string& path, const std::string& type, std::chrono::milliseconds delay)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (delay.count() > 0)
-        m_setDelays[{path, type}] = delay;
-    else
-        m_setDelays.erase({path, type});
+    setGroupDelay(m_setDelays, {path, type}, delay);
 }
 
 void FakeCamera::closeAfterApplyingNext(

@@ -306,6 +306,9 @@ private:
     void stop();
     void handle(const httplib::Request& request, httplib::Response& response, bool https);
     bool takeFault(Fault& fault, bool hasAuthorization);
+    /** Sets a group's delay in `delays`; zero removes it. */
+    void setGroupDelay(std::map<GroupKey, std::chrono::milliseconds>& delays,
+        const GroupKey& key, std::chrono::milliseconds delay);
     bool isAuthorized(const httplib::Request& request) const; //< Call under m_mutex.
     std::string challengeLocked() const;
     void rotateNonceLocked();

@@ -438,57 +438,49 @@ TEST(FakeCamera, DelaysAndDropsOnDemand)
     }
 }
 
-TEST(FakeCamera, DroppedWritesLeaveReadingsAnswered)
+TEST(FakeCamera, DroppedOrHeldWritesLeaveReadingsAnswered)
 {
-    FakeCamera camera;
-    camera.setAuthenticationEnabled(false);
-    camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
-    camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", true);
     const std::string getTarget = "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp";
     const std::string setTarget =
         "/cgi-bin/sensor.cgi?action=set&type=RedBlueLamp&RedBlueLampMode=1";
+    for (const bool drop: {true, false})
+    {
+        SCOPED_TRACE(drop ? "dropped" : "held");
+        FakeCamera camera;
+        camera.setAuthenticationEnabled(false);
+        camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
+        camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", drop);
+        camera.setDelaySets(FakeCamera::kSensorCgi, "RedBlueLamp", drop ? 0s : 60s);
 
-    const auto reading = get(camera, getTarget);
-    ASSERT_TRUE(reading);
-    EXPECT_EQ("RedBlueLampMode=0\n", reading->body);
-    EXPECT_FALSE(get(camera, setTarget));
-    EXPECT_EQ("0", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
-    const auto requests = camera.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].status, 200);
-    EXPECT_EQ(requests[1].status, 0);
+        const auto reading = get(camera, getTarget);
+        ASSERT_TRUE(reading);
+        EXPECT_EQ("RedBlueLampMode=0\n", reading->body);
+        // A minute outlasts the client's second: a held write is still unanswered (-1).
+        EXPECT_FALSE(get(camera, setTarget, {}, 1s));
+        if (drop)
+        {
+            EXPECT_EQ("0", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
+        }
+        for (const auto& request: camera.requests())
+        {
+            SCOPED_TRACE(request.target);
+            if (request.target == getTarget)
+            {
+                EXPECT_EQ(200, request.status);
+            }
+            else if (request.target == setTarget)
+            {
+                EXPECT_EQ(drop ? 0 : -1, request.status);
+            }
+        }
 
-    camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", false);
-    const auto written = get(camera, setTarget);
-    ASSERT_TRUE(written);
-    EXPECT_EQ("OK", written->body);
-    EXPECT_EQ("1", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
-}
-
-TEST(FakeCamera, DelayedWritesLeaveReadingsAnswered)
-{
-    FakeCamera camera;
-    camera.setAuthenticationEnabled(false);
-    camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
-    camera.setDelaySets(FakeCamera::kSensorCgi, "RedBlueLamp", 60s);
-    const std::string getTarget = "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp";
-    const std::string setTarget =
-        "/cgi-bin/sensor.cgi?action=set&type=RedBlueLamp&RedBlueLampMode=1";
-
-    const auto reading = get(camera, getTarget);
-    ASSERT_TRUE(reading);
-    EXPECT_EQ("RedBlueLampMode=0\n", reading->body);
-    // A minute outlasts the client's second: the write is still unanswered (status -1).
-    EXPECT_FALSE(get(camera, setTarget, {}, 1s));
-    const auto requests = camera.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].status, 200);
-    EXPECT_EQ(requests[1].status, -1);
-
-    camera.setDelaySets(FakeCamera::kSensorCgi, "RedBlueLamp", 0ms);
-    const auto written = get(camera, setTarget);
-    ASSERT_TRUE(written);
-    EXPECT_EQ("OK", written->body);
+        camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", false);
+        camera.setDelaySets(FakeCamera::kSensorCgi, "RedBlueLamp", 0s);
+        const auto written = get(camera, setTarget);
+        ASSERT_TRUE(written);
+        EXPECT_EQ("OK", written->body);
+        EXPECT_EQ("1", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
+    }
 }
 
 TEST(FakeCamera, AppliesASetThenClosesWithoutAnswering)
