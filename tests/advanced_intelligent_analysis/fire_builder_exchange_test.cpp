@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
+
 #include "fire_builder_cases.h"
 
 namespace test::fire_rules {
 namespace {
+
+using nx::vms_server_plugins::analytics::kSetUnanswered;
 
 const std::string kEmptyFigure = R"({"figure": null, "label": "", "showOnCamera": false})";
 
@@ -475,8 +479,7 @@ TEST(FireBuilderExchange, refusalsAndFailures)
             EXPECT_NE(builder->postGetAbilityReqCommand(err), 0);
             EXPECT_NE(builder->postGetReqCommand(err), 0);
             EXPECT_NE(builder->applyCurrentSetting(values, err), 0);
-            EXPECT_EQ(err,
-                "Post Get Ability Request FailPost Get Request FailPost Set Request Fail");
+            EXPECT_EQ(err, "Post Get Ability Request FailPost Get Request Fail" + kSetUnanswered);
             EXPECT_NE(builder->getSupportModel(), "");
         }
         {

@@ -12,6 +12,7 @@
 #include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/device_agent.h>
 #include <nx/vms_server_plugins/analytics/advanced_intelligent_analysis/plugin.h>
 #include <nx/vms_server_plugins/analytics/common/host_call_guard.h>
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include <support/fake_camera.h>
@@ -22,6 +23,8 @@
 #include <support/test_host.h>
 
 namespace {
+
+using nx::vms_server_plugins::analytics::kSetUnanswered;
 
 namespace analytics = nx::vms_server_plugins::analytics;
 using test::FakeCamera;
@@ -169,7 +172,7 @@ TEST_F(FireDeviceAgent, AFailedWriteReachesTheHostUnderItsSection)
     EXPECT_TRUE(answer.hasResponse);
     EXPECT_EQ(answer.errors, (test::StringMap{
         {"advancedIntelligent.Smoker", "SetPerimeterParam:Error,return=-3"},
-        {"advancedIntelligent.FireSpot", "Post Set Request Fail"},
+        {"advancedIntelligent.FireSpot", kSetUnanswered},
     }));
     EXPECT_FALSE(answer.values.empty());
     EXPECT_FALSE(answer.model.empty());

@@ -251,8 +251,13 @@ TEST(CameraAnswer, SetAnswerOkOnlyAsAWordAndNotOkIsARefusal)
         {"Not  OK", false}, {"OK\nNOT OK", false}, {"NOT\r\nOK", false},
         {"<html><head><title>401 Unauthorized - NOT OK</title></head><body></body></html>",
             false},
+        // Punctuation and no-break spaces (UTF-8, Latin-1) part the words as blanks do.
+        {"NOT:OK", false}, {"NOT.OK", false}, {"NOT!OK", false}, {"NOT. OK", false},
+        {"NOT\xC2\xA0OK", false}, {"NOT\xA0OK", false}, {"NOT,\xC2\xA0 OK", false},
+        // Markup between them leaves them apart.
+        {"NOT<br>OK", true}, {"<b>NOT</b> <b>OK</b>", true},
         // "NOT" only as a word of its own: "KNOT" is another word.
-        {"KNOT: OK", true},
+        {"KNOT: OK", true}, {"KNOT.OK", true},
         // As before: "error" anywhere is a refusal.
         {"OK\nerror: value out of range", false},
     };
@@ -261,6 +266,18 @@ TEST(CameraAnswer, SetAnswerOkOnlyAsAWordAndNotOkIsARefusal)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.accepted, setAnswerAccepted(c.text));
     }
+}
+
+TEST(CameraAnswer, ARefusalIsInTheWordsOfARulesSetAnswer)
+{
+    for (const char* text: {"NOT OK", "error: lamp busy", "Error,return=-1", "NOT:OK",
+        "NOT\xC2\xA0OK", "FAILED - NOT OK"})
+    {
+        EXPECT_TRUE(setAnswerRefused(text)) << text;
+    }
+    // Anything else refuses nothing, whether it says "OK" or not.
+    for (const char* text: {"", "OK", "done", "NOT<br>OK", "KNOT OK"})
+        EXPECT_FALSE(setAnswerRefused(text)) << text;
 }
 
 } // namespace

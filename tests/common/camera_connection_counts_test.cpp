@@ -90,7 +90,9 @@ TEST(CameraConnectionCounts, AgentCreationAndOneSettingsDelivery)
         EXPECT_LE(creation.connections, 2u);
         EXPECT_EQ(0u, delivery.challenges);
         EXPECT_EQ(delivery.requests, rules);
-        EXPECT_EQ(1u, delivery.connections);
+        // Each set command on a connection of its own: a kept-alive connection the camera
+        // closed under a command could not be told from a command it took before closing.
+        EXPECT_EQ(rules, delivery.connections);
     }
 }
 

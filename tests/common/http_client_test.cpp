@@ -415,33 +415,6 @@ TEST_F(HttpClientTest, HostileHostsAndPortsFailWithoutSending)
     EXPECT_TRUE(camera.requests().empty());
 }
 
-TEST_F(HttpClientTest, AuthenticatedRequestWithoutResponseIsRetriedOnce)
-{
-    ASSERT_EQ(0, httpGet(camera.host(), camera.httpPort()).result);
-
-    struct Case
-    {
-        int drops;
-        int expectedResult;
-        std::string expectedAnswer;
-    };
-    const Case cases[] = {
-        {1, 0, infoBody},
-        {2, -1, kUntouched},
-    };
-    for (const auto& c: cases)
-    {
-        SCOPED_TRACE(c.drops);
-        LogCapture log;
-        camera.dropNext(c.drops, test::RequestFilter::withAuthorization);
-        const Outcome outcome = httpGet(camera.host(), camera.httpPort());
-        EXPECT_EQ(c.expectedResult, outcome.result);
-        EXPECT_EQ(c.expectedAnswer, outcome.answer);
-        EXPECT_TRUE(log.has("[utils] http_post fail, error:0"));
-        EXPECT_EQ(c.drops == 2, log.has("[utils] http_post fail, error:1"));
-    }
-}
-
 TEST_F(HttpClientTest, ChallengeRequestWithoutResponseEndsTheCall)
 {
     camera.dropNext(1);
@@ -1283,38 +1256,55 @@ TEST_F(HttpClientTest, ConnectionTheCameraClosedIsReopenedUnnoticed)
     }
 }
 
-TEST_F(HttpClientTest, ASetThatMayHaveReachedTheCameraIsNotSentTwice)
+TEST_F(HttpClientTest, ARequestWithoutAnswerGoesAgainAsFarAsItsKindAllows)
 {
+    // Each sending dropped may have reached the camera, which may have acted on it: a command
+    // goes out at most twice over HTTP and once over HTTPS, a query once more than that.
     camera.setParams(FakeCamera::kParamCgi, "osd", {{"text", "a"}});
-    struct Case
+    struct Kind
     {
         std::string path;
-        int expectedResult;
-        size_t expectedSent; //< Requests of that target the camera received.
+        bool query;
     };
-    const Case cases[] = {
-        {kInfoPath, 0, 2}, //< A query is asked again: dropped, then answered.
-        {"/cgi-bin/param.cgi?action=set&type=osd&text=b", -1, 1},
-        {"/cgi-bin/sensor.cgi?action=lamp&status=1", -1, 1},
+    const Kind kinds[] = {
+        {kInfoPath, true},
+        {"/cgi-bin/param.cgi?action=set&type=osd&text=b", false},
+        {"/cgi-bin/sensor.cgi?action=lamp&status=1", false},
     };
     for (const bool https: {false, true})
     {
         // Outside an operation each request has a new connection (see stale_connection_test).
-        for (const auto& c: cases)
+        for (const auto& kind: kinds)
         {
-            SCOPED_TRACE(c.path + (https ? ", https" : ", http"));
-            test_support::resetDigestChallengeCache();
-            ASSERT_EQ(0, (https ? httpsGet(camera.host(), camera.httpsPort())
-                                : httpGet(camera.host(), camera.httpPort())).result);
-            camera.clearRequests();
-            camera.dropNext(1, test::RequestFilter::withAuthorization);
-            const Outcome outcome = https
-                ? httpsGet(camera.host(), camera.httpsPort(), c.path)
-                : httpGet(camera.host(), camera.httpPort(), c.path);
-            EXPECT_EQ(c.expectedResult, outcome.result);
-            const auto requests = camera.requests();
-            EXPECT_EQ(c.expectedSent, (size_t) std::count_if(requests.begin(), requests.end(),
-                [](const RecordedRequest& r) { return !r.authorization.empty(); }));
+            const int limit = (https ? 1 : 2) + (kind.query ? 1 : 0);
+            for (int drops = 1; drops <= limit; ++drops)
+            {
+                SCOPED_TRACE(kind.path + (https ? ", https, " : ", http, ")
+                    + std::to_string(drops) + " dropped");
+                test_support::resetDigestChallengeCache();
+                ASSERT_EQ(0, (https ? httpsGet(camera.host(), camera.httpsPort())
+                                    : httpGet(camera.host(), camera.httpPort())).result);
+                camera.clearRequests();
+                camera.dropNext(drops, test::RequestFilter::withAuthorization);
+                LogCapture log;
+                const Outcome outcome = https
+                    ? httpsGet(camera.host(), camera.httpsPort(), kind.path)
+                    : httpGet(camera.host(), camera.httpPort(), kind.path);
+                camera.dropNext(0);
+
+                const bool answered = drops < limit;
+                EXPECT_EQ(answered ? 0 : -1, outcome.result);
+                EXPECT_EQ(answered, outcome.answer != kUntouched);
+                const auto requests = camera.requests();
+                const auto authorized = std::count_if(requests.begin(), requests.end(),
+                    [](const RecordedRequest& r) { return !r.authorization.empty(); });
+                EXPECT_EQ(answered ? drops + 1 : limit, authorized);
+                for (int sending = 0; sending < limit; ++sending)
+                {
+                    EXPECT_EQ(sending < drops, log.has("[utils] http_post fail, error:"
+                        + std::to_string(sending))) << sending;
+                }
+            }
         }
     }
 }

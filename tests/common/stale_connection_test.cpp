@@ -1,6 +1,7 @@
 // The camera client against a camera that closes kept-alive connections under its requests: a
-// request the camera's close met on a kept-alive connection, before any answer, goes once more
-// on a new connection, reads and set commands alike; every other failure costs what it did.
+// query the camera's close met on a kept-alive connection, before any answer, goes once more on
+// a new connection; a set command goes on a connection of its own, where no close of the
+// camera's can meet it; every other failure costs what it did.
 #include <nx/vms_server_plugins/analytics/common/camera_transport.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
@@ -134,26 +135,28 @@ TEST_F(StaleConnectionTest, EveryRequestGoesThroughWhenTheCameraClosesAfterEachA
             }
             camera.setOneAnswerPerConnection(false);
 
-            // Each set command taken by the camera once.
+            // Each set command sent once, on a new connection, and taken.
             for (const std::string& set: {kOsdSet, kLedSet})
             {
                 SCOPED_TRACE(set);
                 const auto sent = requestsOf(set);
-                EXPECT_EQ(1u, countAnswered(sent));
-                EXPECT_LE(sent.size(), 2u);
+                ASSERT_EQ(1u, sent.size());
+                EXPECT_EQ(200, sent.front().status);
             }
             EXPECT_EQ("b", camera.param(FakeCamera::kParamCgi, "osd", "text"));
             EXPECT_EQ("2", camera.param(FakeCamera::kParamCgi, "led", "mode"));
 
-            // Every connection carried one answer; every request after the first met its
-            // kept-alive connection closed once, and went again on a new one. The challenge
-            // stayed good all along.
+            // Every connection carried one answer; every query that found a kept-alive
+            // connection (all but the first one without authentication, which opened the
+            // operation's first) met its close once, and went again on a new one. The
+            // challenge stayed good all along.
             const auto requests = camera.requests();
             const size_t refused = countDropped(requests);
             const size_t answered = countAnswered(requests);
+            const size_t queries = 3;
             EXPECT_EQ(requests.size(), answered + refused);
             EXPECT_EQ(std::size(steps) + (authentication ? 1 : 0), answered);
-            EXPECT_EQ(answered - 1, refused);
+            EXPECT_EQ(queries - (authentication ? 0 : 1), refused);
             EXPECT_EQ(answered, camera.connectionCount());
             EXPECT_EQ(authentication ? 1u : 0u, camera.challengeCount());
             EXPECT_FALSE(log.contains("http_post fail"));
@@ -161,36 +164,40 @@ TEST_F(StaleConnectionTest, EveryRequestGoesThroughWhenTheCameraClosesAfterEachA
     }
 }
 
-TEST_F(StaleConnectionTest, OnlyAConnectionClosedBeforeAnyAnswerCostsASecondSending)
+TEST_F(StaleConnectionTest, ASetGoesOnANewConnectionAndAgainOnlyOverHttpAfterNoAnswer)
 {
     const std::string huge(2 * 1024 * 1024, 'x');
+    struct Expected
+    {
+        int result;
+        /** Sendings of the set with credentials the camera received, and those it answered. */
+        size_t sent;
+        size_t answered;
+    };
     struct Case
     {
         const char* name;
-        /** The set goes on the connection of the request before it. */
-        bool keptAlive;
         std::function<void(FakeCamera&)> fault;
         int timeoutS;
-        int expectedResult;
-        /** Sendings of the set the camera received, and those it answered. */
-        size_t expectedSent;
-        size_t expectedAnswered;
+        Expected http;
+        Expected https;
     };
     const Case cases[] = {
-        {"closed under the request, kept-alive connection", true,
-            [](FakeCamera& c) { c.setOneAnswerPerConnection(true); }, kAmpleTimeoutS, 0, 2, 1},
-        {"closed under the request, new connection", false,
+        {"the camera closes kept-alive connections under requests",
+            [](FakeCamera& c) { c.setOneAnswerPerConnection(true); }, kAmpleTimeoutS,
+            {0, 1, 1}, {0, 1, 1}},
+        {"closed under the request",
             [](FakeCamera& c) { c.dropNext(1, test::RequestFilter::withAuthorization); },
-            kAmpleTimeoutS, -1, 1, 0},
-        {"stalled", true,
+            kAmpleTimeoutS, {0, 2, 1}, {-1, 1, 0}},
+        {"stalled",
             [](FakeCamera& c) { c.delayNext(1, 60s, test::RequestFilter::withAuthorization); },
-            1, -1, 1, 0},
-        {"answer cut short after its head", true,
+            3, {-1, 1, 0}, {-1, 1, 0}},
+        {"answer cut short after its head",
             [](FakeCamera& c) { c.setHostility(test::Hostility::dropMidAnswer); },
-            kAmpleTimeoutS, -1, 1, 0},
-        {"answer over 1 MiB", true,
+            kAmpleTimeoutS, {-1, 1, 0}, {-1, 1, 0}},
+        {"answer over 1 MiB",
             [&huge](FakeCamera& c) { c.setAnswer(FakeCamera::kParamCgi, "osd", huge); },
-            kAmpleTimeoutS, -1, 1, 1},
+            kAmpleTimeoutS, {-1, 1, 1}, {-1, 1, 1}},
     };
     for (const bool https: {false, true})
     {
@@ -198,32 +205,37 @@ TEST_F(StaleConnectionTest, OnlyAConnectionClosedBeforeAnyAnswerCostsASecondSend
         {
             SCOPED_TRACE(std::string(c.name) + (https ? ", https" : ", http"));
             test_support::resetDigestChallengeCache();
-            std::unique_ptr<camera_transport::OperationScope> operation;
-            if (c.keptAlive)
-                operation = std::make_unique<camera_transport::OperationScope>();
-            camera.clearRequests();
-            ASSERT_EQ(0, call(https, kInfoPath).result);
-            // The connection that carried the answer, which the client keeps alive.
-            const auto info = requestsOf(kInfoPath);
-            const auto answered = std::find_if(info.begin(), info.end(),
-                [](const RecordedRequest& request) { return request.status == 200; });
-            ASSERT_NE(answered, info.end());
-            const int keptAlivePort = answered->remotePort;
-            camera.clearRequests();
+            std::vector<RecordedRequest> sent;
+            int keptAlivePort = -1;
+            Outcome outcome;
+            {
+                const camera_transport::OperationScope operation;
+                ASSERT_EQ(0, call(https, kInfoPath).result);
+                for (const auto& request: requestsOf(kInfoPath))
+                {
+                    if (request.status == 200)
+                        keptAlivePort = request.remotePort;
+                }
+                camera.clearRequests();
 
-            c.fault(camera);
-            const Outcome outcome = call(https, kOsdSet, c.timeoutS);
-            operation.reset();
-            camera.setOneAnswerPerConnection(false);
-            camera.setHostility(test::Hostility::none);
-            camera.removeAnswer(FakeCamera::kParamCgi, "osd");
+                c.fault(camera);
+                outcome = call(https, kOsdSet, c.timeoutS);
+                camera.setOneAnswerPerConnection(false);
+                camera.setHostility(test::Hostility::none);
+                camera.removeAnswer(FakeCamera::kParamCgi, "osd");
+                for (const auto& request: requestsOf(kOsdSet))
+                {
+                    if (!request.authorization.empty())
+                        sent.push_back(request);
+                }
+            }
 
-            EXPECT_EQ(c.expectedResult, outcome.result);
-            const auto sent = requestsOf(kOsdSet);
-            EXPECT_EQ(c.expectedSent, sent.size());
-            EXPECT_EQ(c.expectedAnswered, countAnswered(sent));
-            ASSERT_FALSE(sent.empty());
-            EXPECT_EQ(c.keptAlive, sent.front().remotePort == keptAlivePort);
+            const Expected& expected = https ? c.https : c.http;
+            EXPECT_EQ(expected.result, outcome.result);
+            EXPECT_EQ(expected.sent, sent.size());
+            EXPECT_EQ(expected.answered, countAnswered(sent));
+            for (const auto& request: sent)
+                EXPECT_NE(keptAlivePort, request.remotePort);
         }
     }
 }

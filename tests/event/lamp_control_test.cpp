@@ -246,6 +246,25 @@ TEST_F(LampControlTest, FailedPresses)
             [](FakeCamera& camera)
             { camera.setAnswer(FakeCamera::kSensorCgi, "RedBlueLamp", "", 500); },
             R"(-1000: "Setting Fail: Error,return=500")", true},
+        // An answer in the words a rule's set answer refuses with.
+        {"refused with NOT OK", "event.white.start",
+            [](FakeCamera& camera)
+            {
+                camera.refuseSet(FakeCamera::kParamCgi, "WhiteLedManualControl", "NOT OK");
+            },
+            R"(-1000: "Setting Fail: NOT OK")", true},
+        {"refused with an error", "event.redblue.start",
+            [](FakeCamera& camera)
+            {
+                camera.setAnswer(FakeCamera::kSensorCgi, "RedBlueLamp", "error: lamp busy");
+            },
+            R"(-1000: "Setting Fail: error: lamp busy")", true},
+        {"refused with NOT and OK apart by punctuation", "event.white.stop",
+            [](FakeCamera& camera)
+            {
+                camera.refuseSet(FakeCamera::kParamCgi, "WhiteLedManualControl", "NOT:OK");
+            },
+            R"(-1000: "Setting Fail: NOT:OK")", true},
         {"no answer", "event.redblue.start",
             [](FakeCamera& camera) { camera.setDrop(FakeCamera::kSensorCgi, "RedBlueLamp", true); },
             R"(-1000: "Setting Fail: ")", true},
@@ -261,6 +280,21 @@ TEST_F(LampControlTest, FailedPresses)
         EXPECT_FALSE(answer.ok);
         EXPECT_EQ(c.error, answer.error);
         EXPECT_EQ(c.sent, !m_camera.requests().empty());
+    }
+}
+
+TEST_F(LampControlTest, AnyAnswerButARefusalIsASuccess)
+{
+    setLamps(true, true);
+    const auto agent = m_engine->obtainDeviceAgent(device());
+    ASSERT_TRUE(agent);
+    for (const std::string answer: {"", "done", "OK", "NOT<br>OK", "mode=1\n"})
+    {
+        SCOPED_TRACE(answer);
+        m_camera.setAnswer(FakeCamera::kSensorCgi, "RedBlueLamp", answer);
+        const auto pressed = agent->activeSettingChange("event.redblue.start", {});
+        ASSERT_TRUE(pressed.ok) << pressed.error;
+        EXPECT_EQ("Setting Success", pressed.messageToUser);
     }
 }
 

@@ -219,6 +219,22 @@ void checkSetAnswer(bool taken, const std::string& answer)
 {
     if (taken != analytics::setAnswerAccepted(answer))
         fail("a set answer judged by a rule of its own", answer);
+    const bool refused = analytics::setAnswerRefused(answer);
+    if (taken && refused)
+        fail("a set answer taken and refused at once", answer);
+    // "NOT" and "OK" apart by punctuation or a no-break space refuse as "NOT OK" does; markup
+    // between them adds no refusal.
+    for (const char* notOk: {" NOT:OK", " NOT.OK", " NOT\xC2\xA0OK", "\nNOT, OK"})
+    {
+        if (!analytics::setAnswerRefused(answer + notOk)
+            || analytics::setAnswerAccepted(answer + notOk))
+        {
+            fail("a set answer that says NOT and OK apart by punctuation not refused",
+                answer + notOk);
+        }
+    }
+    if (analytics::setAnswerRefused(answer + " NOT<br>OK") != refused)
+        fail("markup between NOT and OK taken for a refusal", answer + " NOT<br>OK");
     if (!taken)
         return;
     const auto wordCharacter =

@@ -56,8 +56,9 @@ void checkRegionsKept(const std::string& query, const std::string& cameraAnswer)
 /**
  * A builder's judgement of a set answer (`taken`): the rule every rule and page shares, and
  * what it must hold: a taken answer holds "OK" as a word of its own and says neither "error"
- * nor "NOT OK"; "NOT OK" or "error" added to it, or its "OK" made part of a word ("TOKEN"),
- * makes it a refusal.
+ * nor "NOT OK"; "NOT OK" or "error" added to it (the words apart by blanks, punctuation or a
+ * no-break space, not by markup), or its "OK" made part of a word ("TOKEN"), makes it a
+ * refusal, which lamp commands read alike.
  */
 void checkSetAnswer(bool taken, const std::string& answer);
 

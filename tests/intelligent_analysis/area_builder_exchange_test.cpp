@@ -8,12 +8,16 @@
 #include <nlohmann/json.hpp>
 
 
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
+
 #include <support/log_capture.h>
 
 #include "area_builder_cases.h"
 
 namespace test::area_rules {
 namespace {
+
+using nx::vms_server_plugins::analytics::kSetUnanswered;
 
 const std::string kEmptyFigure = R"({"figure": null, "label": "", "showOnCamera": false})";
 
@@ -334,7 +338,7 @@ TEST(AreaBuilderExchange, requestWithoutAnswerIsReportedAndChangesNothing)
     err.clear();
     Values values = hostValues(rule);
     EXPECT_NE(builder->applyCurrentSetting(values, err), 0);
-    EXPECT_EQ(err, "Post Set Request Fail");
+    EXPECT_EQ(err, kSetUnanswered);
 }
 
 TEST(AreaBuilderExchange, parameterAnswerEdgeCases)

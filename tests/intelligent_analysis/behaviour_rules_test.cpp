@@ -417,7 +417,7 @@ TEST(BehaviourRules, failuresAreAppendedToTheErrorText)
         camera.camera.dropNext(1);
         err = "before;";
         EXPECT_NE(builder->applyCurrentSetting(values, err), 0);
-        EXPECT_EQ(err, "before;Post Set Request Fail");
+        EXPECT_EQ(err, "before;" + nx::vms_server_plugins::analytics::kSetUnanswered);
 
         camera.camera.refuseSet(FakeCamera::kParamCgi, rule.paramType, "Error,return=-1");
         err = "before;";

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
+
 #include <support/log_capture.h>
 #include <support/simulated_line_rules.h>
 
@@ -15,6 +17,8 @@
 
 namespace test::line_rules {
 namespace {
+
+using nx::vms_server_plugins::analytics::kSetUnanswered;
 
 using nx::sdk::Ptr;
 using nx::sdk::analytics::EventMetadata;
@@ -769,13 +773,13 @@ TEST(LineRules, errorTextsAreAppended)
     const std::vector<Case> cases{
         {"single: set request without answer", kSingle,
             [](RuleCamera& c) { c.camera.setDrop(FakeCamera::kParamCgi, "tripWireParam", true); },
-            {{"LineCrossing.enable", "true"}}, "earlier;Post Set Request Fail", true},
+            {{"LineCrossing.enable", "true"}}, "earlier;" + kSetUnanswered, true},
         {"double: set request without answer", kDouble,
             [](RuleCamera& c)
             {
                 c.camera.setDrop(FakeCamera::kParamCgi, "multiTripWireParam", true);
             },
-            {{"DoubleLineCrossing.enable", "true"}}, "earlier;Post Set Request Fail", true},
+            {{"DoubleLineCrossing.enable", "true"}}, "earlier;" + kSetUnanswered, true},
         {"double: set answer without OK", kDouble,
             [](RuleCamera& c)
             {

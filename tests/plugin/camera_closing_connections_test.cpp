@@ -1,7 +1,8 @@
 // The intelligent analysis plugin of the built library, loaded with dlopen, on a camera that
-// closes every connection after its answer without saying so: a request that meets the close
-// on the kept-alive connection goes again on a new one, so the agent reads every rule and a
-// settings delivery writes every rule, each set command taken by the camera once.
+// closes every connection after its answer without saying so: a query that meets the close on
+// the kept-alive connection goes again on a new one, and each set command goes on a connection
+// of its own, so the agent reads every rule and a settings delivery writes every rule, each
+// set command sent once.
 
 #include <algorithm>
 #include <string>
@@ -130,11 +131,10 @@ TEST_F(CameraClosingConnections, AgentReadsAndWritesEveryRule)
             SCOPED_TRACE(rule.key);
             const Taken sets = taken(delivery, kSet + rule.setTypeOrParamType() + "&");
             EXPECT_EQ(1u, sets.answered);
-            EXPECT_LE(sets.dropped, 1u);
+            EXPECT_EQ(0u, sets.dropped);
         }
-        // One connection per set; each but the first met the camera's close once.
+        // One new connection per set, which no close of the camera's met.
         EXPECT_EQ(rules.size(), connections(delivery));
-        EXPECT_EQ(rules.size() - 1, taken(delivery, kSet).dropped);
         expectOneAnswerPerConnection(delivery);
         EXPECT_EQ(camera.param(FakeCamera::kParamCgi, "perimeterParam", "enableFlag"), "0");
         camera.setOneAnswerPerConnection(false);

@@ -1,11 +1,13 @@
 // plugin-host check on a camera that answers one rule's or page's reading with something other
-// than its values: a refusal, an HTTP status other than 200, an answer over the 1 MiB the
-// plugins read, another temperature alarm area's record. Every such rule is named with what
+// than its values: a refusal, an HTTP status other than 200 (one that says the camera could
+// not serve it then leaves the rule unread), an answer over the 1 MiB the plugins read,
+// another temperature alarm area's record. Every such rule is named with what
 // the camera did, its values are marked "(default)", the counts add up, and the exit status
 // tells whether the camera merely lacks the rule.
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ const std::string kSmokerUnoffered =
 
 TEST(PluginHostCheckDroppedRules, EachRuleNotReadOrNotOfferedIsNamedWithWhatTheCameraDid)
 {
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {"refused reading", "advanced_intelligent", test::playVeltrixFireCamera, "smokeParam",
             "Error,return=-2\r\n", 200, false, 0,
             {kSmokerUnoffered, "    Smoker.enable = false (default)\n",
@@ -63,23 +65,34 @@ TEST(PluginHostCheckDroppedRules, EachRuleNotReadOrNotOfferedIsNamedWithWhatTheC
                 "camera refused its reading: smokeParam answered \"Error,return=-2\", so the "
                 "plugin takes it that the camera does not have it.\n"},
             {"Held by the agent beyond the settings model"}},
-        {"HTTP 500 over HTTP", "advanced_intelligent", test::playVeltrixFireCamera,
-            "smokeParam", "oops", 500, false, 1,
+        {"HTTP 404 over HTTP", "advanced_intelligent", test::playVeltrixFireCamera,
+            "smokeParam", "oops", 404, false, 1,
             {kSmokerUnoffered, "    Smoker.enable = false (default)\n",
                 "Read from the camera: 2 of 3 rules.\n",
                 "Not offered by the plugin: advancedIntelligent.Smoker (Smoker Detection): the "
-                "camera answered its reading (smokeParam) with HTTP status 500, which over HTTP "
+                "camera answered its reading (smokeParam) with HTTP status 404, which over HTTP "
                 "the plugin takes for the camera's refusal;"},
             {"Held by the agent beyond the settings model"}},
-        {"HTTP 500 over HTTPS", "advanced_intelligent", test::playVeltrixFireCamera,
-            "smokeParam", "oops", 500, true, 1,
-            {"  advancedIntelligent.Smoker (Smoker Detection): not read from the camera; the "
-                "plugin's defaults:\n",
+    };
+    // A status that says the camera could not serve the reading then leaves the rule unread,
+    // over HTTP as over HTTPS.
+    const std::pair<int, bool> unservedStatuses[] = {
+        {500, false}, {500, true}, {503, false}, {408, false}, {429, false}};
+    for (const auto& [status, https]: unservedStatuses)
+    {
+        const std::string number = std::to_string(status);
+        cases.push_back({"HTTP " + number + (https ? " over HTTPS" : " over HTTP"),
+            "advanced_intelligent", test::playVeltrixFireCamera, "smokeParam", "oops", status,
+            https, 1,
+            {"  advancedIntelligent.Smoker (Smoker Detection): not read from the camera; "
+                "the plugin's defaults:\n",
                 "    Smoker.enable = false (default)\n",
                 "  advancedIntelligent.FireSpot (Fire Spot Detection):\n",
-                "1 of 3 rules could not be read, as the camera answered with HTTP status 500: "
-                "advancedIntelligent.Smoker (Smoker Detection).\n"},
-            {"not offered", "Read from the camera"}},
+                "1 of 3 rules could not be read, as the camera answered with HTTP status "
+                + number + ": advancedIntelligent.Smoker (Smoker Detection).\n"},
+            {"not offered", "Read from the camera"}});
+    }
+    const std::vector<Case> moreCases{
         {"answer too large over HTTP", "advanced_intelligent", test::playVeltrixFireCamera,
             "smokeParam", kTooLargeAnswer, 200, false, 1,
             {"  advancedIntelligent.FireSpot (Fire Spot Detection):\n",
@@ -112,6 +125,7 @@ TEST(PluginHostCheckDroppedRules, EachRuleNotReadOrNotOfferedIsNamedWithWhatTheC
                 "reading: ledControlParam answered \"Error,return=-1\""},
             {}},
     };
+    cases.insert(cases.end(), moreCases.begin(), moreCases.end());
     for (const auto& c: cases)
     {
         SCOPED_TRACE(c.name);

@@ -193,10 +193,11 @@ TEST(PluginHostCheckSet, RulesNotReadRefusedAndUnansweredAreToldApart)
     FakeCamera camera;
     test::playVeltrixCamera(camera);
     // The fall rule's reading is answered about something else, now and at the write; the
-    // running rule's write is refused; the fight rule's write gets no answer.
+    // running rule's write is refused; the area people limit rule's write gets no answer, so
+    // that the perimeter rule's, the last, is not sent.
     camera.setAnswer(FakeCamera::kParamCgi, "fallDetectParam", "foo=1\n");
     camera.refuseSet(FakeCamera::kParamCgi, "runningDetectParam", "Error,return=-1\r\n");
-    camera.setDropSets(FakeCamera::kParamCgi, "fightDetectParam", true);
+    camera.setDropSets(FakeCamera::kParamCgi, "queLenDetectParam", true);
     // An answer cut mid-line is no reading either; a set answer that says "error" is a
     // refusal even when it also says "OK".
     camera.setAnswer(
@@ -211,8 +212,10 @@ TEST(PluginHostCheckSet, RulesNotReadRefusedAndUnansweredAreToldApart)
         "\nRefused by the camera: 2 of 15 rules: intelligent.SmartMotion (Smart Motion) "
             "answered \"Error: NOT OK\"; intelligent.Running (Running Detection) "
             "answered \"Error,return=-1\\r\\n\".\n",
-        "\nNo answer from the camera to the write of 1 of 15 rules: intelligent.Fight (Fight "
-            "Detection).\n",
+        "\nNo answer from the camera to the write of 1 of 15 rules: intelligent.QueLen (Area "
+            "People Limit).\n",
+        "\nNot sent, as the camera had stopped answering: 1 of 15 rules: intelligent.Perimeter "
+            "(Perimeter Detect).\n",
     };
     for (const auto& line: lines)
         EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;

@@ -82,6 +82,15 @@ TEST(PluginHostPress, TellsWhatTheCameraReportedAndWhatItDidWithTheCommand)
             {"event.white.start: the camera did not take the command: the camera answered "
                 "\"Error,return=-1\".\n"},
             {whiteOn + " -> 200"}},
+        {"a command the camera refuses in the words of a rule's set answer", true, true,
+            [](FakeCamera& camera)
+            {
+                camera.refuseSet(FakeCamera::kSensorCgi, kRedBlueType, "error: lamp busy");
+            },
+            "event.redblue.stop", 1,
+            {"event.redblue.stop: the camera did not take the command: the camera answered "
+                "\"error: lamp busy\".\n"},
+            {redBlueOff + " -> 200"}},
         {"a command the camera does not answer", true, true,
             [](FakeCamera& camera)
             {
@@ -90,7 +99,8 @@ TEST(PluginHostPress, TellsWhatTheCameraReportedAndWhatItDidWithTheCommand)
             "event.redblue.stop", 1,
             {"event.redblue.stop: the camera did not take the command: the camera gave no "
                 "answer.\n"},
-            {redBlueOff + " -> 0"}},
+            // Over HTTP a command without answer goes once more, as far as the client allows.
+            {redBlueOff + " -> 0", redBlueOff + " -> 0"}},
         {"a command answered beyond what the plugin reads", true, true,
             [](FakeCamera& camera)
             {

@@ -733,11 +733,17 @@ void FakeCamera::delayNext(int count, std::chrono::milliseconds delay, RequestFi
 void FakeCamera::setDelay(
     const std::string& path, const std::string& type, std::chrono::milliseconds delay)
 {
+    setGroupDelay(m_delays, {path, type}, delay);
+}
+
+void FakeCamera::setGroupDelay(std::map<GroupKey, std::chrono::milliseconds>& delays,
+    const GroupKey& key, std::chrono::milliseconds delay)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (delay.count() > 0)
-        m_delays[{path, type}] = delay;
+        delays[key] = delay;
     else
-        m_delays.erase({path, type});
+        delays.erase(key);
 }
 
 void FakeCamera::dropNext(int count, RequestFilter filter)
@@ -776,6 +782,27 @@ void FakeCamera::setFraming(Framing framing)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_framing = framing;
+}
+
+void FakeCamera::setDelaySets(
+    const std::string& path, const std::string& type, std::chrono::milliseconds delay)
+{
+    setGroupDelay(m_setDelays, {path, type}, delay);
+}
+
+void FakeCamera::closeAfterApplyingNext(
+    const std::string& path, const std::string& type, int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closesAfterApplying[{path, type}] = count;
+}
+
+void FakeCamera::resetNextHandshakes(bool https, int count)
+{
+    if (https)
+        static_cast<VerbatimServer<httplib::SSLServer>&>(*m_httpsServer).resetNext(count);
+    else
+        static_cast<VerbatimServer<httplib::Server>&>(*m_httpServer).resetNext(count);
 }
 
 void FakeCamera::setDropSets(const std::string& path, const std::string& type, bool drop)
@@ -845,6 +872,18 @@ void FakeCamera::setStatus(std::uint64_t id, int status)
         if (it->first == id)
         {
             it->second.status = status;
+            return;
+        }
+    }
+}
+
+void FakeCamera::markCarriedOut(std::uint64_t id)
+{
+    for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+    {
+        if (it->first == id)
+        {
+            it->second.carriedOut = true;
             return;
         }
     }
@@ -1098,8 +1137,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
             rotateNonceLocked();
         endless = m_hostility == Hostility::endlessAnswer;
 
-        drop = m_drops.count(key) != 0
-            || (m_droppedSets.count(key) != 0 && firstValue(parseQuery(query), "action") == "set");
+        const bool isSet = firstValue(parseQuery(query), "action") == "set";
+        drop = m_drops.count(key) != 0 || (m_droppedSets.count(key) != 0 && isSet);
         const bool usedConnection =
             !m_usedConnections.emplace(https, request.remote_port).second;
         if (m_oneAnswerPerConnection && usedConnection)
@@ -1110,6 +1149,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         {
             if (const auto it = m_delays.find(key); it != m_delays.end())
                 delay = it->second;
+            if (const auto it = m_setDelays.find(key); it != m_setDelays.end() && isSet)
+                delay = std::max(delay, it->second);
             if (takeFault(m_nextDelay, hasAuthorization))
                 delay = std::max(delay, m_nextDelay.delay);
         }
@@ -1140,6 +1181,7 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
     }
 
     std::string lastAnswer; //< Written by hand when the connection ends with it.
+    bool closeUnanswered = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_authenticationEnabled && m_challenge.scheme == "Digest"
@@ -1167,12 +1209,29 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         else
         {
             answerLocked(request, query, response);
-            if (response.status == 200 && m_heldGroups.count(key) != 0)
+            if (const auto it = m_closesAfterApplying.find(key);
+                it != m_closesAfterApplying.end() && it->second > 0)
+            {
+                --it->second;
+                closeUnanswered = true;
+            }
+            else if (response.status == 200 && m_heldGroups.count(key) != 0)
+            {
                 holdAnswerLocked(response);
+            }
             else
+            {
                 lastAnswer = frameLocked(response);
+            }
+            markCarriedOut(id);
         }
-        setStatus(id, response.status);
+        // Recorded before the client can see the connection end, as for a drop.
+        setStatus(id, closeUnanswered ? 0 : response.status);
+    }
+    if (closeUnanswered)
+    {
+        dropConnection(request, https ? m_httpsPort : m_httpPort, https);
+        return;
     }
     if (!lastAnswer.empty())
     {

@@ -43,6 +43,11 @@ struct RecordedRequest
     int status = -1;
     /** Client port of the connection that carried it: equal ports, one connection. */
     int remotePort = -1;
+    /**
+     * The camera carried the request out: answered it past authentication, or applied it and
+     * then closed the connection without an answer (closeAfterApplyingNext()).
+     */
+    bool carriedOut = false;
 };
 
 /** How the "algorithm" field appears in the WWW-Authenticate challenge. */
@@ -229,6 +234,9 @@ public:
     void setDrop(const std::string& path, const std::string& type, bool drop);
     /** Every "set" of (path, type) is dropped while `drop` is true; a "get" is answered. */
     void setDropSets(const std::string& path, const std::string& type, bool drop);
+    /** Every "set" of (path, type) waits `delay` before being answered; zero removes it. */
+    void setDelaySets(
+        const std::string& path, const std::string& type, std::chrono::milliseconds delay);
     /**
      * Answers of (path, type) are held back: the status line and headers go out, then a line
      * feed every moment (which no client times out on, and key=value readers skip) until
@@ -258,6 +266,20 @@ public:
 
     /** How the answers past the login (not a 401, a held or a hostile one) mark their end. */
     void setFraming(Framing framing);
+
+    /**
+     * The next `count` authorized requests of (path, type) are carried out, a "set" applied,
+     * and their connection is then closed without an answer: a camera that acts on a request
+     * and closes before answering it, which its client cannot tell from one that closed first.
+     */
+    void closeAfterApplyingNext(const std::string& path, const std::string& type, int count);
+
+    /**
+     * The next `count` connections to the HTTPS port (`https`) or to the HTTP port are reset as
+     * they are accepted: over HTTPS the client's TLS handshake fails, over HTTP the connection
+     * ends before anything is read. Nothing is recorded of them.
+     */
+    void resetNextHandshakes(bool https, int count);
 
     /**
      * true: a request without TLS on the HTTPS port is answered 400, as Apache answers it
@@ -314,6 +336,9 @@ private:
     void stop();
     void handle(const httplib::Request& request, httplib::Response& response, bool https);
     bool takeFault(Fault& fault, bool hasAuthorization);
+    /** Sets a group's delay in `delays`; zero removes it. */
+    void setGroupDelay(std::map<GroupKey, std::chrono::milliseconds>& delays,
+        const GroupKey& key, std::chrono::milliseconds delay);
     bool isAuthorized(const httplib::Request& request) const; //< Call under m_mutex.
     std::string challengeLocked() const;
     void rotateNonceLocked();
@@ -327,6 +352,7 @@ private:
      * to be written by hand before the connection is closed.
      */
     std::string frameLocked(httplib::Response& response);
+    void markCarriedOut(std::uint64_t id);
     /** Sends the answer's headers and holds its body back until releaseAnswers(). */
     void holdAnswerLocked(httplib::Response& response);
     /** Waits unless the camera is being stopped; false when it is. */
@@ -370,6 +396,8 @@ private:
     std::map<GroupKey, std::chrono::milliseconds> m_delays;
     std::map<GroupKey, bool> m_drops;
     std::set<GroupKey> m_droppedSets;
+    std::map<GroupKey, int> m_closesAfterApplying;
+    std::map<GroupKey, std::chrono::milliseconds> m_setDelays;
     std::string m_lineEnding = "\n";
     Answer m_defaultAnswer{"", 404};
     Fault m_nextDelay;

@@ -237,6 +237,15 @@ bool answeredPlainHttp(socket_t sock, time_t timeoutS)
     return true;
 }
 
+void resetConnection(socket_t sock)
+{
+    linger reset{};
+    reset.l_onoff = 1;
+    reset.l_linger = 0;
+    ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    ::close(sock);
+}
+
 SSL* acceptTls(SSL_CTX* context, socket_t sock, time_t timeoutS)
 {
     // The handshake may not wait for ever on a client that sends nothing.

@@ -69,6 +69,9 @@ bool waitForRequest(socket_t sock, SSL* ssl, time_t timeoutS,
  */
 bool answeredPlainHttp(socket_t sock, time_t timeoutS);
 
+/** Closes the socket with a reset (RST) instead of an orderly end. */
+void resetConnection(socket_t sock);
+
 /** A TLS session accepted on the socket; null when the handshake failed. */
 SSL* acceptTls(SSL_CTX* context, socket_t sock, time_t timeoutS);
 void closeTls(SSL* ssl, bool gracefully);
@@ -91,9 +94,26 @@ public:
      */
     void setAnswerPlainHttp(bool answer) { m_answerPlainHttp = answer; }
 
+    /** The next `count` connections are reset as they are accepted, before any TLS or HTTP. */
+    void resetNext(int count) { m_resetsLeft = count; }
+
 private:
+    bool takeReset()
+    {
+        int left = m_resetsLeft.load();
+        while (left > 0 && !m_resetsLeft.compare_exchange_weak(left, left - 1))
+        {
+        }
+        return left > 0;
+    }
+
     bool process_and_close_socket(socket_t sock) override
     {
+        if (takeReset())
+        {
+            verbatim_detail::resetConnection(sock);
+            return false;
+        }
         SSL* ssl = nullptr;
         if constexpr (std::is_base_of_v<httplib::SSLServer, Base>)
         {
@@ -142,6 +162,7 @@ private:
     }
 
     std::atomic<bool> m_answerPlainHttp{false};
+    std::atomic<int> m_resetsLeft{0};
 };
 
 /**

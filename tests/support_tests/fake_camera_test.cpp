@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -478,31 +479,116 @@ TEST(FakeCamera, DelaysAndDropsOnDemand)
     }
 }
 
-TEST(FakeCamera, DroppedWritesLeaveReadingsAnswered)
+TEST(FakeCamera, DroppedOrHeldWritesLeaveReadingsAnswered)
+{
+    const std::string getTarget = "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp";
+    const std::string setTarget =
+        "/cgi-bin/sensor.cgi?action=set&type=RedBlueLamp&RedBlueLampMode=1";
+    for (const bool drop: {true, false})
+    {
+        SCOPED_TRACE(drop ? "dropped" : "held");
+        FakeCamera camera;
+        camera.setAuthenticationEnabled(false);
+        camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
+        camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", drop);
+        camera.setDelaySets(FakeCamera::kSensorCgi, "RedBlueLamp", drop ? 0s : 60s);
+
+        const auto reading = get(camera, getTarget);
+        ASSERT_TRUE(reading);
+        EXPECT_EQ("RedBlueLampMode=0\n", reading->body);
+        // A minute outlasts the client's second: a held write is still unanswered (-1).
+        EXPECT_FALSE(get(camera, setTarget, {}, 1s));
+        if (drop)
+        {
+            EXPECT_EQ("0", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
+        }
+        for (const auto& request: camera.requests())
+        {
+            SCOPED_TRACE(request.target);
+            if (request.target == getTarget)
+            {
+                EXPECT_EQ(200, request.status);
+            }
+            else if (request.target == setTarget)
+            {
+                EXPECT_EQ(drop ? 0 : -1, request.status);
+            }
+        }
+
+        camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", false);
+        camera.setDelaySets(FakeCamera::kSensorCgi, "RedBlueLamp", 0s);
+        const auto written = get(camera, setTarget);
+        ASSERT_TRUE(written);
+        EXPECT_EQ("OK", written->body);
+        EXPECT_EQ("1", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
+    }
+}
+
+TEST(FakeCamera, AppliesASetThenClosesWithoutAnswering)
 {
     FakeCamera camera;
     camera.setAuthenticationEnabled(false);
     camera.setParams(FakeCamera::kSensorCgi, "RedBlueLamp", {{"RedBlueLampMode", "0"}});
-    camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", true);
-    const std::string getTarget = "/cgi-bin/sensor.cgi?action=get&type=RedBlueLamp";
+    camera.closeAfterApplyingNext(FakeCamera::kSensorCgi, "RedBlueLamp", 1);
     const std::string setTarget =
         "/cgi-bin/sensor.cgi?action=set&type=RedBlueLamp&RedBlueLampMode=1";
 
-    const auto reading = get(camera, getTarget);
-    ASSERT_TRUE(reading);
-    EXPECT_EQ("RedBlueLampMode=0\n", reading->body);
     EXPECT_FALSE(get(camera, setTarget));
-    EXPECT_EQ("0", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
-    const auto requests = camera.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].status, 200);
-    EXPECT_EQ(requests[1].status, 0);
-
-    camera.setDropSets(FakeCamera::kSensorCgi, "RedBlueLamp", false);
+    EXPECT_EQ("1", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
     const auto written = get(camera, setTarget);
     ASSERT_TRUE(written);
     EXPECT_EQ("OK", written->body);
-    EXPECT_EQ("1", camera.param(FakeCamera::kSensorCgi, "RedBlueLamp", "RedBlueLampMode"));
+
+    const auto requests = camera.requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0, requests[0].status);
+    EXPECT_TRUE(requests[0].carriedOut);
+    EXPECT_EQ(200, requests[1].status);
+    EXPECT_TRUE(requests[1].carriedOut);
+}
+
+TEST(FakeCamera, ResetsTheNextHandshakes)
+{
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    camera.setAnswer(FakeCamera::kParamCgi, "deviceInfo", "ok=1\n");
+    for (const bool https: {false, true})
+    {
+        SCOPED_TRACE(https ? "https" : "http");
+        camera.clearRequests();
+        camera.resetNextHandshakes(https, 1);
+        const auto send =
+            [&camera, https]()
+            {
+                std::unique_ptr<httplib::ClientImpl> client;
+                if (https)
+                {
+                    auto ssl = std::make_unique<httplib::SSLClient>(
+                        camera.host(), camera.httpsPort());
+                    ssl->enable_server_certificate_verification(false);
+                    client = std::move(ssl);
+                }
+                else
+                {
+                    client = std::make_unique<httplib::ClientImpl>(
+                        camera.host(), camera.httpPort());
+                }
+                client->set_connection_timeout(5s);
+                client->set_read_timeout(5s);
+                return client->Get(kInfoTarget.c_str());
+            };
+        const auto reset = send();
+        EXPECT_FALSE(reset);
+        if (https)
+        {
+            EXPECT_EQ(httplib::Error::SSLConnection, reset.error());
+        }
+        EXPECT_TRUE(camera.requests().empty());
+        const auto answered = send();
+        ASSERT_TRUE(answered);
+        EXPECT_EQ("ok=1\n", answered->body);
+        EXPECT_EQ(1u, camera.requests().size());
+    }
 }
 
 TEST(FakeCamera, HeldAnswersGoOutOnceReleased)

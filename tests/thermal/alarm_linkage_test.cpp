@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
 #include <nx/vms_server_plugins/analytics/thermal/temperature_difference_alarm_setting_builder.h>
 #include <nx/vms_server_plugins/analytics/thermal/temperature_rise_warning_setting_builder.h>
 #include <nx/vms_server_plugins/analytics/thermal/threshold_alarm_setting_builder.h>
@@ -19,6 +20,8 @@
 #include "thermal_test_support.h"
 
 namespace {
+
+using nx::vms_server_plugins::analytics::kSetUnanswered;
 
 namespace thermal = nx::vms_server_plugins::analytics::thermal;
 using test::FakeCamera;
@@ -650,7 +653,7 @@ TEST(ThermalAlarmLinkage, FailuresAreAppendedToTheErrorText)
             {
                 camera.setDrop(FakeCamera::kParamCgi, kDeployment, true);
             },
-            "before;Post Set Request Fail"},
+            "before;" + kSetUnanswered},
     };
     for (const auto& c: cases)
     {

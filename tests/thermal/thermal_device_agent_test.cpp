@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <nx/vms_server_plugins/analytics/common/intelligent_event_setting.h>
+
 #include <support/log_capture.h>
 #include <support/settings_turns.h>
 #include <support/simulated_thermal_pages.h>
@@ -16,6 +18,8 @@
 #include "thermal_agent_fixture.h"
 
 namespace {
+
+using nx::vms_server_plugins::analytics::kSetUnanswered;
 
 using test::FakeCamera;
 
@@ -212,7 +216,7 @@ TEST_F(ThermalDeviceAgent, FailedWritesReachTheHostPerSection)
             {
                 camera.setDrop(FakeCamera::kParamCgi, "ledControlParam", true);
             },
-            {{"thermal.LedControl", "Post Set Request Fail"}}},
+            {{"thermal.LedControl", kSetUnanswered}}},
         // The LED page stays unreachable.
         {"the linkages refused as well", [](FakeCamera& camera)
             {
@@ -225,7 +229,7 @@ TEST_F(ThermalDeviceAgent, FailedWritesReachTheHostPerSection)
                 {"thermal.TemperatureSectionAlarm", "SetPerimeterParam:Error,return=-1"},
                 {"thermal.TemperatureRiseAlarm", "SetPerimeterParam:Error,return=-1"},
                 {"thermal.TemperatureRiseWarning", "SetPerimeterParam:Error,return=-1"},
-                {"thermal.LedControl", "Post Set Request Fail"}}},
+                {"thermal.LedControl", kSetUnanswered}}},
     };
     for (const auto& c: cases)
     {

@@ -127,6 +127,8 @@ struct WriteOutcome
     std::vector<std::pair<std::string, std::string>> refused;
     /** The write got no answer the plugin could take. */
     std::vector<std::string> unanswered;
+    /** Not sent, as the camera had stopped answering an earlier request of the delivery. */
+    std::vector<std::string> notSent;
     /** Any other reason the plugin gave: (section, its message). */
     std::vector<std::pair<std::string, std::string>> other;
 };
@@ -438,7 +440,11 @@ WriteOutcome writeOutcome(const test::StringMap& errors, const SettingsModel& mo
     for (const auto& [section, message]: ordered)
     {
         const size_t readLabel = labelLength(message, "Get");
-        if (startsWith(message, analytics::kPostSetRequestFail))
+        if (startsWith(message, analytics::kSetNotSent))
+        {
+            outcome.notSent.push_back(section);
+        }
+        else if (startsWith(message, analytics::kPostSetRequestFail))
         {
             outcome.unanswered.push_back(section);
         }
@@ -521,6 +527,12 @@ void printWriteOutcome(const test::StringMap& errors, const SettingsModel& model
         out() << indent << "No answer from the camera to the write of "
             << share(outcome.unanswered.size()) << ": "
             << joinedTitles(model, outcome.unanswered) << ".\n";
+    }
+    if (!outcome.notSent.empty())
+    {
+        out() << indent << "Not sent, as the camera had stopped answering: "
+            << share(outcome.notSent.size()) << ": " << joinedTitles(model, outcome.notSent)
+            << ".\n";
     }
     for (const auto& [section, message]: outcome.other)
     {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "refusal_cause.h"
 
@@ -103,6 +104,14 @@ std::string quotedRefusal(const std::string& body)
 UnofferedCause causeOf(const GroupReading& reading, const std::string& what,
     const std::string& name)
 {
+    if (reading.answered && analytics::isTransientStatus(reading.status))
+    {
+        return {"the camera answered its " + what + " (" + name + ") with HTTP status "
+            + std::to_string(reading.status) + ", which the plugin takes for a camera that "
+            "could not serve it then, not for a refusal; the plugin stopped offering it for an "
+            "earlier answer, and offers it again only when the device agent is created anew.",
+            false};
+    }
     if (reading.answered && reading.status != 200)
     {
         return {"the camera answered its " + what + " (" + name + ") with HTTP status "

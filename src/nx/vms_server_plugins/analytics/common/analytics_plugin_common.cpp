@@ -283,6 +283,14 @@ int sendCameraRequest(const DeviceParam& deviceParam, const std::string& path,
         deviceParam.login, deviceParam.password, path, answer, timeout, failure);
 }
 
+int sendCameraQuery(const DeviceParam& deviceParam, const std::string& path,
+    std::string& answer, CameraRequestFailure& failure)
+{
+    const int result = sendCameraRequest(
+        deviceParam, path, answer, /*timeout: the client's default*/ 0, failure);
+    return result == 0 && failure.transientStatus() ? -1 : result;
+}
+
 bool isCameraRefusal(const std::string& answer)
 {
     return answer.find(kCameraRefusal) != std::string::npos;

@@ -60,6 +60,15 @@ int sendCameraRequest(
 int sendCameraRequest(const DeviceParam& deviceParam, const std::string& path,
     std::string& answer, int timeout, CameraRequestFailure& failure);
 
+/**
+ * A rule's or page's ability or parameter query, with the client's default time-out: as
+ * sendCameraRequest, but an answer whose status says the camera could not serve it then is no
+ * answer to take over HTTP as over HTTPS (-1, the status in `failure`), not the camera's
+ * "Error,return=" refusal: the rule is left unread and asked again, not taken as lacking.
+ */
+int sendCameraQuery(const DeviceParam& deviceParam, const std::string& path,
+    std::string& answer, CameraRequestFailure& failure);
+
 /** Whether the answer is a camera's refusal ("Error,return=" in it). */
 bool isCameraRefusal(const std::string& answer);
 

@@ -341,18 +341,36 @@ size_t findWord(std::string_view text, std::string_view word, size_t from = 0)
     return std::string_view::npos;
 }
 
-/** "NOT" and "OK" as words, only blanks, line breaks or dashes between them. */
+/** The no-break space in UTF-8, and its single byte in Latin-1. */
+constexpr std::string_view kNoBreakSpaceUtf8 = "\xC2\xA0";
+constexpr char kNoBreakSpaceLatin1 = '\xA0';
+
+/**
+ * How many bytes before `end` make one separator of the words "NOT" and "OK": a blank, a line
+ * break, a punctuation mark or a no-break space; 0 for anything else. The angle brackets of
+ * markup are no separator: a tag between the words leaves them apart.
+ */
+size_t separatorBefore(std::string_view text, size_t end)
+{
+    if (end == 0)
+        return 0;
+    const char c = text[end - 1];
+    if (isBlank(c) || c == '\n' || c == kNoBreakSpaceLatin1)
+        return end >= 2 && text.substr(end - 2, 2) == kNoBreakSpaceUtf8 ? 2 : 1;
+    // ASCII punctuation, whatever the process's locale says of other bytes.
+    const bool punctuation = c > ' ' && c < 0x7F && !isWordCharacter(c) && c != '<' && c != '>';
+    return punctuation ? 1 : 0;
+}
+
+/** "NOT" and "OK" as words, with only blanks, line breaks, punctuation between them. */
 bool saysNotOk(std::string_view lowerCase)
 {
     for (size_t ok = findWord(lowerCase, "ok"); ok != std::string_view::npos;
         ok = findWord(lowerCase, "ok", ok + 1))
     {
         size_t before = ok;
-        while (before > 0 && (isBlank(lowerCase[before - 1]) || lowerCase[before - 1] == '\n'
-            || lowerCase[before - 1] == '-'))
-        {
-            --before;
-        }
+        while (const size_t size = separatorBefore(lowerCase, before))
+            before -= size;
         if (before < ok && before >= 3 && lowerCase.substr(before - 3, 3) == "not"
             && (before == 3 || !isWordCharacter(lowerCase[before - 4])))
         {
@@ -364,11 +382,15 @@ bool saysNotOk(std::string_view lowerCase)
 
 } // namespace
 
-bool setAnswerAccepted(std::string_view answer)
+bool setAnswerRefused(std::string_view answer)
 {
     const std::string lowerCase = toLower(std::string(answer));
-    return findWord(answer, "OK") != std::string_view::npos
-        && lowerCase.find("error") == std::string::npos && !saysNotOk(lowerCase);
+    return lowerCase.find("error") != std::string::npos || saysNotOk(lowerCase);
+}
+
+bool setAnswerAccepted(std::string_view answer)
+{
+    return findWord(answer, "OK") != std::string_view::npos && !setAnswerRefused(answer);
 }
 
 std::optional<bool> readCameraSwitch(std::string_view text)

@@ -157,10 +157,18 @@ const BlockGrammar& scheduleBlockGrammar(bool firstEntryOpen = false);
 //-------------------------------------------------------------------------------------------------
 
 /**
+ * A set command's answer says the camera refused it: it says "error" or "NOT OK" anywhere, in
+ * any letter case, the two words apart by blanks, line breaks, punctuation or no-break spaces
+ * ("NOT OK", "FAILED: NOT OK", "NOT:OK", "Error,return=", "error: lamp busy"); markup between
+ * them ("NOT<br>OK") leaves them apart.
+ */
+bool setAnswerRefused(std::string_view answer);
+
+/**
  * A set command's answer says the camera took it: it holds "OK" as a word of its own (not
- * inside "TOKEN" or "BROKEN"), and nowhere "error" or "NOT OK", in any letter case ("NOT OK",
- * "FAILED: NOT OK", "INVALID TOKEN", "Error,return=" and "OK" beside "error: ..." are
- * refusals). Every rule's and page's set answer is judged by this one rule.
+ * inside "TOKEN" or "BROKEN") and is no refusal (setAnswerRefused): "INVALID TOKEN" and "OK"
+ * beside "error: ..." are not taken. Every rule's and page's set answer is judged by this one
+ * rule.
  */
 bool setAnswerAccepted(std::string_view answer);
 

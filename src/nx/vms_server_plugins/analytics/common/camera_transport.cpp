@@ -408,6 +408,7 @@ Attempt send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::s
         reply.error = httplib::to_string(result.error());
         reply.mayHaveReachedCamera = !failedBeforeSending(result.error());
         reply.stalled = stalled(Clock::now() - start, timeoutS);
+        reply.closedUnderRequest = attempt.closedUnderRequest();
         reply.verifyResult = verifyResultOf(endpoint, client);
         return attempt;
     }
@@ -420,24 +421,19 @@ Attempt send(const Endpoint& endpoint, httplib::ClientImpl& client, const std::s
 } // namespace
 
 Reply get(const Endpoint& endpoint, const std::string& target, const std::string& authorization,
-    int timeoutS)
+    int timeoutS, bool newConnection)
 {
     const std::string key = endpointKey(endpoint);
-    std::unique_ptr<httplib::ClientImpl> client = pool().take(key);
+    std::unique_ptr<httplib::ClientImpl> client;
+    if (!newConnection)
+        client = pool().take(key);
     if (!client)
         client = newClient(endpoint);
 
     // The library checks a kept-alive connection before it sends and opens a new one when the
-    // camera has closed it, but the camera's close may come after that check. A camera that has
-    // closed its side takes nothing written after its close: the request cannot have reached
-    // it, whatever it asks, and goes once more on a new connection. Any other failure is the
-    // caller's to retry, or not.
+    // camera has closed it, but the camera's close may come after that check, and a camera may
+    // also read a request, act on it and close without answering: the two look the same here.
     Attempt attempt = send(endpoint, *client, target, authorization, timeoutS);
-    if (attempt.closedUnderRequest())
-    {
-        client = newClient(endpoint);
-        attempt = send(endpoint, *client, target, authorization, timeoutS);
-    }
     const Reply& reply = attempt.reply;
 
     // A failed client, or one whose answer was left unread past the limit, may hold a

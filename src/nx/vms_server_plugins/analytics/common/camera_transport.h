@@ -46,6 +46,11 @@ struct Reply
     bool mayHaveReachedCamera = false;
     /** No response: the camera neither answered nor closed the connection within the time-out. */
     bool stalled = false;
+    /**
+     * No response: the camera closed or reset a kept-alive connection under the request, before
+     * any answer. Whether it read the request first cannot be told: it may have acted on it.
+     */
+    bool closedUnderRequest = false;
     /** HTTPS: the certificate check's result (0: none failed). */
     long verifyResult = 0;
 };
@@ -60,14 +65,14 @@ inline bool stalled(std::chrono::steady_clock::duration waited, int timeoutS)
 }
 
 /**
- * Sends `GET target` with the Authorization header when `authorization` is not empty; the
- * time-out (seconds) serves for the connection and for every read and write. A kept-alive
- * connection the camera has closed meanwhile is replaced by a new one before sending; one the
- * camera closes or resets while the request goes out, before any answer, costs the request one
- * more sending, on a new connection. Otherwise the request is sent once.
+ * Sends `GET target` once, with the Authorization header when `authorization` is not empty; the
+ * time-out (seconds) serves for the connection and for every read and write. The request goes
+ * on a connection of its own when `newConnection` is set, else on a kept-alive one when there
+ * is one (a kept-alive connection the camera is seen to have closed is replaced by a new one
+ * before sending). Whether a request that got no answer goes again is the caller's to decide.
  */
 Reply get(const Endpoint& endpoint, const std::string& target, const std::string& authorization,
-    int timeoutS);
+    int timeoutS, bool newConnection);
 
 /**
  * One operation on cameras (an agent's creation pass, one settings delivery): while one lives

@@ -373,11 +373,7 @@ bool isSendable(const char* client, const std::string& host, const std::string& 
     return true;
 }
 
-/**
- * Whether sending the request twice cannot change the camera: a parameter query
- * ("action=get"). Set commands and lamp commands go out at most once per call once they may
- * have reached the camera.
- */
+/** Whether sending the request twice cannot change the camera: a parameter query ("action=get"). */
 bool isReadOnly(const std::string& path)
 {
     const size_t question = path.find('?');
@@ -410,7 +406,7 @@ struct Request
     std::string login;
     std::string password;
     int timeoutS = 0;
-    bool resendable = false;
+    bool readOnly = false;
 };
 
 void logNoResponse(const Request& request, const camera_transport::Reply& reply)
@@ -476,10 +472,10 @@ int finish(const Request& request, const camera_transport::Reply& reply, std::st
         return 0;
     }
     // The body of another status is not read: an answer of any size tells its status.
+    failure = {CameraRequestFailure::Kind::status, reply.status};
     if (request.https)
     {
         CLIENT_PRINT << "res->status:" << reply.status << " http_post err:Success";
-        failure = {CameraRequestFailure::Kind::status, reply.status};
         return -1;
     }
     answer = kErrorReturn + std::to_string(reply.status);
@@ -487,87 +483,162 @@ int finish(const Request& request, const camera_transport::Reply& reply, std::st
 }
 
 /**
+ * The sendings of one call, and the one rule on whether the request goes once more after a
+ * sending that got no answer. A camera may act on every sending that reached it and that it
+ * did not answer 401, one it then closed the connection on without answering included: of
+ * those, a command (anything but a parameter query) goes out at most twice over HTTP, the
+ * second time only after the first got no answer, and once over HTTPS; a query once more than
+ * that. Sendings that got no answer are counted too, so that a camera that is gone costs the
+ * call little: one more than the count above at most. A command goes on a connection of its
+ * own, as does every sending after one that got no answer: a kept-alive connection the camera
+ * closes under a command cannot be told from a command the camera took before it closed.
+ */
+class Sendings
+{
+public:
+    enum class Next
+    {
+        stop,
+        /** The same request, with the same header, on a new connection. */
+        sameRequest,
+        /** A new attempt: the challenge step again, then the authenticated request. */
+        newAttempt,
+    };
+
+    explicit Sendings(const Request& request):
+        m_limit((request.https ? 1 : 2) + (request.readOnly ? 1 : 0)),
+        m_readOnly(request.readOnly)
+    {
+    }
+
+    bool newConnection() const { return !m_readOnly || m_unanswered > 0; }
+
+    /** Sendings that got no answer so far. */
+    int unanswered() const { return m_unanswered; }
+
+    /** Whether one of those reached the camera, which may have acted on it. */
+    bool mayHaveReachedCamera() const { return m_mayHaveActed > 0; }
+
+    /** After a sending that got no answer; `challengeStep`: the call's plain request. */
+    Next afterNoAnswer(const camera_transport::Reply& reply, bool challengeStep)
+    {
+        ++m_unanswered;
+        if (reply.mayHaveReachedCamera)
+            ++m_mayHaveActed;
+        // A camera that stalled gets no second wait.
+        if (reply.stalled || m_mayHaveActed >= m_limit || m_unanswered > m_limit)
+            return Next::stop;
+        // A query whose kept-alive connection the camera closed under it (some cameras close
+        // every connection after an answer without saying so): the camera refused nothing.
+        if (reply.closedUnderRequest && m_readOnly)
+            return Next::sameRequest;
+        return challengeStep ? Next::stop : Next::newAttempt;
+    }
+
+private:
+    const int m_limit;
+    const bool m_readOnly;
+    int m_unanswered = 0;
+    /** Of those, the sendings that reached the camera, in part at least. */
+    int m_mayHaveActed = 0;
+};
+
+/** The fields of the next header from the cache, when it holds this camera's challenge. */
+std::optional<ChallengeCopy> cachedChallenge(const Request& request)
+{
+    const std::lock_guard<std::mutex> lock(s_authInfoMutex);
+    if (s_authInfo.authenticated && s_authInfo.owner != ChallengeOwner::of(request.endpoint))
+        s_authInfo.authenticated = false;
+    if (!s_authInfo.authenticated)
+        return std::nullopt;
+    return takeNextNonceCountLocked();
+}
+
+/**
  * One call: the challenge step unless the cache serves this camera, then the authenticated
- * request; a cached header the camera refuses is followed by one new challenge; an
- * authenticated request that got no answer quickly is sent once more when it cannot change
- * the camera.
+ * request; a cached header the camera refuses is followed by one new challenge; a sending that
+ * got no answer goes again as Sendings allows.
  */
 int runExchange(const Request& request, std::string& answer, CameraRequestFailure& failure)
 {
     failure = {CameraRequestFailure::Kind::noAnswer, 0};
+    Sendings sendings(request);
     bool rechallenged = false;
-    for (int attempt = 0; attempt < 2; ++attempt)
+    for (;;)
     {
-        for (;;)
-        {
-            std::optional<ChallengeCopy> copy;
-            {
-                const std::lock_guard<std::mutex> lock(s_authInfoMutex);
-                if (s_authInfo.authenticated
-                    && s_authInfo.owner != ChallengeOwner::of(request.endpoint))
-                {
-                    s_authInfo.authenticated = false;
-                }
-                if (s_authInfo.authenticated)
-                    copy = takeNextNonceCountLocked();
-            }
-            const bool fromCache = copy.has_value();
+        std::optional<ChallengeCopy> copy = cachedChallenge(request);
+        const bool fromCache = copy.has_value();
 
-            if (!copy)
+        if (!copy)
+        {
+            camera_transport::Reply reply;
+            for (;;)
             {
-                const camera_transport::Reply reply = camera_transport::get(
-                    request.endpoint, request.target, {}, request.timeoutS);
-                if (!reply.received)
+                reply = camera_transport::get(request.endpoint, request.target, {},
+                    request.timeoutS, sendings.newConnection());
+                if (reply.received)
+                    break;
+                logNoResponse(request, reply);
+                if (sendings.afterNoAnswer(reply, /*challengeStep*/ true)
+                    == Sendings::Next::stop)
                 {
-                    logNoResponse(request, reply);
                     if (!request.https)
                         answer.clear();
+                    failure.mayHaveReachedCamera = sendings.mayHaveReachedCamera();
                     return -1;
                 }
-                CLIENT_PRINT << 398 << "status :" << reply.status;
-                if (reply.status != kStatusUnauthorized)
-                    return finish(request, reply, answer, failure);
-                copy = takeChallenge(request, reply);
             }
-
-            const std::string cnonce =
-                copy->challenge.qop.empty() ? std::string() : detail::generate_cnonce();
-            const std::string authorization = detail::buildDigestAuthorization(request.login,
-                request.password, request.target, copy->challenge, copy->nonceCount, cnonce);
-
-            const camera_transport::Reply reply = camera_transport::get(request.endpoint,
-                request.target, authorization, request.timeoutS);
-            if (!reply.received)
-            {
-                setAuthenticated(false);
-                logNoResponse(request, reply);
-                CLIENT_PRINT << "http_post fail, error:" << attempt;
-                // A camera that stalled gets no second wait; a request that may have reached
-                // the camera and could change it is not sent twice.
-                if (reply.stalled || (reply.mayHaveReachedCamera && !request.resendable))
-                    return -1;
-                break; //< Next attempt, if any.
-            }
-
-            if (reply.status == kStatusUnauthorized)
-            {
-                setAuthenticated(false);
-                CLIENT_PRINT << "res->status:" << reply.status << " http_post err:Success";
-                if (fromCache && !rechallenged)
-                {
-                    rechallenged = true;
-                    continue;
-                }
-                failure = {CameraRequestFailure::Kind::loginRefused, reply.status};
-                return -1;
-            }
-
-            // The login was taken, whatever the answer's size: the challenge stays good.
-            setAuthenticated(true);
-            return finish(request, reply, answer, failure);
+            CLIENT_PRINT << 398 << "status :" << reply.status;
+            if (reply.status != kStatusUnauthorized)
+                return finish(request, reply, answer, failure);
+            copy = takeChallenge(request, reply);
         }
+
+        const std::string cnonce =
+            copy->challenge.qop.empty() ? std::string() : detail::generate_cnonce();
+        const std::string authorization = detail::buildDigestAuthorization(request.login,
+            request.password, request.target, copy->challenge, copy->nonceCount, cnonce);
+
+        camera_transport::Reply reply;
+        Sendings::Next next = Sendings::Next::sameRequest;
+        while (next == Sendings::Next::sameRequest)
+        {
+            reply = camera_transport::get(request.endpoint, request.target, authorization,
+                request.timeoutS, sendings.newConnection());
+            if (reply.received)
+                break;
+            next = sendings.afterNoAnswer(reply, /*challengeStep*/ false);
+            if (next == Sendings::Next::sameRequest)
+                continue;
+            setAuthenticated(false);
+            logNoResponse(request, reply);
+            CLIENT_PRINT << "http_post fail, error:" << sendings.unanswered() - 1;
+        }
+        if (next == Sendings::Next::stop)
+        {
+            failure.mayHaveReachedCamera = sendings.mayHaveReachedCamera();
+            return -1;
+        }
+        if (next == Sendings::Next::newAttempt)
+            continue;
+
+        if (reply.status == kStatusUnauthorized)
+        {
+            setAuthenticated(false);
+            CLIENT_PRINT << "res->status:" << reply.status << " http_post err:Success";
+            if (fromCache && !rechallenged)
+            {
+                rechallenged = true;
+                continue;
+            }
+            failure = {CameraRequestFailure::Kind::loginRefused, reply.status};
+            return -1;
+        }
+
+        // The login was taken, whatever the answer's size: the challenge stays good.
+        setAuthenticated(true);
+        return finish(request, reply, answer, failure);
     }
-    return -1;
 }
 
 int post(bool https, const std::string& host, int port, const std::string& login,
@@ -594,12 +665,12 @@ int post(bool https, const std::string& host, int port, const std::string& login
     request.target = wireTarget(path);
     request.login = login;
     request.password = password;
-    request.resendable = isReadOnly(path);
+    request.readOnly = isReadOnly(path);
 
     try
     {
         const int result = runExchange(request, answer, failure);
-        if (result == 0)
+        if (result == 0 && failure.kind != CameraRequestFailure::Kind::status)
             failure = {};
         return result;
     }
@@ -834,6 +905,11 @@ int cameraPost(bool https, const std::string& host, int port, const std::string&
     CameraRequestFailure& failure)
 {
     return post(https, host, port, login, password, path, answer, timeout, failure);
+}
+
+bool isTransientStatus(int status)
+{
+    return (status >= 500 && status <= 599) || status == 408 || status == 429;
 }
 
 std::string CameraRequestFailure::detail() const

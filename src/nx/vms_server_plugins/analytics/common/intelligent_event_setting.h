@@ -27,6 +27,13 @@ inline const std::string kPostGetAbilityRequestFail = "Post Get Ability Request 
 inline const std::string kPostGetRequestFail = "Post Get Request Fail";
 inline const std::string kPostSetRequestFail = "Post Set Request Fail";
 
+// Error texts of a settings delivery's writes once the camera stopped answering: the write that
+// reached the camera and got no answer, and each one after it, which was therefore not sent.
+inline const std::string kSetUnanswered =
+    kPostSetRequestFail + ": the camera did not answer; it may have taken the settings";
+inline const std::string kSetNotSent =
+    kPostSetRequestFail + ": not sent, as the camera stopped answering";
+
 /**
  * One of the texts above, followed by what the camera did when it answered something that
  * could not be taken ("Post Get Request Fail: the camera's answer is larger than 1 MiB").
@@ -154,7 +161,43 @@ public:
         return m_readFailure.kind == CameraRequestFailure::Kind::tooLarge;
     }
 
+    // Writes of a settings delivery. Once a request of the delivery gets no answer at all, the
+    // camera is sent no further write in it: each would cost another time-out.
+
+    /** Before the builder's turn in a delivery: whether its write is held back. */
+    void setWritesHeld(bool held)
+    {
+        m_writesHeld = held;
+        m_lastWriteUnanswered = false;
+    }
+    /** The builder's write in this delivery got no answer at all. */
+    bool lastWriteUnanswered() const { return m_lastWriteUnanswered; }
+
 protected:
+    /**
+     * Sends a set command, with the client's default time-out, unless writes are held: 0 with
+     * the camera's answer, else -1 with why appended to `err`.
+     */
+    int sendWrite(const DeviceParam& device, const std::string& path, std::string& answer,
+        std::string& err)
+    {
+        if (m_writesHeld)
+        {
+            err += kSetNotSent;
+            return -1;
+        }
+        CameraRequestFailure failure;
+        if (cameraPost(device.isHttps, device.host, device.port, device.login, device.password,
+            path, answer, /*timeout: the client's default*/ 0, failure) == 0)
+        {
+            return 0;
+        }
+        m_lastWriteUnanswered = failure.kind == CameraRequestFailure::Kind::noAnswer;
+        err += m_lastWriteUnanswered && failure.mayHaveReachedCamera
+            ? kSetUnanswered : kPostSetRequestFail;
+        return -1;
+    }
+
     enum class Query { ability, params };
 
     /**
@@ -194,8 +237,10 @@ private:
     std::atomic<bool> m_abilityAnswered{false};
     std::atomic<bool> m_paramsAnswered{false};
     std::atomic<bool> m_lastQueryUnanswered{false};
-    /** Written and read on the settings road only, which the device agent serialises. */
+    // Written and read on the settings road only, which the device agent serialises.
     CameraRequestFailure m_readFailure;
+    bool m_writesHeld = false;
+    bool m_lastWriteUnanswered = false;
 };
 
 } // namespace nx::vms_server_plugins::analytics

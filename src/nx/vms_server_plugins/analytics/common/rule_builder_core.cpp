@@ -274,20 +274,13 @@ std::string RuleBuilderCore::createGetReqCommand() const
         + std::to_string(deviceParam.channel);
 }
 
-int RuleBuilderCore::sendToCamera(
-    const std::string& path, std::string& answer, CameraRequestFailure& failure) const
-{
-    return sendCameraRequest(
-        deviceParam, path, answer, /*timeout: the client's default*/ 0, failure);
-}
-
 int RuleBuilderCore::postGetAbilityReqCommand(std::string& err)
 {
     if (!supported)
         return 0;
     std::string answer;
     CameraRequestFailure failure;
-    const int sent = sendToCamera(createGetAbilityReqCommand(), answer, failure);
+    const int sent = sendCameraQuery(deviceParam, createGetAbilityReqCommand(), answer, failure);
     if (sent != 0)
     {
         noteQueryFailure(Query::ability, failure);
@@ -308,7 +301,7 @@ int RuleBuilderCore::postGetReqCommand(std::string& err)
     std::string answer;
     const std::string path = createGetReqCommand();
     CameraRequestFailure failure;
-    const int sent = sendToCamera(path, answer, failure);
+    const int sent = sendCameraQuery(deviceParam, path, answer, failure);
     if (sent != 0)
     {
         noteQueryFailure(Query::params, failure);
@@ -345,12 +338,8 @@ int RuleBuilderCore::postSetReqCommand(std::string& err)
         return 0;
     std::string answer;
     const std::string path = createSetReqCommand();
-    CameraRequestFailure failure;
-    if (const int result = sendToCamera(path, answer, failure); result != 0)
-    {
-        err += kPostSetRequestFail;
+    if (const int result = sendWrite(deviceParam, path, answer, err); result != 0)
         return result;
-    }
     logExchange(m_rule, "postSetReqCommand", path, answer);
     const int result = parseSetReqCommand(answer);
     if (result != 0)

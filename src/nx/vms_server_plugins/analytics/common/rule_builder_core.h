@@ -372,8 +372,6 @@ protected:
     int alarmOutCount = 2;
 
 private:
-    int sendToCamera(
-        const std::string& path, std::string& answer, CameraRequestFailure& failure) const;
     std::string configItems() const;
     std::string actionItems() const;
     /** The shared switches and numbers of a parameter answer. */

@@ -160,10 +160,13 @@ int RuleBuilderSet::applyCurrentSetting(Values& values, std::string& err, Values
 {
     const camera_transport::OperationScope operation;
     int result = -1;
+    // A request of this delivery got no answer at all (a read, or a write): the camera is
+    // asked nothing more, each further request would cost another time-out.
     bool unreachable = false;
     for (const auto& builder: m_builders)
     {
         const auto errorStart = err.size();
+        builder->setWritesHeld(unreachable);
         // Construction defaults must never go to the camera: a rule is written only on top
         // of values the camera gave it. A rule the camera lacks is neither read nor written.
         const bool readNow = !builder->holdsCameraValues() && offersSection(*builder);
@@ -176,6 +179,7 @@ int RuleBuilderSet::applyCurrentSetting(Values& values, std::string& err, Values
             if (readNow)
                 takeCameraValues(*builder, values);
             result = builder->applyCurrentSetting(values, err);
+            unreachable = unreachable || builder->lastWriteUnanswered();
         }
         if (result != 0 && err.size() > errorStart)
         {

@@ -60,7 +60,8 @@ public:
      * Writes the host's values rule by rule. A rule without camera values is read first, then
      * written with the camera's values and those the host changed since it was left its own;
      * one that still cannot be read (or whose answer was too large) is not written and counts
-     * as failed.
+     * as failed. Once a read or a write gets no answer at all, no further rule is read or
+     * written: each counts as failed, its error saying so.
      */
     int applyCurrentSetting(Values& values, std::string& err);
 

@@ -47,6 +47,12 @@ int https_post(
     std::string& answer,
     int timeout);
 
+/**
+ * Whether an HTTP status says the camera could not serve a request at that moment (a server
+ * error, 408, 429), not that it lacks what was asked.
+ */
+bool isTransientStatus(int status);
+
 /** Why a camera request gave its caller no answer to take. */
 struct CameraRequestFailure
 {
@@ -56,10 +62,19 @@ struct CameraRequestFailure
         noAnswer, //< No answer came: no connection, a time-out, a dropped connection.
         loginRefused, //< The camera refused the login.
         tooLarge, //< The answer went beyond camera_transport::kMaxAnswerBytes.
-        status, //< HTTPS: an answer with another status than 200 (`status`).
+        /**
+         * An answer with another status than 200 (`status`): over HTTPS no answer to take;
+         * over HTTP the answer "Error,return=" and the status, with the result 0.
+         */
+        status,
     };
     Kind kind = Kind::none;
     int status = 0;
+    /** No answer: a sending of the request reached the camera, which may have acted on it. */
+    bool mayHaveReachedCamera = false;
+
+    /** An answer whose status says the camera could not serve the request then. */
+    bool transientStatus() const { return kind == Kind::status && isTransientStatus(status); }
 
     /**
      * Whether the camera may be asked its next request in the same pass: it answered, though

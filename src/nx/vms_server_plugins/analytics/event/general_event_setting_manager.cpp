@@ -2,6 +2,7 @@
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_constants.h>
+#include <nx/vms_server_plugins/analytics/common/camera_answer.h>
 #include <nx/vms_server_plugins/analytics/common/log.h>
 
 namespace nx::vms_server_plugins::analytics::event {
@@ -139,9 +140,12 @@ bool generalEventSettingManager::postReqCommand(
         return false;
     }
 
-    // The support flags are not consulted: the camera has the last word.
+    // The support flags are not consulted: the camera has the last word. An answer that
+    // refuses in the words a rule's set answer refuses with is a refusal here too; any other,
+    // an empty one included, is taken.
     std::string answer;
-    if (cameraRequestFailed(sendRequest(path, answer, kRequestTimeoutSec), answer))
+    if (cameraRequestFailed(sendRequest(path, answer, kRequestTimeoutSec), answer)
+        || setAnswerRefused(answer))
     {
         PLUGIN_LOG << "Host:" << deviceParam.host << " Manual Control Fail, urlResponse:" << answer;
         errorText = "Setting Fail: " + answer;

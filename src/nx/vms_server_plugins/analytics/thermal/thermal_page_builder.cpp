@@ -141,20 +141,13 @@ std::string ThermalPageBuilder::createSetReqCommand() const
         + std::to_string(deviceParam.channel) + setQueryParams();
 }
 
-int ThermalPageBuilder::sendToCamera(
-    const std::string& path, std::string& answer, CameraRequestFailure& failure) const
-{
-    return sendCameraRequest(
-        deviceParam, path, answer, /*timeout: the client's default*/ 0, failure);
-}
-
 int ThermalPageBuilder::postGetAbilityReqCommand(std::string& err)
 {
     if (!supported)
         return 0;
     std::string answer;
     CameraRequestFailure failure;
-    if (sendToCamera(createGetAbilityReqCommand(), answer, failure) != 0)
+    if (sendCameraQuery(deviceParam, createGetAbilityReqCommand(), answer, failure) != 0)
     {
         noteQueryFailure(Query::ability, failure);
         err += requestFailureText(kPostGetAbilityRequestFail, failure);
@@ -173,7 +166,7 @@ int ThermalPageBuilder::postGetReqCommand(std::string& err)
         return 0;
     std::string answer;
     CameraRequestFailure failure;
-    if (sendToCamera(createGetReqCommand(), answer, failure) != 0)
+    if (sendCameraQuery(deviceParam, createGetReqCommand(), answer, failure) != 0)
     {
         noteQueryFailure(Query::params, failure);
         err += requestFailureText(kPostGetRequestFail, failure);
@@ -198,12 +191,8 @@ int ThermalPageBuilder::postSetReqCommand(std::string& err)
     if (!supported)
         return 0;
     std::string answer;
-    CameraRequestFailure failure;
-    if (sendToCamera(createSetReqCommand(), answer, failure) != 0)
-    {
-        err += kPostSetRequestFail;
+    if (sendWrite(deviceParam, createSetReqCommand(), answer, err) != 0)
         return -1;
-    }
     const int result = parseSetReqCommand(answer);
     if (result != 0)
         err += m_page.setLabel + answer;

@@ -138,8 +138,6 @@ protected:
 private:
     enum class ParamAnswer { read, refused, notDescribed };
 
-    int sendToCamera(
-        const std::string& path, std::string& answer, CameraRequestFailure& failure) const;
     /** A parameter answer the camera gave: read, or recorded as no reading. */
     ParamAnswer takeParamAnswer(const std::string& answer);
 
