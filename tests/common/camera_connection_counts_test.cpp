@@ -1,6 +1,8 @@
 // What one operation of an intelligent analysis agent costs the camera, over HTTP and HTTPS:
-// requests, Digest challenges and connections, as the fake camera counts them.
+// requests, Digest challenges and connections (in all, and open at once), as the fake camera
+// counts them; and a camera whose web server serves one connection at a time.
 
+#include <chrono>
 #include <iostream>
 #include <string>
 
@@ -29,12 +31,13 @@ struct Counts
     size_t requests = 0;
     size_t challenges = 0;
     size_t connections = 0;
+    size_t openAtOnce = 0;
 };
 
 Counts takeCounts(test::FakeCamera& camera)
 {
-    const Counts counts{
-        camera.requests().size(), camera.challengeCount(), camera.connectionCount()};
+    const Counts counts{camera.requests().size(), camera.challengeCount(),
+        camera.connectionCount(), camera.connectionsOpenAtOnce()};
     camera.clearRequests();
     return counts;
 }
@@ -42,7 +45,8 @@ Counts takeCounts(test::FakeCamera& camera)
 std::string describe(const Counts& counts)
 {
     return std::to_string(counts.requests) + " requests, " + std::to_string(counts.challenges)
-        + " challenges, " + std::to_string(counts.connections) + " connections";
+        + " challenges, " + std::to_string(counts.connections) + " connections, "
+        + std::to_string(counts.openAtOnce) + " open at once";
 }
 
 TEST(CameraConnectionCounts, AgentCreationAndOneSettingsDelivery)
@@ -93,6 +97,38 @@ TEST(CameraConnectionCounts, AgentCreationAndOneSettingsDelivery)
         // Each set command on a connection of its own: a kept-alive connection the camera
         // closed under a command could not be told from a command it took before closing.
         EXPECT_EQ(rules, delivery.connections);
+        // The kept connection is closed before another opens.
+        EXPECT_EQ(1u, creation.openAtOnce);
+        EXPECT_EQ(1u, delivery.openAtOnce);
+    }
+}
+
+TEST(CameraConnectionCounts, ACameraServingOneConnectionAtATimeTakesEveryWrite)
+{
+    // A web server with one worker serves the connection it keeps alive, and no other, until
+    // that one idles out: longer than the plugin waits for an answer.
+    for (const bool https: {false, true})
+    {
+        SCOPED_TRACE(https ? "https" : "http");
+        analytics::test_support::resetDigestChallengeCache();
+        test::FakeCamera camera(test::WebServer{/*workers*/ 1, std::chrono::seconds(15)});
+        test::playVeltrixCamera(camera);
+        const auto library = test::Library::linked(&createIntelligentPluginForConnectionCounts);
+        const auto engine = library->createPlugin(0)->createEngine();
+        ASSERT_TRUE(engine);
+        const test::DeviceSpec device = test::simulatedDevice(camera, https);
+        const auto agent = engine->obtainDeviceAgent(device);
+        ASSERT_TRUE(agent);
+        const auto first = agent->setSettings({});
+        ASSERT_TRUE(first.errors.empty());
+        camera.clearRequests();
+
+        const auto second = agent->setSettings(first.values);
+        EXPECT_TRUE(second.errors.empty());
+        const auto sets = camera.requestTargets("/cgi-bin/param.cgi?action=set&");
+        EXPECT_EQ(test::simulatedRules().size(), sets.size());
+        for (const auto& request: camera.requests())
+            EXPECT_EQ(200, request.status) << request.target;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -192,6 +193,11 @@ TEST_F(StaleConnectionTest, ASetGoesOnANewConnectionAndAgainOnlyOverHttpAfterNoA
         {"stalled",
             [](FakeCamera& c) { c.delayNext(1, 60s, test::RequestFilter::withAuthorization); },
             3, {-1, 1, 0}, {-1, 1, 0}},
+        // A byte every 100 ms, each well within the time-out of 1 s, for some 10 s in all: the
+        // sending ends at twice its time-out, a stall.
+        {"answer trickled past twice the time-out",
+            [](FakeCamera& c) { c.setTrickle(FakeCamera::kParamCgi, "osd", 100ms); },
+            1, {-1, 1, 0}, {-1, 1, 0}},
         {"answer cut short after its head",
             [](FakeCamera& c) { c.setHostility(test::Hostility::dropMidAnswer); },
             kAmpleTimeoutS, {-1, 1, 0}, {-1, 1, 0}},
@@ -223,6 +229,7 @@ TEST_F(StaleConnectionTest, ASetGoesOnANewConnectionAndAgainOnlyOverHttpAfterNoA
                 camera.setOneAnswerPerConnection(false);
                 camera.setHostility(test::Hostility::none);
                 camera.removeAnswer(FakeCamera::kParamCgi, "osd");
+                camera.setTrickle(FakeCamera::kParamCgi, "osd", 0ms);
                 for (const auto& request: requestsOf(kOsdSet))
                 {
                     if (!request.authorization.empty())
@@ -238,6 +245,85 @@ TEST_F(StaleConnectionTest, ASetGoesOnANewConnectionAndAgainOnlyOverHttpAfterNoA
                 EXPECT_NE(keptAlivePort, request.remotePort);
         }
     }
+}
+
+TEST_F(StaleConnectionTest, BytesPastAnAnswerAreNeverTakenForTheNextAnswer)
+{
+    // The camera sends the device information twice in one go (and once more as its server
+    // answers): the bytes past the first answer, in the socket or already read by the TLS
+    // layer, belong to no later request, so the connection carries none.
+    for (const bool https: {false, true})
+    {
+        SCOPED_TRACE(https ? "https" : "http");
+        test_support::resetDigestChallengeCache();
+        camera.clearRequests();
+        camera.answerTwiceNext(FakeCamera::kParamCgi, "deviceInfo", 1);
+        const camera_transport::OperationScope operation;
+        const Outcome info = call(https, kInfoPath);
+        EXPECT_EQ(0, info.result);
+        EXPECT_EQ("deviceName=cam-1\n", info.answer);
+
+        const Outcome osd = call(https, kOsdPath);
+        EXPECT_EQ(0, osd.result);
+        EXPECT_EQ("text=a\n", osd.answer);
+        const auto infos = requestsOf(kInfoPath);
+        const auto osds = requestsOf(kOsdPath);
+        ASSERT_FALSE(infos.empty());
+        ASSERT_EQ(1u, osds.size());
+        EXPECT_NE(infos.back().remotePort, osds.front().remotePort);
+    }
+}
+
+/** Counts the SIGPIPEs raised on threads that do not hold it back, while it lives. */
+class SigpipeCounter
+{
+public:
+    SigpipeCounter()
+    {
+        s_count = 0;
+        struct sigaction action{};
+        action.sa_handler = [](int) { ++s_count; };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGPIPE, &action, &m_previous);
+    }
+    ~SigpipeCounter() { sigaction(SIGPIPE, &m_previous, nullptr); }
+
+    SigpipeCounter(const SigpipeCounter&) = delete;
+    SigpipeCounter& operator=(const SigpipeCounter&) = delete;
+
+    int count() const { return s_count; }
+
+private:
+    static inline volatile sig_atomic_t s_count = 0;
+    struct sigaction m_previous{};
+};
+
+TEST_F(StaleConnectionTest, AConnectionResetUnderARequestRaisesNoSignal)
+{
+    // A host that keeps SIGPIPE at its default would end on one; the fake camera's own threads
+    // hold theirs back.
+    const SigpipeCounter sigpipes;
+    for (const bool https: {false, true})
+    {
+        SCOPED_TRACE(https ? "https" : "http");
+        test_support::resetDigestChallengeCache();
+        camera.clearRequests();
+        {
+            const camera_transport::OperationScope operation;
+            ASSERT_EQ(0, call(https, kInfoPath).result);
+            camera.resetNext(FakeCamera::kParamCgi, "osd", 1);
+            // The reset met the query on its kept-alive connection: it goes once more, on a
+            // new one.
+            const Outcome osd = call(https, kOsdPath);
+            EXPECT_EQ(0, osd.result);
+            EXPECT_EQ("text=a\n", osd.answer);
+        }
+        const auto osds = requestsOf(kOsdPath);
+        ASSERT_EQ(2u, osds.size());
+        EXPECT_EQ(0, osds[0].status);
+        EXPECT_EQ(200, osds[1].status);
+    }
+    EXPECT_EQ(0, sigpipes.count());
 }
 
 } // namespace

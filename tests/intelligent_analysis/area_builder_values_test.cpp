@@ -293,6 +293,8 @@ TEST(AreaBuilderValues, cameraWriteAnswers)
         int status;
         int expectedResult;
         std::string expectedErrAfterLabel; //< Only when the write fails.
+        /** The error is the client's, not the camera's answer after the rule's label. */
+        bool unlabelled = false;
     };
     const std::vector<Case> cases{
         {"OK", "OK", 200, 0, ""},
@@ -300,7 +302,10 @@ TEST(AreaBuilderValues, cameraWriteAnswers)
         {"refusal", "Error,return=-1", 200, -1, "Error,return=-1"},
         {"refusal that mentions OK", "Error,return=-2 TOKEN", 200, -1, "Error,return=-2 TOKEN"},
         {"empty answer", "", 200, -1, ""},
-        {"status other than 200", "OK", 500, -1, "Error,return=500"},
+        {"status other than 200", "OK", 404, -1, "Error,return=404"},
+        // The camera could not serve the write then: no refusal of the values.
+        {"busy status", "OK", 500, -1,
+            "Post Set Request Fail: the camera answered with HTTP status 500", true},
     };
 
     for (const RuleCase& rule: allRules())
@@ -315,8 +320,8 @@ TEST(AreaBuilderValues, cameraWriteAnswers)
             Values values{{rule.key + ".enable", "false"}};
             std::string err = "earlier;";
             EXPECT_EQ(builder->applyCurrentSetting(values, err), c.expectedResult);
-            EXPECT_EQ(err, c.expectedResult == 0
-                ? "earlier;" : "earlier;" + rule.setLabel + c.expectedErrAfterLabel);
+            EXPECT_EQ(err, c.expectedResult == 0 ? "earlier;"
+                : "earlier;" + (c.unlabelled ? "" : rule.setLabel) + c.expectedErrAfterLabel);
         }
     }
 }

@@ -304,21 +304,34 @@ void expectWritesEndedAt(const StringMap& errors, const std::string& unansweredS
 
 TEST(AnsweredUnread, AWriteThatStallsIsTheDeliverysLast)
 {
-    Attached attached(0, test::playVeltrixCamera, /*https*/ false);
-    test::SettingsAnswer first;
-    const auto agent = attached.agentWithCameraValues(first);
-    ASSERT_TRUE(agent && first.errors.empty()) << attached.loadError << sectionsOf(first.errors);
+    // Every write would stall past the client's time-out (2 s), or trickle its answer past
+    // twice that, a byte every 100 ms: only the first is sent.
+    const std::pair<const char*, void (*)(FakeCamera&, const std::string&)> stalls[] = {
+        {"held", [](FakeCamera& c, const std::string& type)
+            { c.setDelaySets(FakeCamera::kParamCgi, type, 60s); }},
+        {"trickled", [](FakeCamera& c, const std::string& type)
+            { c.setTrickle(FakeCamera::kParamCgi, type, 100ms); }},
+    };
+    for (const auto& [name, stall]: stalls)
+    {
+        SCOPED_TRACE(name);
+        Attached attached(0, test::playVeltrixCamera, /*https*/ false);
+        test::SettingsAnswer first;
+        const auto agent = attached.agentWithCameraValues(first);
+        ASSERT_TRUE(agent && first.errors.empty())
+            << attached.loadError << sectionsOf(first.errors);
 
-    // Every write would stall past the client's time-out: only the first is sent.
-    for (const auto& rule: test::simulatedRules())
-        attached.camera.setDelaySets(FakeCamera::kParamCgi, rule.setTypeOrParamType(), 60s);
-    const auto second = agent->setSettings(first.values);
-    const auto sent = attached.takeRequests();
-    ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(1u, countStartingWith(sent, kSet + "perimeterParam&"));
+        for (const auto& rule: test::simulatedRules())
+            stall(attached.camera, rule.setTypeOrParamType());
+        const auto second = agent->setSettings(first.values);
+        const auto sent = attached.takeRequests();
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(1u, countStartingWith(sent, kSet + "perimeterParam&"));
 
-    EXPECT_EQ(test::simulatedRules().size(), second.errors.size()) << sectionsOf(second.errors);
-    expectWritesEndedAt(second.errors, "intelligent.Intrusion");
+        EXPECT_EQ(test::simulatedRules().size(), second.errors.size())
+            << sectionsOf(second.errors);
+        expectWritesEndedAt(second.errors, "intelligent.Intrusion");
+    }
 }
 
 TEST(AnsweredUnread, AWriteWithoutAnswerEndsTheDeliverysWritesInEveryRulePlugin)

@@ -4,6 +4,7 @@
 // printed, and the exit status tells whether the camera took them.
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -234,6 +235,63 @@ TEST(PluginHostCheckSet, RulesNotReadRefusedAndUnansweredAreToldApart)
     EXPECT_EQ(none.output.find("Refused by the camera"), std::string::npos);
     EXPECT_EQ(none.output.find("No answer from the camera"), std::string::npos);
     EXPECT_EQ(writes(unread), std::vector<std::string>{});
+}
+
+TEST(PluginHostCheckSet, AWriteThatFailsIsToldByWhatTheCameraDid)
+{
+    // The intrusion rule's write meets the answer; every other rule's is taken.
+    const std::string busy = "the camera answered with HTTP status 503";
+    const std::string login = "the camera refused the login";
+    const std::string tooLarge = "the camera's answer is larger than 1 MiB";
+    const std::string rule = ": 1 of 15 rules: intelligent.Intrusion (Instrusion).\n";
+    const auto answerWith =
+        [](int status, std::string body = {})
+        {
+            return [status, body](FakeCamera& c)
+            {
+                c.refuseSet(FakeCamera::kParamCgi, "perimeterParam", body, status);
+            };
+        };
+    struct Answer
+    {
+        const char* name;
+        std::vector<bool> https;
+        std::function<void(FakeCamera&)> play;
+        std::string error;
+        std::string line;
+    };
+    const Answer answers[] = {
+        {"503", {false, true}, answerWith(503), busy,
+            "\nNot taken, as the camera was busy (" + busy + ")" + rule},
+        {"401", {false, true}, answerWith(401), login, "\nWrite failed (" + login + ")" + rule},
+        {"2 MiB", {false}, answerWith(200, std::string(2 * 1024 * 1024, 'x')), tooLarge,
+            "\nWrite failed (" + tooLarge + ")" + rule},
+        {"no answer", {false},
+            [](FakeCamera& c) { c.setDropSets(FakeCamera::kParamCgi, "perimeterParam", true); },
+            "the camera did not answer; it may have taken the settings",
+            "\nNo answer from the camera to the write of 1 of 15 rules: intelligent.Intrusion "
+                "(Instrusion).\n"},
+    };
+    for (const auto& answer: answers)
+    {
+        for (const bool https: answer.https)
+        {
+            SCOPED_TRACE(std::string(answer.name) + (https ? " over HTTPS" : " over HTTP"));
+            FakeCamera camera;
+            test::playVeltrixCamera(camera);
+            answer.play(camera);
+            const auto result = test::runCommand(std::string(PLUGIN_HOST_PATH)
+                + " check --plugin intelligent --url '" + test::simulatedDevice(camera, https).url
+                + "' --login " + camera.login() + " --password " + camera.password()
+                + " --set Intrusion.sensitivity=4 2>/dev/null");
+            EXPECT_EQ(result.status, 1) << result.output;
+            EXPECT_NE(result.output.find("\nError for intelligent.Intrusion: Post Set Request "
+                "Fail: " + answer.error + "\n"), std::string::npos) << result.output;
+            EXPECT_NE(result.output.find(answer.line), std::string::npos) << result.output;
+            EXPECT_EQ(result.output.find("Refused by the camera"), std::string::npos);
+            EXPECT_EQ(result.output.find("The camera took the settings."), std::string::npos);
+        }
+    }
 }
 
 TEST(PluginHostCheckSet, ValuesThatNeedPercentEncodingReachTheCameraThroughTheRelay)

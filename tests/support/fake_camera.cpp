@@ -7,12 +7,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <system_error>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -219,8 +222,11 @@ std::string makeTempDir()
     return pattern;
 }
 
-/** The server side of the connection that carried a plain HTTP request. */
-int findConnectionSocket(int localPort, int remotePort)
+/**
+ * Calls `visit(fd, localPort, peerPort)` for every connected IPv4 socket of this process, until
+ * it returns true; that socket's descriptor, or -1.
+ */
+int findSocket(const std::function<bool(int, int, int)>& visit)
 {
     std::error_code error;
     for (const auto& entry: std::filesystem::directory_iterator("/proc/self/fd", error))
@@ -236,10 +242,30 @@ int findConnectionSocket(int localPort, int remotePort)
         {
             continue;
         }
-        if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == remotePort)
+        if (visit(fd, ntohs(local.sin_port), ntohs(peer.sin_port)))
             return fd;
     }
     return -1;
+}
+
+/** The server side of the connection that carried a plain HTTP request. */
+int findConnectionSocket(int localPort, int remotePort)
+{
+    return findSocket(
+        [localPort, remotePort](int, int local, int peer)
+        {
+            return local == localPort && peer == remotePort;
+        });
+}
+
+/** An answer written by hand: framed by its length, or by the connection's end. */
+std::string rawAnswer(const httplib::Response& response, bool withLength = true)
+{
+    return "HTTP/1.1 " + std::to_string(response.status)
+        + (response.status == 200 ? " OK" : " Error") + "\r\nContent-Type: "
+        + response.get_header_value("Content-Type") + "\r\n"
+        + (withLength ? "Content-Length: " + std::to_string(response.body.size()) + "\r\n" : "")
+        + "\r\n" + response.body;
 }
 
 /** Whether a "name=" field starts at `pos`, after blanks. */
@@ -340,12 +366,17 @@ std::map<std::string, std::string> parseDigestFields(const std::string& header)
 }
 
 FakeCamera::FakeCamera(std::string login, std::string password):
+    FakeCamera(WebServer{}, std::move(login), std::move(password))
+{
+}
+
+FakeCamera::FakeCamera(WebServer webServer, std::string login, std::string password):
     m_login(std::move(login)),
     m_password(std::move(password)),
     m_nonce(randomHex(16)),
     m_opaque(randomHex(16))
 {
-    start();
+    start(webServer);
 }
 
 FakeCamera::~FakeCamera()
@@ -353,7 +384,7 @@ FakeCamera::~FakeCamera()
     stop();
 }
 
-void FakeCamera::start()
+void FakeCamera::start(const WebServer& webServer)
 {
     // A client that hangs up while a TLS answer is written must not kill the test binary.
     static std::once_flag ignoreSigpipe;
@@ -375,7 +406,7 @@ void FakeCamera::start()
             throw std::runtime_error("fake camera: cannot create the servers");
 
         const auto install =
-            [this](httplib::Server& server, bool https)
+            [this, &webServer](httplib::Server& server, bool https)
             {
                 const auto handler =
                     [this, https](const httplib::Request& request, httplib::Response& response)
@@ -384,11 +415,13 @@ void FakeCamera::start()
                     };
                 server.Get(".*", handler);
                 server.Post(".*", handler);
-                // Short idle keep-alive so that stopping never waits long for a client; as
-                // many requests on one connection as a camera allows.
-                server.set_keep_alive_timeout(1);
+                // Short idle keep-alive by default so that stopping never waits long for a
+                // client; as many requests on one connection as a camera allows.
+                server.set_keep_alive_timeout(webServer.keepAlive.count());
                 server.set_keep_alive_max_count(100);
                 server.set_tcp_nodelay(true);
+                if (const size_t workers = webServer.workers; workers > 0)
+                    server.new_task_queue = [workers]() { return new httplib::ThreadPool(workers); };
             };
         install(*m_httpServer, /*https*/ false);
         install(*m_httpsServer, /*https*/ true);
@@ -398,8 +431,19 @@ void FakeCamera::start()
         if (m_httpPort <= 0 || m_httpsPort <= 0)
             throw std::runtime_error("fake camera: cannot bind the servers");
 
-        m_httpThread = std::thread([this]() { m_httpServer->listen_after_bind(); });
-        m_httpsThread = std::thread([this]() { m_httpsServer->listen_after_bind(); });
+        // The camera's threads (its workers start from these) hold SIGPIPE back, so that a
+        // test can tell one raised on its own thread, by the client under test.
+        const auto serve =
+            [](httplib::Server& server)
+            {
+                sigset_t pipe;
+                sigemptyset(&pipe);
+                sigaddset(&pipe, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+                server.listen_after_bind();
+            };
+        m_httpThread = std::thread(serve, std::ref(*m_httpServer));
+        m_httpsThread = std::thread(serve, std::ref(*m_httpsServer));
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!(m_httpServer->is_running() && m_httpsServer->is_running()))
@@ -797,6 +841,24 @@ void FakeCamera::closeAfterApplyingNext(
     m_closesAfterApplying[{path, type}] = count;
 }
 
+void FakeCamera::resetNext(const std::string& path, const std::string& type, int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_resets[{path, type}] = count;
+}
+
+void FakeCamera::answerTwiceNext(const std::string& path, const std::string& type, int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_doubledAnswers[{path, type}] = count;
+}
+
+void FakeCamera::setTrickle(
+    const std::string& path, const std::string& type, std::chrono::milliseconds interval)
+{
+    setGroupDelay(m_trickles, {path, type}, interval);
+}
+
 void FakeCamera::resetNextHandshakes(bool https, int count)
 {
     if (https)
@@ -853,6 +915,31 @@ void FakeCamera::clearRequests()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_requests.clear();
+    m_openAtOnce = 0;
+}
+
+size_t FakeCamera::connectionsOpenAtOnce() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_openAtOnce;
+}
+
+size_t FakeCamera::countOpenConnections() const
+{
+    // The camera's side of every connection to its ports, in this process; a client that has
+    // closed its side has sent its end, which has arrived before any later request of its.
+    size_t count = 0;
+    findSocket(
+        [this, &count](int fd, int local, int)
+        {
+            pollfd state{};
+            state.fd = fd;
+            state.events = POLLRDHUP;
+            if ((local == m_httpPort || local == m_httpsPort) && ::poll(&state, 1, 0) == 0)
+                ++count;
+            return false;
+        });
+    return count;
 }
 
 bool FakeCamera::takeFault(Fault& fault, bool hasAuthorization)
@@ -895,31 +982,59 @@ bool FakeCamera::sleepFor(std::chrono::milliseconds delay)
     return !m_stopCondition.wait_for(lock, delay, [this]() { return m_stopping; });
 }
 
+int FakeCamera::connectionSocket(const httplib::Request& request, int serverPort, bool https)
+{
+    if (https && request.ssl != nullptr)
+        return SSL_get_fd(request.ssl);
+    return findConnectionSocket(
+        request.local_port > 0 ? request.local_port : serverPort, request.remote_port);
+}
+
 void FakeCamera::dropConnection(const httplib::Request& request, int serverPort, bool https)
 {
-    int fd = -1;
-    if (https && request.ssl != nullptr)
-        fd = SSL_get_fd(request.ssl);
-    else
-        fd = findConnectionSocket(request.local_port > 0 ? request.local_port : serverPort, request.remote_port);
+    const int fd = connectionSocket(request, serverPort, https);
     // The server still owns the descriptor and closes it; shutting the connection down makes
     // the client see it end without an answer, and the server's own write then fails.
     if (fd >= 0)
         ::shutdown(fd, SHUT_RDWR);
 }
 
-void FakeCamera::writeRaw(
+bool FakeCamera::writeRaw(
     const httplib::Request& request, int serverPort, bool https, const std::string& bytes)
 {
     if (https && request.ssl != nullptr)
     {
-        SSL_write(const_cast<SSL*>(request.ssl), bytes.data(), static_cast<int>(bytes.size()));
-        return;
+        return SSL_write(const_cast<SSL*>(request.ssl), bytes.data(),
+            static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
     }
-    const int fd = findConnectionSocket(
-        request.local_port > 0 ? request.local_port : serverPort, request.remote_port);
+    const int fd = connectionSocket(request, serverPort, https);
+    return fd >= 0
+        && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+            == static_cast<ssize_t>(bytes.size());
+}
+
+void FakeCamera::resetConnection(const httplib::Request& request, int serverPort, bool https)
+{
+    const int fd = connectionSocket(request, serverPort, https);
+    // Disconnecting a TCP socket resets its connection; the server still owns the descriptor
+    // and closes it.
+    sockaddr unspecified{};
+    unspecified.sa_family = AF_UNSPEC;
     if (fd >= 0)
-        (void) !::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        (void) !::connect(fd, &unspecified, sizeof(unspecified));
+}
+
+bool FakeCamera::trickle(const httplib::Request& request, bool https, const std::string& answer,
+    std::chrono::milliseconds interval)
+{
+    const int serverPort = https ? m_httpsPort : m_httpPort;
+    for (size_t i = 0; i < answer.size(); ++i)
+    {
+        // A client that has left fails a write soon after; a camera being stopped ends it too.
+        if ((i > 0 && !sleepFor(interval)) || !writeRaw(request, serverPort, https, answer.substr(i, 1)))
+            return false;
+    }
+    return true;
 }
 
 bool FakeCamera::playRawHostility(const httplib::Request& request, bool https, std::uint64_t id)
@@ -1118,6 +1233,7 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
     const bool hasAuthorization = request.has_header("Authorization");
 
     std::uint64_t id = 0;
+    bool countNewConnection = false;
     bool drop = false;
     std::chrono::milliseconds delay{0};
     bool endless = false;
@@ -1141,6 +1257,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         drop = m_drops.count(key) != 0 || (m_droppedSets.count(key) != 0 && isSet);
         const bool usedConnection =
             !m_usedConnections.emplace(https, request.remote_port).second;
+        if (!usedConnection)
+            countNewConnection = true;
         if (m_oneAnswerPerConnection && usedConnection)
             drop = true;
         if (!drop)
@@ -1154,6 +1272,13 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
             if (takeFault(m_nextDelay, hasAuthorization))
                 delay = std::max(delay, m_nextDelay.delay);
         }
+    }
+
+    if (countNewConnection)
+    {
+        const size_t open = countOpenConnections();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_openAtOnce = std::max(m_openAtOnce, open);
     }
 
     if (playRawHostility(request, https, id))
@@ -1182,6 +1307,10 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
 
     std::string lastAnswer; //< Written by hand when the connection ends with it.
     bool closeUnanswered = false;
+    bool reset = false;
+    std::string doubledAnswer; //< Written by hand before the server's own answer.
+    std::string trickledAnswer;
+    std::chrono::milliseconds trickleInterval{0};
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_authenticationEnabled && m_challenge.scheme == "Digest"
@@ -1206,6 +1335,11 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
                 lastAnswer += "Content-Length: 0\r\n\r\n";
             }
         }
+        else if (const auto it = m_resets.find(key); it != m_resets.end() && it->second > 0)
+        {
+            --it->second;
+            reset = true;
+        }
         else
         {
             answerLocked(request, query, response);
@@ -1215,23 +1349,64 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
                 --it->second;
                 closeUnanswered = true;
             }
+            else if (const auto trickle = m_trickles.find(key); trickle != m_trickles.end())
+            {
+                trickleInterval = trickle->second;
+                trickledAnswer = rawAnswer(response);
+            }
             else if (response.status == 200 && m_heldGroups.count(key) != 0)
             {
                 holdAnswerLocked(response);
             }
             else
             {
+                if (const auto it = m_doubledAnswers.find(key);
+                    it != m_doubledAnswers.end() && it->second > 0)
+                {
+                    --it->second;
+                    doubledAnswer = rawAnswer(response);
+                    doubledAnswer += doubledAnswer;
+                }
                 lastAnswer = frameLocked(response);
             }
             markCarriedOut(id);
         }
-        // Recorded before the client can see the connection end, as for a drop.
-        setStatus(id, closeUnanswered ? 0 : response.status);
+        // Recorded before the client can see the connection end, as for a drop; a trickled
+        // answer once it has ended.
+        if (trickledAnswer.empty())
+            setStatus(id, closeUnanswered || reset ? 0 : response.status);
+    }
+    if (reset)
+    {
+        resetConnection(request, https ? m_httpsPort : m_httpPort, https);
+        return;
     }
     if (closeUnanswered)
     {
         dropConnection(request, https ? m_httpsPort : m_httpPort, https);
         return;
+    }
+    if (!trickledAnswer.empty())
+    {
+        const bool whole = trickle(request, https, trickledAnswer, trickleInterval);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            setStatus(id, whole ? response.status : 0);
+        }
+        dropConnection(request, https ? m_httpsPort : m_httpPort, https);
+        return;
+    }
+    if (!doubledAnswer.empty())
+    {
+        // The server's own answer follows once the client has sent its next request (or
+        // left): until then the copy is all the client has to read.
+        const int serverPort = https ? m_httpsPort : m_httpPort;
+        writeRaw(request, serverPort, https, doubledAnswer);
+        pollfd next{};
+        next.fd = connectionSocket(request, serverPort, https);
+        next.events = POLLIN;
+        if (next.fd >= 0)
+            ::poll(&next, 1, 1000);
     }
     if (!lastAnswer.empty())
     {
@@ -1265,11 +1440,7 @@ void FakeCamera::playEndlessAnswer(httplib::Response& response, std::uint64_t id
 std::string FakeCamera::frameLocked(httplib::Response& response)
 {
     if (m_framing == Framing::untilClose)
-    {
-        return "HTTP/1.1 " + std::to_string(response.status)
-            + (response.status == 200 ? " OK" : " Error") + "\r\nContent-Type: "
-            + response.get_header_value("Content-Type") + "\r\n\r\n" + response.body;
-    }
+        return rawAnswer(response, /*withLength*/ false);
     if (m_framing == Framing::chunked)
     {
         const std::string body = std::move(response.body);

@@ -107,6 +107,19 @@ enum class RequestFilter
     withAuthorization, //< only requests that carry an Authorization header
 };
 
+/** How the camera's web server takes connections. */
+struct WebServer
+{
+    /**
+     * Connections served at once; 0: as many as the HTTP server library's pool serves. A
+     * connection waits for a free worker while the ones before it are kept alive, as on a
+     * camera whose web server has that many workers.
+     */
+    size_t workers = 0;
+    /** How long a connection is kept alive after an answer, for a next request. */
+    std::chrono::seconds keepAlive{1};
+};
+
 /**
  * Fake camera. Every instance listens on fresh ports, so tests can make one each.
  * All methods are thread-safe; the servers answer on their own threads.
@@ -138,6 +151,8 @@ public:
     static constexpr const char* kSensorCgi = "/cgi-bin/sensor.cgi";
 
     explicit FakeCamera(std::string login = "admin", std::string password = "Cam-pass1");
+    explicit FakeCamera(
+        WebServer webServer, std::string login = "admin", std::string password = "Cam-pass1");
     ~FakeCamera();
 
     FakeCamera(const FakeCamera&) = delete;
@@ -239,9 +254,10 @@ public:
         const std::string& path, const std::string& type, std::chrono::milliseconds delay);
     /**
      * Answers of (path, type) are held back: the status line and headers go out, then a line
-     * feed every moment (which no client times out on, and key=value readers skip) until
+     * feed every moment (which no read times out on, and key=value readers skip) until
      * releaseAnswers(), then the answer itself. A latch for tests that need a request to be
-     * in flight, without a timing bound.
+     * in flight; the plugins' client gives up on an answer after twice its time-out (4 s over
+     * HTTP by default) however it trickles, so a test releases it before.
      */
     void holdAnswers(const std::string& path, const std::string& type);
     /** Waits until `count` answers have been held back; false if the camera stops first. */
@@ -287,6 +303,29 @@ public:
      */
     void setAnswerPlainHttpOnHttpsPort(bool answer);
 
+    /**
+     * The next `count` authorized requests of (path, type) are recorded and their connection is
+     * reset (RST) without an answer: a camera that resets a kept-alive connection under a
+     * request.
+     */
+    void resetNext(const std::string& path, const std::string& type, int count);
+
+    /**
+     * The next `count` answers of (path, type) past the login go out twice in one write, the
+     * connection kept alive; the server's own answer follows once the client has sent its next
+     * request on it (or after a second): a camera that sends an answer again unasked, which the
+     * next request on the connection would read for its own.
+     */
+    void answerTwiceNext(const std::string& path, const std::string& type, int count);
+
+    /**
+     * Answers of (path, type) past the login go out a byte every `interval` (status line and
+     * headers included), until the whole answer has gone or the client has left; the
+     * connection then ends. Zero ends it. No wait on the way is longer than `interval`.
+     */
+    void setTrickle(
+        const std::string& path, const std::string& type, std::chrono::milliseconds interval);
+
     /** Every request meets `mode` (after being recorded); Hostility::none ends it. */
     void setHostility(Hostility mode, std::chrono::milliseconds stall = std::chrono::seconds(3));
 
@@ -308,6 +347,12 @@ public:
     void clearRequests();
     /** Connections that carried the recorded requests (HTTP and HTTPS). */
     size_t connectionCount() const;
+    /**
+     * The most connections that were open to the camera (HTTP and HTTPS) at once, each time a
+     * connection carried its first request since clearRequests(): one the client has closed
+     * no longer counts, though the camera may not have seen its end yet.
+     */
+    size_t connectionsOpenAtOnce() const;
     /** Recorded requests answered 401 (each with a challenge unless the options say not). */
     size_t challengeCount() const;
 
@@ -332,7 +377,14 @@ private:
         int status = 200;
     };
 
-    void start();
+    void start(const WebServer& webServer);
+    /** Connections open to the camera's ports now, but those the client has closed. */
+    size_t countOpenConnections() const;
+    /** Writes an answer a byte at a time, as setTrickle() says; false if it could not end. */
+    bool trickle(const httplib::Request& request, bool https, const std::string& answer,
+        std::chrono::milliseconds interval);
+    /** Resets the request's connection (RST) without closing the server's socket. */
+    static void resetConnection(const httplib::Request& request, int serverPort, bool https);
     void stop();
     void handle(const httplib::Request& request, httplib::Response& response, bool https);
     bool takeFault(Fault& fault, bool hasAuthorization);
@@ -357,9 +409,11 @@ private:
     void holdAnswerLocked(httplib::Response& response);
     /** Waits unless the camera is being stopped; false when it is. */
     bool sleepFor(std::chrono::milliseconds delay);
+    /** The server's socket of the request's connection; -1 when not found. */
+    static int connectionSocket(const httplib::Request& request, int serverPort, bool https);
     static void dropConnection(const httplib::Request& request, int serverPort, bool https);
     /** Writes bytes on the request's connection, under the HTTP server library's feet. */
-    static void writeRaw(
+    static bool writeRaw(
         const httplib::Request& request, int serverPort, bool https, const std::string& bytes);
     /** Plays a hostility that answers below HTTP; false when the mode answers as HTTP. */
     bool playRawHostility(const httplib::Request& request, bool https, std::uint64_t id);
@@ -397,6 +451,10 @@ private:
     std::map<GroupKey, bool> m_drops;
     std::set<GroupKey> m_droppedSets;
     std::map<GroupKey, int> m_closesAfterApplying;
+    std::map<GroupKey, int> m_resets;
+    std::map<GroupKey, int> m_doubledAnswers;
+    std::map<GroupKey, std::chrono::milliseconds> m_trickles;
+    size_t m_openAtOnce = 0;
     std::map<GroupKey, std::chrono::milliseconds> m_setDelays;
     std::string m_lineEnding = "\n";
     Answer m_defaultAnswer{"", 404};

@@ -136,9 +136,10 @@ R"help(  plugin-host check --plugin intelligent|advanced_intelligent|thermal CAM
       ("TARGET (WHY)"), every error of the delivery ("Error for SECTION: MESSAGE"), a note for
       a change of a rule or page not read before, which the plugin's answers cannot vouch
       for, and, one line each, the rules or pages not written as they could not be read (and
-      why, when the camera answered), those the camera refused (with its answer), those
-      whose write got no answer and those not sent after it, as the camera had stopped
-      answering.
+      why, when the camera answered), those the camera refused (with its answer), those not
+      taken as the camera was busy (an HTTP status 5xx, 408 or 429), those whose write failed
+      (another HTTP status, the login refused, an answer over 1 MiB), those whose write got
+      no answer and those not sent after it, as the camera had stopped answering.
 )help"},
         {"feed", "plugin-host feed --plugin intelligent|object_detection|lpr|advanced_intelligent|"
             "thermal FILE... [--verbose] [--keep-log]",

@@ -707,45 +707,6 @@ std::string given(const std::string& body, const std::string& key)
     return text;
 }
 
-/**
- * Holds SIGPIPE back on this thread while it lives, and drops one raised meanwhile: TLS writes
- * to a camera that reset the connection raise it, and it would end the tool without a word.
- */
-class SigpipeHeldBack
-{
-public:
-    SigpipeHeldBack()
-    {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        sigset_t pending;
-        sigemptyset(&pending);
-        m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
-    }
-
-    ~SigpipeHeldBack()
-    {
-        // One that was pending before is not ours to drop.
-        if (!m_wasPending)
-        {
-            const timespec now{};
-            while (sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE)
-            {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-    }
-
-    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
-    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
-
-private:
-    sigset_t m_pipe;
-    sigset_t m_previous;
-    bool m_wasPending = false;
-};
-
 //-------------------------------------------------------------------------------------------------
 // Each plugin's acceptance, asked again.
 
@@ -896,7 +857,7 @@ DeviceInformation readDeviceInformation(
     information.problem = reachCamera(*findPlugin("intelligent"), url, login, password, camera);
     if (!information.problem.empty())
         return information;
-    const SigpipeHeldBack sigpipeHeldBack;
+    const analytics::camera_transport::SigpipeHeldBack sigpipeHeldBack;
     const Reading reading = askAccepted(camera, kDeviceInfoRequest);
     information.problem = reading.problem;
     information.answered = reading.answered;
@@ -930,7 +891,7 @@ std::string explainRefusal(const std::string& pluginName, const std::string& url
         return problem;
     }
 
-    const SigpipeHeldBack sigpipeHeldBack;
+    const analytics::camera_transport::SigpipeHeldBack sigpipeHeldBack;
     switch (plugin->plugin)
     {
         case Plugin::intelligent: return explainIntelligent(camera);
@@ -957,7 +918,7 @@ GroupReading readGroup(const std::string& pluginName, const std::string& url,
         return result;
     // With the time-out of the rules' own requests, not the acceptance's.
     camera.timeoutS = analytics::cameraRequestTimeoutS(camera.https, 0);
-    const SigpipeHeldBack sigpipeHeldBack;
+    const analytics::camera_transport::SigpipeHeldBack sigpipeHeldBack;
     const Reading reading = ask(camera, {name, target});
     result.answered = reading.answered;
     result.status = reading.status;

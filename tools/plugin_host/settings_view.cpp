@@ -125,7 +125,12 @@ struct WriteOutcome
     std::vector<std::pair<std::string, std::string>> readRefused;
     /** The camera's refusal: (section, its answer). */
     std::vector<std::pair<std::string, std::string>> refused;
-    /** The write got no answer the plugin could take. */
+    /**
+     * The write failed though the camera answered (busy, another status, the login refused, an
+     * answer too large): by what it did, the sections in the model's order.
+     */
+    Groups<std::string> writeFailed;
+    /** The write got no answer. */
     std::vector<std::string> unanswered;
     /** Not sent, as the camera had stopped answering an earlier request of the delivery. */
     std::vector<std::string> notSent;
@@ -274,6 +279,19 @@ bool isTooLargeDetail(const std::string& detail)
     analytics::CameraRequestFailure tooLarge;
     tooLarge.kind = analytics::CameraRequestFailure::Kind::tooLarge;
     return !detail.empty() && detail == tooLarge.detail();
+}
+
+bool isBusyDetail(const std::string& detail)
+{
+    // The texts the library gives a status that says the camera could not serve it then.
+    analytics::CameraRequestFailure failure;
+    failure.kind = analytics::CameraRequestFailure::Kind::status;
+    for (failure.status = 100; failure.status < 600; ++failure.status)
+    {
+        if (analytics::isTransientStatus(failure.status) && detail == failure.detail())
+            return true;
+    }
+    return false;
 }
 
 std::string counted(size_t count, const std::string& unit)
@@ -446,7 +464,11 @@ WriteOutcome writeOutcome(const test::StringMap& errors, const SettingsModel& mo
         }
         else if (startsWith(message, analytics::kPostSetRequestFail))
         {
-            outcome.unanswered.push_back(section);
+            const std::string detail = failureDetail(message);
+            if (detail.empty() || startsWith(message, analytics::kSetUnanswered))
+                outcome.unanswered.push_back(section);
+            else
+                addToGroup(outcome.writeFailed, detail, section);
         }
         else if (const size_t label = labelLength(message, "Set"))
         {
@@ -521,6 +543,13 @@ void printWriteOutcome(const test::StringMap& errors, const SettingsModel& model
     {
         out() << indent << "Refused by the camera: " << share(outcome.refused.size()) << ": "
             << answeredList(model, outcome.refused) << ".\n";
+    }
+    for (const auto& [detail, sections]: outcome.writeFailed)
+    {
+        out() << indent
+            << (isBusyDetail(detail) ? "Not taken, as the camera was busy (" : "Write failed (")
+            << escaped(detail) << "): " << share(sections.size()) << ": "
+            << joinedTitles(model, sections) << ".\n";
     }
     if (!outcome.unanswered.empty())
     {

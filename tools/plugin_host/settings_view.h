@@ -73,6 +73,9 @@ std::string failureDetail(const std::string& error);
 /** Whether that detail is the one of an answer over the size the plugins read. */
 bool isTooLargeDetail(const std::string& detail);
 
+/** Whether a failure's detail is an HTTP status that says the camera was busy (5xx, 408, 429). */
+bool isBusyDetail(const std::string& detail);
+
 /** "1 rule", "3 rules". */
 std::string counted(size_t count, const std::string& unit);
 

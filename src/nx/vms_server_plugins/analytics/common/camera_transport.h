@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 namespace nx::vms_server_plugins::analytics::camera_transport {
 
 /** Largest answer body taken from a camera; its CGI answers are a few kilobytes. */
@@ -15,6 +17,12 @@ constexpr size_t kMaxAnswerBytes = 1024 * 1024;
 
 /** An idle connection older than this is closed instead of reused. */
 constexpr int kIdleConnectionLifetimeMs = 3000;
+
+/**
+ * How long one sending may run, from its connection to the last byte of its answer, in time-outs
+ * of the request: a camera that trickles its answer must not hold the host's thread for longer.
+ */
+constexpr int kSendingTimeouts = 2;
 
 /** Where a request goes; requests to equal endpoints share their connections. */
 struct Endpoint
@@ -66,10 +74,14 @@ inline bool stalled(std::chrono::steady_clock::duration waited, int timeoutS)
 
 /**
  * Sends `GET target` once, with the Authorization header when `authorization` is not empty; the
- * time-out (seconds) serves for the connection and for every read and write. The request goes
- * on a connection of its own when `newConnection` is set, else on a kept-alive one when there
- * is one (a kept-alive connection the camera is seen to have closed is replaced by a new one
- * before sending). Whether a request that got no answer goes again is the caller's to decide.
+ * time-out (seconds) serves for the connection and for every wait to read or write, and the
+ * whole sending ends after kSendingTimeouts of them (a stall). The request goes on a new
+ * connection when `newConnection` is set, else on the kept-alive one when there is one (a
+ * kept-alive connection the camera is seen to have closed, or to have sent something unasked,
+ * is replaced by a new one before sending); the thread keeps at most one connection to a
+ * camera, and closes it before it opens another. Whether a request that got no answer goes
+ * again is the caller's to decide. No signal is raised on the calling thread (SIGPIPE from a
+ * write to a connection the camera reset), whatever the host does with SIGPIPE.
  */
 Reply get(const Endpoint& endpoint, const std::string& target, const std::string& authorization,
     int timeoutS, bool newConnection);
@@ -89,6 +101,26 @@ public:
 
     OperationScope(const OperationScope&) = delete;
     OperationScope& operator=(const OperationScope&) = delete;
+};
+
+/**
+ * Holds SIGPIPE back on this thread while it lives, and drops one raised meanwhile: a write to a
+ * connection the camera reset raises it, and a host that keeps its default would end. Nothing
+ * changes for the process or for the other threads.
+ */
+class SigpipeHeldBack
+{
+public:
+    SigpipeHeldBack();
+    ~SigpipeHeldBack();
+
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
 };
 
 namespace test_support {

@@ -921,6 +921,8 @@ std::string CameraRequestFailure::detail() const
                 + std::to_string(camera_transport::kMaxAnswerBytes / (1024 * 1024)) + " MiB";
         case Kind::status:
             return "the camera answered with HTTP status " + std::to_string(status);
+        case Kind::loginRefused:
+            return "the camera refused the login";
         default:
             return {};
     }

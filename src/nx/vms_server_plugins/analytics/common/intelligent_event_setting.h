@@ -176,7 +176,8 @@ public:
 protected:
     /**
      * Sends a set command, with the client's default time-out, unless writes are held: 0 with
-     * the camera's answer, else -1 with why appended to `err`.
+     * the camera's answer, else -1 with why appended to `err`, in the words of a reading's
+     * failure ("Post Set Request Fail: the camera answered with HTTP status 503").
      */
     int sendWrite(const DeviceParam& device, const std::string& path, std::string& answer,
         std::string& err)
@@ -187,14 +188,17 @@ protected:
             return -1;
         }
         CameraRequestFailure failure;
+        // Over HTTP a busy status comes as "Error,return=" and the status, with the result 0:
+        // the camera could not serve the write then, which refuses none of its values.
         if (cameraPost(device.isHttps, device.host, device.port, device.login, device.password,
-            path, answer, /*timeout: the client's default*/ 0, failure) == 0)
+            path, answer, /*timeout: the client's default*/ 0, failure) == 0
+            && !failure.transientStatus())
         {
             return 0;
         }
         m_lastWriteUnanswered = failure.kind == CameraRequestFailure::Kind::noAnswer;
         err += m_lastWriteUnanswered && failure.mayHaveReachedCamera
-            ? kSetUnanswered : kPostSetRequestFail;
+            ? kSetUnanswered : requestFailureText(kPostSetRequestFail, failure);
         return -1;
     }
 

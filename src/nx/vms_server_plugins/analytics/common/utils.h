@@ -84,8 +84,9 @@ struct CameraRequestFailure
     bool cameraAnswered() const { return kind == Kind::tooLarge || kind == Kind::status; }
 
     /**
-     * What the camera did, told to a user ("the camera's answer is larger than 1 MiB"); empty
-     * for no answer and a refused login, which the request-failure texts tell already.
+     * What the camera did, told to a user ("the camera's answer is larger than 1 MiB", "the
+     * camera refused the login"); empty for no answer, which the request-failure texts tell
+     * already.
      */
     std::string detail() const;
 };
