@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <nx/kit/ini_config.h>
+#include <nx/kit/utils.h>
 
 namespace {
 
@@ -27,6 +28,16 @@ struct TestIni: IniConfig
     NX_INI_STRING("abc", url, "Where to connect.");
     NX_INI_FLOAT(0.5f, ratio, "");
     NX_INI_DOUBLE(2.25, scale, "Scale factor.");
+};
+
+/** The options the server's SDK was observed with, line by line. */
+struct LineIni: IniConfig
+{
+    explicit LineIni(const char* iniFile): IniConfig(iniFile) {}
+
+    NX_INI_FLAG(false, enableOutput, "");
+    NX_INI_INT(7, fps, "");
+    NX_INI_STRING("dflt", label, "");
 };
 
 struct Values
@@ -401,8 +412,8 @@ TEST_F(IniConfigTest, ReportsOnlyOnFirstReloadChangeOrError)
         {"fps=1\n# comment\n", false, 1},
         {"fps=2\n", true, 2}, //< A value changed.
         {"fps=2\nunknown=1\n", false, 2}, //< An unexpected name alone is not reported.
-        {"fps=2\nfps\n", true, 2}, //< A line that cannot be parsed, every time.
-        {"fps=2\nfps\n", true, 2},
+        {"fps=2\nfps x\n", true, 2}, //< A line that cannot be parsed, every time.
+        {"fps=2\nfps x\n", true, 2},
         {"fps=7\n", true, 7}, //< Changed back to the default.
         {"fps=x\n", false, 7}, //< An invalid value alone is not reported.
         {"fps=x\nunknown=1\n", false, 7},
@@ -422,6 +433,89 @@ TEST_F(IniConfigTest, ReportsOnlyOnFirstReloadChangeOrError)
         const std::string out = output();
         EXPECT_EQ(!out.empty(), step.reported) << out;
         EXPECT_EQ(ini.fps, step.fps);
+    }
+}
+
+/**
+ * One line after "fps=2", "enableOutput=0" and "label=L", read by the second reload: the server's
+ * SDK reads each as shown. Control characters count as blanks; a name alone sets the empty value.
+ */
+TEST_F(IniConfigTest, ReadsEachLineAsTheServerSdkDoes)
+{
+    using namespace std::string_literals;
+    enum class Printed { no, values, invalidFps, parseError };
+    struct Row
+    {
+        std::string line;
+        bool enableOutput;
+        int fps;
+        const char* label;
+        Printed printed;
+    };
+    const Row rows[] = {
+        {"fps=3", false, 3, "L", Printed::values},
+        {" fps = 3 ", false, 3, "L", Printed::values},
+        {"fps=\"3\"", false, 3, "L", Printed::values},
+        {"fps=+3", false, 3, "L", Printed::values},
+        {"\x01" "fps=3", false, 3, "L", Printed::values},
+        {"fps=3\x7F", false, 3, "L", Printed::values},
+        {"fps=3\r", false, 3, "L", Printed::values},
+        {"fps=3\0x"s, false, 3, "L", Printed::values},
+        {"fps", false, 7, "L", Printed::values},
+        {"fps#c", false, 7, "L", Printed::values},
+        {"fps= ", false, 7, "L", Printed::values},
+        {"fps==3", false, 7, "L", Printed::invalidFps},
+        {"fps=3=4", false, 7, "L", Printed::invalidFps},
+        {"fps=3 #c", false, 7, "L", Printed::invalidFps},
+        {"fps=1e1", false, 7, "L", Printed::invalidFps},
+        {"fps=-", false, 7, "L", Printed::invalidFps},
+        {"fps=0x10", false, 16, "L", Printed::values},
+        {"fps=010", false, 8, "L", Printed::values},
+        {"fps #c", false, 2, "L", Printed::parseError},
+        {"fps ", false, 2, "L", Printed::parseError},
+        {"fps x", false, 2, "L", Printed::parseError},
+        {"f ps=3", false, 2, "L", Printed::parseError},
+        {"#fps=3", false, 2, "L", Printed::no},
+        {"  #fps=3", false, 2, "L", Printed::no},
+        {"=1", false, 2, "L", Printed::no},
+        {"   = 1", false, 2, "L", Printed::no},
+        {"FPS=3", false, 2, "L", Printed::no},
+        {"unknown=1", false, 2, "L", Printed::no},
+        {"unknown", false, 2, "L", Printed::no},
+        {"enableOutput", false, 2, "L", Printed::no},
+        {"enableOutput=yes", false, 2, "L", Printed::no},
+        {"enableOutput=1", true, 2, "L", Printed::values},
+        {"enableOutput=True", true, 2, "L", Printed::values},
+        {"enableOutput= 1 ", true, 2, "L", Printed::values},
+        {"label=abc", false, 2, "abc", Printed::values},
+        {"label=\"abc\"", false, 2, "abc", Printed::values},
+        {"label= a b ", false, 2, "a b", Printed::values},
+        {"label=", false, 2, "", Printed::values},
+        {"label", false, 2, "", Printed::values},
+    };
+    const std::string before = "fps=2\nenableOutput=0\nlabel=L\n";
+    const std::string parseError =
+        "lines.ini ERROR: Cannot parse line 4, file " + path("lines.ini") + "\n";
+    for (const auto& row: rows)
+    {
+        SCOPED_TRACE(nx::kit::utils::toString(row.line));
+        writeFile("lines.ini", before);
+        LineIni ini("lines.ini");
+        ini.reload();
+        ASSERT_EQ(ini.fps, 2);
+        output();
+
+        writeFile("lines.ini", before + row.line + "\n");
+        ini.reload();
+        EXPECT_EQ(ini.enableOutput, row.enableOutput);
+        EXPECT_EQ(ini.fps, row.fps);
+        EXPECT_STREQ(ini.label, row.label);
+        const std::string out = output();
+        EXPECT_EQ(!out.empty(), row.printed != Printed::no) << out;
+        EXPECT_EQ(out.find(parseError) != std::string::npos, row.printed == Printed::parseError)
+            << out;
+        EXPECT_EQ(out.find("  ! 7 = fps [invalid value]\n") != std::string::npos,
+            row.printed == Printed::invalidFps) << out;
     }
 }
 

@@ -78,13 +78,11 @@ void print(const std::string& text)
     }
 }
 
-std::string trimmed(const std::string& text)
+/** Every control character, DEL included, counts as a blank in a line of the file. */
+bool isBlank(char c)
 {
-    static const char kSpaces[] = " \t\r\n\v\f";
-    const size_t begin = text.find_first_not_of(kSpaces);
-    if (begin == std::string::npos)
-        return "";
-    return text.substr(begin, text.find_last_not_of(kSpaces) - begin + 1);
+    const auto byte = (unsigned char) c;
+    return byte <= ' ' || byte == 0x7F;
 }
 
 std::string unquoted(const std::string& text)
@@ -390,19 +388,41 @@ std::string IniConfig::Impl::reload(bool firstReload)
     std::string line;
     for (int lineNumber = 1; std::getline(lines, line); ++lineNumber)
     {
-        line = trimmed(line);
-        if (line.empty() || line[0] == '#')
-            continue;
-        const size_t equals = line.find('=');
-        const std::string name = trimmed(line.substr(0, equals));
-        if (equals == std::string::npos || name.empty())
+        if (const size_t nul = line.find('\0'); nul != std::string::npos)
+            line.resize(nul); //< The line's text ends there.
+        size_t pos = 0;
+        const auto skipBlanks =
+            [&line, &pos]() { while (pos < line.size() && isBlank(line[pos])) ++pos; };
+
+        skipBlanks();
+        const size_t nameBegin = pos;
+        while (pos < line.size() && line[pos] != '=' && line[pos] != '#' && !isBlank(line[pos]))
+            ++pos;
+        const std::string name = line.substr(nameBegin, pos - nameBegin);
+
+        // A name alone (or followed by a comment) stands for "name=", so it gives the default.
+        std::string value;
+        if (pos < line.size() && line[pos] != '#')
         {
-            hasUnparsedLines = true;
-            errors += iniFile + " ERROR: Cannot parse line " + std::to_string(lineNumber)
-                + ", file " + iniFilePath + "\n";
-            continue;
+            skipBlanks();
+            if (pos == line.size() || line[pos] != '=')
+            {
+                hasUnparsedLines = true;
+                errors += iniFile + " ERROR: Cannot parse line " + std::to_string(lineNumber)
+                    + ", file " + iniFilePath + "\n";
+                continue;
+            }
+            ++pos;
+            skipBlanks();
+            size_t end = line.size();
+            while (end > pos && isBlank(line[end - 1]))
+                --end;
+            value = unquoted(line.substr(pos, end - pos));
         }
-        values[name] = unquoted(trimmed(line.substr(equals + 1)));
+        // Empty lines, comments and a value without a name.
+        if (name.empty())
+            continue;
+        values[name] = value;
     }
 
     // Only a file without a single line is empty: one of blanks and empty lines is kept.

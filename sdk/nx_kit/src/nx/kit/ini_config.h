@@ -19,9 +19,11 @@
  * </code></pre>
  *
  * The file lives in iniFilesDir(): "$NX_INI_DIR/" when NX_INI_DIR is set and not empty, else
- * "$HOME/.config/nx_ini/", else "/etc/nx_ini/". It holds one "name=value" per line; whitespace
- * around either is ignored, as are empty lines and lines starting with "#"; a value in double
- * quotes is unquoted. Bool values: true, True, TRUE, 1, false, False, FALSE, 0.
+ * "$HOME/.config/nx_ini/", else "/etc/nx_ini/". It holds one "name=value" per line; blanks (any
+ * control character counts as one) around either are ignored, as are empty lines and lines
+ * starting with "#"; a name alone stands for "name="; a value in double quotes is unquoted. An
+ * empty value gives the default, except for strings. Bool values: true, True, TRUE, 1, false,
+ * False, FALSE, 0.
  *
  * Registration leaves every option at its default; only reload() reads the file, looking for it
  * on every call, so a file created later is read from then on; a file that is gone leaves the
