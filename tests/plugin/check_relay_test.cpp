@@ -2,18 +2,24 @@
 // meet the camera: an HTTPS camera's certificate is checked as the library checks it, the
 // library's HTTPS time-outs hold, and the requests listed under the second delivery are that
 // delivery's. A run over https:// with checking off says so once; a CA file that the check,
-// off, does not use is named.
+// off, does not use is named. Another program's connection to the relay goes nowhere.
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <support/fake_camera.h>
+#include <support/misbehaving_sockets.h>
 #include <support/plugin_test_support.h>
 #include <support/simulated_camera.h>
 #include <support/simulated_fire_camera.h>
@@ -278,6 +284,70 @@ TEST(PluginHostCheckRelay, AnEndlessAnswerIsAnAnswerOverTheLimit)
         "getSupportIntelligences request is larger than 1 MiB"), std::string::npos)
         << result.output.substr(0, 2000);
     EXPECT_EQ(writes(camera), std::vector<std::string>{});
+}
+
+/** The ports of 127.0.0.1 the process listens on. */
+std::vector<int> listeningPorts(const std::string& pid)
+{
+    std::set<std::string> sockets; //< Their inodes.
+    std::error_code error;
+    for (const auto& entry: std::filesystem::directory_iterator("/proc/" + pid + "/fd", error))
+    {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0)
+            sockets.insert(target.substr(8, target.size() - 9));
+    }
+    std::vector<int> ports;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); //< The column names.
+    while (std::getline(table, line))
+    {
+        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid
+            >> timeout >> inode;
+        if (state == "0A" && sockets.count(inode) != 0)
+            ports.push_back(std::stoi(local.substr(local.find(':') + 1), nullptr, 16));
+    }
+    return ports;
+}
+
+TEST(PluginHostCheckRelay, AProgramProbingPluginHostsPortsIsNeitherRelayedNorListed)
+{
+    // While the camera takes its time over the write (longer than the library waits), a
+    // program probes every port plugin-host listens on, the relay's among them.
+    FakeCamera camera;
+    test::playVeltrixFireCamera(camera);
+    camera.setDelaySets(FakeCamera::kParamCgi, "smokeParam", std::chrono::seconds(3));
+    const test::TemporaryDirectory directory;
+    const std::string pidFile = directory.path() + "/pid";
+    auto run = std::async(std::launch::async,
+        [command = "echo $$ >'" + pidFile + "'; exec "
+            + check("", camera, /*https*/ false, kChange)]()
+        {
+            return test::runCommand(command);
+        });
+    // Only a guard against waiting for ever.
+    for (int wait = 0; wait < 6000 && writes(camera, "smokeParam&").empty(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(writes(camera, "smokeParam&").empty());
+    const std::string pid = test::readWholeFile(pidFile);
+    const auto ports = listeningPorts(pid.substr(0, pid.find('\n')));
+    for (const int port: ports)
+    {
+        test::exchangeOnLoopback(port, "garbage\r\n\r\n", -1);
+        test::exchangeOnLoopback(port,
+            "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", -1);
+    }
+    const auto result = run.get();
+
+    EXPECT_FALSE(ports.empty());
+    EXPECT_NE(result.output.find("Requests the camera received:\n"), std::string::npos)
+        << result.output;
+    for (const char* probe: {"garbage", "/index.html"})
+        EXPECT_EQ(result.output.find(probe), std::string::npos) << probe << "\n" << result.output;
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
@@ -63,18 +66,20 @@ std::string urlOf(int port, bool https)
     return std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port) + "/";
 }
 
-/** How the library's last request ended. */
+/** How a request of the library's ended. */
 struct Outcome
 {
     int result = 0;
     std::string answer;
     Kind failure = Kind::none;
     int status = 0;
+    /** What the library tells of a request that got no answer: it may have been acted on. */
+    bool mayHaveReachedCamera = false;
 
     bool operator==(const Outcome& other) const
     {
         return result == other.result && answer == other.answer && failure == other.failure
-            && status == other.status;
+            && status == other.status && mayHaveReachedCamera == other.mayHaveReachedCamera;
     }
 };
 
@@ -82,14 +87,15 @@ std::ostream& operator<<(std::ostream& stream, const Outcome& outcome)
 {
     return stream << "result " << outcome.result << ", answer of " << outcome.answer.size()
         << " bytes \"" << outcome.answer.substr(0, 40) << "\", failure "
-        << static_cast<int>(outcome.failure) << ", status " << outcome.status;
+        << static_cast<int>(outcome.failure) << ", status " << outcome.status
+        << (outcome.mayHaveReachedCamera ? ", may have reached the camera" : "");
 }
 
 /**
  * The library's requests of `targets` to the URL, in one operation as a device agent makes
- * them, from a fresh challenge cache: how the last one ended.
+ * them, from a fresh challenge cache: how each one ended.
  */
-Outcome ask(const std::string& url, const FakeCamera& camera,
+std::vector<Outcome> ask(const std::string& url, const FakeCamera& camera,
     const std::vector<std::string>& targets)
 {
     analytics::test_support::resetDigestChallengeCache();
@@ -99,17 +105,18 @@ Outcome ask(const std::string& url, const FakeCamera& camera,
     int channel = 0;
     EXPECT_TRUE(analytics::parseDeviceUrl(url.c_str(), host, port, https, channel)) << url;
     const analytics::camera_transport::OperationScope operation;
-    Outcome outcome;
+    std::vector<Outcome> outcomes;
     for (const auto& target: targets)
     {
         analytics::CameraRequestFailure failure;
-        outcome = Outcome();
+        Outcome& outcome = outcomes.emplace_back();
         outcome.result = analytics::cameraPost(https, host, port, camera.login(),
             camera.password(), target, outcome.answer, /*timeout*/ 0, failure);
         outcome.failure = failure.kind;
         outcome.status = failure.status;
+        outcome.mayHaveReachedCamera = failure.mayHaveReachedCamera;
     }
-    return outcome;
+    return outcomes;
 }
 
 /** Whether the request is the library's: a program probing ports asks something else. */
@@ -175,6 +182,10 @@ struct Behaviour
     std::function<void(FakeCamera&)> play;
     std::string target;
     bool https = false;
+    /** Played over HTTPS alone: its TLS handshake is what the camera fails. */
+    bool httpsOnly = false;
+    /** The camera's address is one where nothing listens: the connection is refused. */
+    bool refused = false;
 };
 
 std::vector<Behaviour> behaviours()
@@ -232,6 +243,16 @@ std::vector<Behaviour> behaviours()
             [](FakeCamera& camera) { camera.setFraming(test::Framing::chunked); }, kGetRule},
         {"AnswerEndedByItsConnection",
             [](FakeCamera& camera) { camera.setFraming(test::Framing::untilClose); }, kGetRule},
+        // The library tells a request whose connection it could not make, which never reached
+        // the camera, from one that may have: it must meet the camera's refusal, or the reset
+        // of its first handshake, through the relay too. (Over HTTP the system takes the
+        // library's connection to the relay before the relay can ask the camera: a refusal
+        // there cannot be passed on as one.)
+        {"ConnectionRefused", [](FakeCamera&) {}, kSetRule, false, /*httpsOnly*/ true,
+            /*refused*/ true},
+        {"FirstHandshakeReset",
+            [](FakeCamera& camera) { camera.resetNextHandshakes(/*https*/ true, 1); }, kSetRule,
+            false, /*httpsOnly*/ true},
     };
     // Over HTTPS the library waits 10 s: the camera that keeps it waiting is played over HTTP.
     std::vector<Behaviour> result;
@@ -241,7 +262,7 @@ std::vector<Behaviour> behaviours()
         {
             const bool slow = behaviour.name.find("TimeOut") != std::string::npos
                 || behaviour.name.find("Stalled") != std::string::npos;
-            if (https && slow)
+            if ((https && slow) || (!https && behaviour.httpsOnly))
                 continue;
             behaviour.https = https;
             behaviour.name += https ? "Https" : "Http";
@@ -268,17 +289,20 @@ TEST_P(CameraRelayTransparency, TheCameraReceivesWhatItWouldWithoutTheRelay)
     FakeCamera camera;
     camera.setParams(FakeCamera::kParamCgi, "deviceInfo", {{"deviceModel", "QVM-F2"}});
     camera.setParams(FakeCamera::kParamCgi, "smokeParam", {{"alarmInterval", "10"}});
-    c.play(camera);
-    const std::string url = urlOf(c.https ? camera.httpsPort() : camera.httpPort(), c.https);
+    const test::ClosedPort closed;
+    const std::string url = urlOf(
+        c.refused ? closed.port() : c.https ? camera.httpsPort() : camera.httpPort(), c.https);
     const std::vector<std::string> targets{kDeviceInfo, c.target};
 
-    const Outcome alone = ask(url, camera, targets);
+    c.play(camera);
+    const auto alone = ask(url, camera, targets);
     const auto receivedAlone = received(camera);
     camera.clearRequests();
 
+    c.play(camera); //< Again: a fault of the next connections only is used up.
     plugin_host::CameraRelay relay;
     ASSERT_TRUE(relay.start(url));
-    const Outcome relayed = ask(relay.relayedUrl(), camera, targets);
+    const auto relayed = ask(relay.relayedUrl(), camera, targets);
     const auto receivedRelayed = received(camera);
     const auto listed = relay.takeRequests();
 
@@ -290,6 +314,64 @@ TEST_P(CameraRelayTransparency, TheCameraReceivesWhatItWouldWithoutTheRelay)
 
 INSTANTIATE_TEST_SUITE_P(Cameras, CameraRelayTransparency, ::testing::ValuesIn(behaviours()),
     [](const ::testing::TestParamInfo<Behaviour>& info) { return info.param.name; });
+
+/**
+ * What another program gets for its bytes from the port of 127.0.0.1: a process of its own
+ * connects, sends them and reads until the connection ends.
+ */
+std::string exchangeOfAnotherProgram(int port, const std::string& bytes)
+{
+    int output[2] = {-1, -1};
+    if (::pipe(output) != 0)
+        return "(no pipe)";
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(output[0]);
+        test::exchangeOnLoopback(port, bytes, output[1]);
+        ::_exit(0);
+    }
+    ::close(output[1]);
+    std::string received;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(output[0], buffer, sizeof(buffer))) > 0)
+        received.append(buffer, static_cast<size_t>(count));
+    ::close(output[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return child > 0 ? received : "(no process)";
+}
+
+TEST(CameraRelay, AnotherProgramsConnectionGetsNothingFromTheCameraAndIsNotListed)
+{
+    // A program probing the machine's ports finds the relay's: the camera must neither receive
+    // its requests nor answer them, and the list is the library's alone.
+    FakeCamera camera;
+    camera.setAuthenticationEnabled(false);
+    camera.setParams(FakeCamera::kParamCgi, "deviceInfo", {{"deviceModel", "QVM-F2"}});
+    plugin_host::CameraRelay relay;
+    ASSERT_TRUE(relay.start(urlOf(camera.httpPort(), /*https*/ false)));
+    std::string host;
+    int port = 0;
+    bool https = false;
+    int channel = 0;
+    ASSERT_TRUE(analytics::parseDeviceUrl(
+        relay.relayedUrl().c_str(), host, port, https, channel));
+
+    for (const std::string& probe: {"GET " + kDeviceInfo + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Connection: close\r\n\r\n", std::string("garbage\r\n\r\n")})
+    {
+        SCOPED_TRACE(probe);
+        EXPECT_EQ("", exchangeOfAnotherProgram(port, probe));
+    }
+    EXPECT_EQ(std::vector<std::string>{}, received(camera));
+    EXPECT_EQ(0u, relay.takeRequests().size());
+
+    // The library's own, from this process, go through.
+    EXPECT_EQ(0, ask(relay.relayedUrl(), camera, {kDeviceInfo}).back().result);
+    EXPECT_EQ(std::vector<std::string>{kDeviceInfo}, targetsOf(relay.takeRequests()));
+}
 
 TEST(CameraRelay, AConnectionEndedByTheCameraEndsAsTheCameraEndedIt)
 {
@@ -304,7 +386,7 @@ TEST(CameraRelay, AConnectionEndedByTheCameraEndsAsTheCameraEndedIt)
         camera.setCloseAfterChallenge(true);
         plugin_host::CameraRelay relay;
         ASSERT_TRUE(relay.start(urlOf(https ? camera.httpsPort() : camera.httpPort(), https)));
-        const Outcome relayed = ask(relay.relayedUrl(), camera, {kGetRule});
+        const Outcome relayed = ask(relay.relayedUrl(), camera, {kGetRule}).back();
         EXPECT_EQ(0, relayed.result) << relayed;
         EXPECT_EQ("alarmInterval=10\n", relayed.answer);
     }
@@ -354,20 +436,18 @@ TEST(CameraRelay, ARequestThatNeverReachedTheCameraIsListedAsNotSent)
         const EnvironmentKept environment;
         const FakeCamera nobody;
         plugin_host::CameraRelay relay;
-        const std::string url = urlOf(closed.port(), https);
-        ASSERT_TRUE(relay.start(url));
-        const Outcome alone = ask(url, nobody, {kSetRule});
-        const Outcome relayed = ask(relay.relayedUrl(), nobody, {kSetRule});
-        EXPECT_EQ(-1, alone.result);
+        ASSERT_TRUE(relay.start(urlOf(closed.port(), https)));
+        const Outcome relayed = ask(relay.relayedUrl(), nobody, {kSetRule}).back();
         EXPECT_EQ(-1, relayed.result);
         EXPECT_EQ(Kind::noAnswer, relayed.failure);
         const auto listed = relay.takeRequests();
-        EXPECT_EQ(std::vector<std::string>{}, linesOf(listed, /*sent*/ true));
-        ASSERT_FALSE(linesOf(listed, /*sent*/ false).empty());
-        for (const auto& line: linesOf(listed, /*sent*/ false))
+        ASSERT_FALSE(listed.empty());
+        // Over HTTPS the library's connection is refused before its request is read.
+        const std::string request = https ? "a request over HTTPS, its target unknown" : kSetRule;
+        for (const auto& line: listed)
         {
-            EXPECT_EQ(kSetRule + " (the camera at 127.0.0.1:" + std::to_string(closed.port())
-                + " took no connection)", line);
+            EXPECT_EQ(request + " (the camera at 127.0.0.1:" + std::to_string(closed.port())
+                + " took no connection)", plugin_host::requestLine(line));
         }
     }
 }
@@ -385,6 +465,8 @@ TEST(CameraRelay, KeepsOfEachAnswerItsStatusWhetherItCameWholeAndWhatAQuoteShows
         std::string body; //< The answer's whole body, as the camera sends it.
         int status = 200;
         bool whole = true;
+        /** How the list tells it, after "TARGET -> ". */
+        std::string line = "200";
     };
     const auto framed =
         [&longBody](test::Framing framing)
@@ -402,10 +484,13 @@ TEST(CameraRelay, KeepsOfEachAnswerItsStatusWhetherItCameWholeAndWhatAQuoteShows
         {"long, ended by its connection", framed(test::Framing::untilClose), longBody},
         {"cut short",
             [](FakeCamera& camera) { camera.setHostility(test::Hostility::dropMidAnswer); },
-            "deviceName=QVM-F", 200, /*whole*/ false},
+            "deviceName=QVM-F", 200, /*whole*/ false, "200, cut short"},
+        {"stalled longer than the library waits",
+            [](FakeCamera& camera) { camera.setHostility(test::Hostility::stallMidAnswer, 3s); },
+            "deviceName=QVM-F", 200, /*whole*/ false, "200, cut short"},
         {"no HTTP",
             [](FakeCamera& camera) { camera.setHostility(test::Hostility::garbage); },
-            "", 0, /*whole*/ false},
+            "", 0, /*whole*/ false, "no answer"},
     };
     for (const Case& c: cases)
     {
@@ -428,6 +513,7 @@ TEST(CameraRelay, KeepsOfEachAnswerItsStatusWhetherItCameWholeAndWhatAQuoteShows
         EXPECT_TRUE(reading[0].sent);
         EXPECT_EQ(c.status, reading[0].status);
         EXPECT_EQ(c.whole, reading[0].answered);
+        EXPECT_EQ(kGetRule + " -> " + c.line, plugin_host::requestLine(reading[0]));
         EXPECT_EQ(plugin_host::quoted(c.body),
             plugin_host::quoted(reading[0].body, reading[0].bodyBytesLeftOut));
         EXPECT_EQ(c.body.size(), reading[0].body.size() + reading[0].bodyBytesLeftOut);
@@ -453,6 +539,8 @@ TEST(CameraRelay, KeepsTheFirstBytesOfAnEndlessAnswerAndCountsTheRest)
         ++readings;
         EXPECT_EQ(200, request.status);
         EXPECT_FALSE(request.answered);
+        // Not cut short by the camera: the library stopped reading it.
+        EXPECT_EQ(kGetRule + " -> 200", plugin_host::requestLine(request));
         EXPECT_LE(request.body.size(), plugin_host::kShownBytes + 3);
         EXPECT_EQ(std::string(request.body.size(), 'x'), request.body);
         // The library stopped reading past its limit.

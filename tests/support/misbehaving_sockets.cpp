@@ -108,4 +108,27 @@ void MisbehavingListener::serve()
     }
 }
 
+void exchangeOnLoopback(int port, std::string_view bytes, int out)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+        && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+            == static_cast<ssize_t>(bytes.size()))
+    {
+        char buffer[4096];
+        ssize_t count = 0;
+        while ((count = ::recv(fd, buffer, sizeof(buffer), 0)) > 0)
+        {
+            if (out >= 0)
+                (void) !::write(out, buffer, static_cast<size_t>(count));
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
 } // namespace test

@@ -1,7 +1,9 @@
 // Sockets on 127.0.0.1 that behave as broken cameras do below HTTP: a port nothing listens
-// on, a listener that resets every connection, one that never answers.
+// on, a listener that resets every connection, one that never answers; and a client that
+// probes a port as any program on the machine may.
 #pragma once
 
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,5 +59,12 @@ private:
     std::vector<int> m_held;
     std::thread m_thread;
 };
+
+/**
+ * Connects to the port of 127.0.0.1, sends the bytes and copies what comes back to the file
+ * descriptor `out` (none when -1) until the connection ends. It allocates nothing, so that the
+ * child of a process with threads may call it.
+ */
+void exchangeOnLoopback(int port, std::string_view bytes, int out);
 
 } // namespace test

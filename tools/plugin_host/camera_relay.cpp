@@ -18,6 +18,7 @@
 #include <utility>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -32,6 +33,7 @@
 #include <openssl/x509.h>
 
 #include <nx/vms_server_plugins/analytics/common/analytics_plugin_common.h>
+#include <nx/vms_server_plugins/analytics/common/camera_transport.h>
 #include <nx/vms_server_plugins/analytics/common/utils.h>
 
 #include "self_signed_certificate.h"
@@ -55,6 +57,15 @@ constexpr size_t kMaxHeadBytes = 1024 * 1024;
  */
 constexpr std::chrono::seconds kSettleTimeout{1};
 
+/**
+ * The target the list gives a request the relay never read: over HTTPS, that of a connection
+ * which went no further than the camera's.
+ */
+const std::string kUnreadRequest;
+
+const std::string kLibraryLeftFirst =
+    "the plugin stopped waiting before the camera took the connection";
+
 /** Where the authority of a URL ends: at the first "/", "?" or "#" after the scheme. */
 size_t authorityEnd(std::string_view url)
 {
@@ -62,6 +73,58 @@ size_t authorityEnd(std::string_view url)
     const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
     const size_t end = url.find_first_of("/?#", start);
     return end == std::string_view::npos ? url.size() : end;
+}
+
+//-------------------------------------------------------------------------------------------------
+// Whose connection it is.
+
+bool isAddress(const sockaddr_in& address, socklen_t size, const sockaddr_in& expected)
+{
+    return size == sizeof(address) && address.sin_family == AF_INET
+        && address.sin_port == expected.sin_port
+        && address.sin_addr.s_addr == expected.sin_addr.s_addr;
+}
+
+/**
+ * Whether the connection accepted on `fd` comes from this process, where the library runs:
+ * one of the process's sockets is its other end, connected to this very address.
+ */
+bool isOwnConnection(int fd)
+{
+    sockaddr_in here{};
+    sockaddr_in there{};
+    socklen_t hereSize = sizeof(here);
+    socklen_t thereSize = sizeof(there);
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&here), &hereSize) != 0
+        || ::getpeername(fd, reinterpret_cast<sockaddr*>(&there), &thereSize) != 0)
+    {
+        return false;
+    }
+    DIR* const descriptors = ::opendir("/proc/self/fd");
+    if (!descriptors)
+        return false;
+    bool own = false;
+    while (const dirent* entry = ::readdir(descriptors))
+    {
+        char* end = nullptr;
+        const long other = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || other == fd)
+            continue;
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localSize = sizeof(local);
+        socklen_t peerSize = sizeof(peer);
+        own = ::getsockname(static_cast<int>(other), reinterpret_cast<sockaddr*>(&local),
+                &localSize) == 0
+            && isAddress(local, localSize, there)
+            && ::getpeername(static_cast<int>(other), reinterpret_cast<sockaddr*>(&peer),
+                &peerSize) == 0
+            && isAddress(peer, peerSize, here);
+        if (own)
+            break;
+    }
+    ::closedir(descriptors);
+    return own;
 }
 
 //-------------------------------------------------------------------------------------------------
@@ -809,6 +872,13 @@ struct CameraRelay::State
             const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
+            // A program probing the machine's ports finds the relay's too: only the library's
+            // connections go on to the camera, and into the list.
+            if (!isOwnConnection(fd))
+            {
+                ::close(fd);
+                continue;
+            }
             connections.remove_if(
                 [](Connection& connection)
                 {
@@ -837,19 +907,10 @@ struct CameraRelay::State
     void serve(int fd)
     {
         End library{fd};
-        SSL* session = nullptr;
-        if (tls)
+        SSL* session = tls ? SSL_new(tls) : nullptr;
+        if (!tls || (session && SSL_set_fd(session, fd) == 1))
         {
-            session = SSL_new(tls);
-            if (session && SSL_set_fd(session, fd) == 1)
-            {
-                library.ssl = session;
-                if (acceptTls(library, stopFd()))
-                    relay(library);
-            }
-        }
-        else
-        {
+            library.ssl = session;
             relay(library);
         }
         SSL_free(session);
@@ -864,14 +925,17 @@ struct CameraRelay::State
             Exchanges exchanges(log);
             RequestHeads heads(camera.hostHeader);
             std::string toCamera;
-            // The library's client connects when it sends, so does the relay, once the first
-            // request has come whole.
-            if (!readFirstRequest(library, heads, exchanges, toCamera))
-                return;
+            Ending ending = Ending::reset;
+            // Over HTTPS, the library's handshake ends only once the camera's has, so that the
+            // library meets what the camera does to a connection (a refusal, a reset handshake)
+            // before it sends anything. Over HTTP the system has taken the library's connection
+            // already: the relay connects, as the library's client does, when it sends.
             if (camera.https)
                 connect<httplib::SSLClient>(library, heads, exchanges, toCamera);
-            else
+            else if (readFirstRequest(library, heads, exchanges, toCamera, ending))
                 connect<httplib::ClientImpl>(library, heads, exchanges, toCamera);
+            else
+                finish(library, ending);
         }
         catch (const std::exception&)
         {
@@ -879,21 +943,23 @@ struct CameraRelay::State
         }
     }
 
-    bool readFirstRequest(
-        End& library, RequestHeads& heads, Exchanges& exchanges, std::string& toCamera)
+    /** False when the library's connection ends first, as `ending` says, or is to be cut. */
+    bool readFirstRequest(End& library, RequestHeads& heads, Exchanges& exchanges,
+        std::string& toCamera, Ending& ending)
     {
         char buffer[kChunkBytes];
         while (!exchanges.anyRead())
         {
             size_t count = 0;
-            Ending ending = Ending::reset;
+            ending = Ending::reset;
             const Got got = receive(library, buffer, sizeof(buffer), count, ending);
             if (got == Got::nothing && waitFor(library.fd, library.awaited(), stopFd()))
                 continue;
             std::vector<std::string> targets;
             if (got != Got::bytes || !heads.take({buffer, count}, toCamera, targets))
             {
-                finish(library, got == Got::ended ? ending : Ending::reset);
+                if (got != Got::ended)
+                    ending = Ending::reset;
                 return false;
             }
             exchanges.read(targets);
@@ -901,9 +967,9 @@ struct CameraRelay::State
         return true;
     }
 
+    /** Over HTTPS, the library's handshake and its first request come once it connected. */
     template<class Client>
-    void connect(End& library, RequestHeads& heads, Exchanges& exchanges,
-        const std::string& firstBytes)
+    void connect(End& library, RequestHeads& heads, Exchanges& exchanges, std::string& firstBytes)
     {
         CameraConnector<Client> client(camera.host, camera.port);
         if constexpr (std::is_base_of_v<httplib::SSLClient, Client>)
@@ -922,10 +988,24 @@ struct CameraRelay::State
                 connected = true;
                 End cameraEnd{fd, ssl};
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-                if (hasLeft(library))
+                if (library.ssl)
                 {
-                    exchanges.notSent(
-                        "the plugin stopped waiting before the camera took the connection");
+                    if (!acceptTls(library, stopFd()))
+                    {
+                        exchanges.read({kUnreadRequest});
+                        exchanges.notSent(kLibraryLeftFirst);
+                        return finish(cameraEnd, Ending::fin);
+                    }
+                    Ending ending = Ending::reset;
+                    if (!readFirstRequest(library, heads, exchanges, firstBytes, ending))
+                    {
+                        finish(library, ending);
+                        return finish(cameraEnd, ending);
+                    }
+                }
+                else if (hasLeft(library))
+                {
+                    exchanges.notSent(kLibraryLeftFirst);
                     finish(cameraEnd, Ending::fin);
                     return;
                 }
@@ -940,8 +1020,11 @@ struct CameraRelay::State
         long verifyResult = X509_V_OK;
         if constexpr (std::is_base_of_v<httplib::SSLClient, Client>)
             verifyResult = client.get_openssl_verify_result();
+        // Over HTTPS the library's connection goes no further than the camera's did.
+        if (library.ssl)
+            exchanges.read({kUnreadRequest});
         exchanges.notSent(whyNotConnected(camera, result.error(), verifyResult));
-        finish(library, Ending::fin);
+        finish(library, library.ssl ? Ending::reset : Ending::fin);
     }
 
     /** Until either end leaves. */
@@ -1091,12 +1174,23 @@ std::vector<RelayedRequest> CameraRelay::takeRequests()
     return m_state ? m_state->log.take() : std::vector<RelayedRequest>();
 }
 
+bool overTheLimit(const RelayedRequest& request)
+{
+    return request.status != 0 && request.body.size() + request.bodyBytesLeftOut
+        > analytics::camera_transport::kMaxAnswerBytes;
+}
+
 std::string requestLine(const RelayedRequest& request)
 {
+    const std::string target =
+        request.target.empty() ? "a request over HTTPS, its target unknown" : request.target;
     if (!request.sent)
-        return request.target + " (" + request.whyNotSent + ")";
-    return request.target + " -> "
-        + (request.status == 0 ? std::string("no answer") : std::to_string(request.status));
+        return target + " (" + request.whyNotSent + ")";
+    if (request.status == 0)
+        return target + " -> no answer";
+    // The library stops reading an answer past its limit: the camera did not cut that one.
+    return target + " -> " + std::to_string(request.status)
+        + (request.answered || overTheLimit(request) ? "" : ", cut short");
 }
 
 } // namespace plugin_host

@@ -1,10 +1,13 @@
 // What lets plugin-host show the requests a real camera received: a relay on 127.0.0.1 that
-// passes each connection of the library on to the camera, its bytes both ways as they come
+// passes each connection of the library (made in this process; another program's gets nothing)
+// on to the camera, its bytes both ways as they come
 // (the requests' Host header naming the camera), and notes each request going out and, of the
 // answer coming back, its status, whether it came whole and its body's first bytes. The
 // library reaches the relay as it would the camera, over HTTP or HTTPS as the camera's URL
 // says; the relay reaches the camera as the library's own client would, its certificate
-// checked as the library checks it, within the library's longest time-out for a connection.
+// checked as the library checks it, within the library's longest time-out for a connection
+// (over HTTPS before the library's handshake ends, which the camera's refusal or failed
+// handshake then fails).
 // Then it keeps no time-out and no answer of its own: a connection lasts as long as both ends
 // hold it, and when one ends it, the relay ends the other in the same way. So the camera
 // receives what it would receive from the library alone, in the same number, and the library
@@ -20,6 +23,7 @@ namespace plugin_host {
 /** A request of the library's, as the relay passed it on, and what became of it. */
 struct RelayedRequest
 {
+    /** Empty for one the relay never read: over HTTPS, when the camera took no connection. */
     std::string target;
     /** Whether it went to the camera; when not, why it never reached it. */
     bool sent = false;
@@ -37,9 +41,16 @@ struct RelayedRequest
 };
 
 /**
- * "TARGET -> STATUS" of a request the camera received ("TARGET -> no answer" when no answer
- * began before the camera ended the connection, or the library stopped waiting); "TARGET (WHY)"
- * of one that never reached it.
+ * Whether the camera's answer went beyond what the plugin reads, which then stops reading it:
+ * the relay may not have passed all of it on, nor can tell its size.
+ */
+bool overTheLimit(const RelayedRequest& request);
+
+/**
+ * "TARGET -> STATUS" of a request the camera received ("TARGET -> STATUS, cut short" when the
+ * answer's head came but not all of its body, and the library did not stop reading it for its
+ * size; "TARGET -> no answer" when no answer began before the camera ended the connection, or
+ * the library stopped waiting); "TARGET (WHY)" of one that never reached it.
  */
 std::string requestLine(const RelayedRequest& request);
 

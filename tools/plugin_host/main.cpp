@@ -105,8 +105,9 @@ R"help(  plugin-host check --plugin intelligent|advanced_intelligent|thermal CAM
       asks isCompatible, creates the device agent, delivers every value of the settings
       model (its defaults: nothing is stored yet), prints the agent's manifest and the
       settings values page by page, each as --set takes it. The plugin reaches the camera
-      through a local relay that passes each connection on as it comes (its Host header
-      naming the camera) and records its requests: the plugin meets the relay as it would the
+      through a local relay that passes each of the plugin's connections on as it comes (its
+      Host header naming the camera) and records its requests; another program's connection
+      to the relay gets nothing, nor is it listed. The plugin meets the relay as it would the
       camera (HTTP or HTTPS), the relay reaches the camera as the plugin would (an HTTPS
       camera's certificate checked as the library checks it), and it waits as long as both
       do, so that the camera receives what it would without the relay. A refused camera is
@@ -132,8 +133,10 @@ R"help(  plugin-host check --plugin intelligent|advanced_intelligent|thermal CAM
       what it takes, and nothing is written (exit status 2); one that fits but is odd (a box
       without area, a choice listed twice) goes with a note. A second delivery sends what
       the host holds with the changes; check prints each request the camera received during
-      it ("TARGET -> STATUS", or "-> no answer") and apart each one that never reached it
-      ("TARGET (WHY)"), every error of the delivery ("Error for SECTION: MESSAGE"), a note for
+      it ("TARGET -> STATUS", "-> STATUS, cut short" for an answer that stopped before its
+      end, or "-> no answer") and apart each one that never reached it ("TARGET (WHY)"; over
+      HTTPS a connection the camera did not take is "a request over HTTPS, its target
+      unknown (WHY)"), every error of the delivery ("Error for SECTION: MESSAGE"), a note for
       a change of a rule or page not read before, which the plugin's answers cannot vouch
       for, and, one line each, the rules or pages not written as they could not be read (and
       why, when the camera answered), those the camera refused (with its answer), those not

@@ -79,16 +79,6 @@ std::string unquoted(const std::string& text)
 }
 
 /**
- * Whether the camera's answer went beyond what the plugin reads, which then stops reading it:
- * the relay may not have passed all of it on, nor can tell its size.
- */
-bool overTheLimit(const RelayedRequest& request)
-{
-    return request.status != 0
-        && request.body.size() + request.bodyBytesLeftOut > kMaxAnswerBytes;
-}
-
-/**
  * The camera's last answer to the command among the requests it received, as the relay saw
  * it; null when it gave none.
  */
