@@ -162,31 +162,24 @@ TEST(Scripts, ParallelLevelsSetInTheEnvironmentAreTheOnesUsed)
 
 TEST(Scripts, TestStoppedByASignalNamesItAndTheStageAndFails)
 {
-    struct Case
+    // SIGTERM, as a time-out sends it. Not SIGINT: a test binary started in the background by a
+    // shell inherits it ignored, and a shell cannot trap a signal ignored when it started.
+    for (const std::string tool: {"cmake", "ctest"}) //< In the build, in the tests.
     {
-        std::string tool; //< The one that signals the run's process group, as a time-out does.
-        std::string signal;
-        int status;
-    };
-    const Case cases[] = {
-        {"cmake", "TERM", 143},
-        {"ctest", "INT", 130},
-    };
-    for (const Case& c: cases)
-    {
-        SCOPED_TRACE(c.tool);
+        SCOPED_TRACE(tool);
         ScriptsCopy copy;
         copy.fake("dpkg-query", "echo 'install ok installed'");
         copy.fake("ctest");
-        // The sleep only waits for the signal, delivered before kill returns.
-        copy.fake(c.tool, "kill -" + c.signal + " -$STOP_GROUP && exec sleep 60\nexit 1");
+        // It signals the run's process group; the sleep only waits for the signal, delivered
+        // before kill returns.
+        copy.fake(tool, "kill -TERM -$STOP_GROUP && exec sleep 60\nexit 1");
         const auto result =
             copy.run("setsid -w sh -c 'export STOP_GROUP=$$; exec ./scripts/test'");
-        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.status, 143);
         EXPECT_EQ(result.out.find("every stage passed"), std::string::npos) << result.out;
         EXPECT_TRUE(std::regex_search(result.err, std::regex(
-            "(^|\n)=== scripts/test: STOPPED by SIG" + c.signal + ": normal build and tests "
-            "\\(exit status " + std::to_string(c.status) + "\\), after [0-9]+ min [0-9]+ s\n"
+            "(^|\n)=== scripts/test: STOPPED by SIGTERM: normal build and tests "
+            "\\(exit status 143\\), after [0-9]+ min [0-9]+ s\n"
             "=== scripts/test: not run: sanitizer build and tests, ThreadSanitizer, another SDK, "
             "fuzz\n$")))
             << result.err;
