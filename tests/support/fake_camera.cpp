@@ -14,6 +14,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -240,6 +241,29 @@ int findConnectionSocket(int localPort, int remotePort)
             return fd;
     }
     return -1;
+}
+
+/** The server side of the connection that carried the request; -1 once it is gone. */
+int connectionSocket(const httplib::Request& request, int serverPort, bool https)
+{
+    if (https && request.ssl != nullptr)
+        return SSL_get_fd(request.ssl);
+    return findConnectionSocket(
+        request.local_port > 0 ? request.local_port : serverPort, request.remote_port);
+}
+
+/**
+ * What tells the request's connection from every other: its socket's inode, which no later
+ * socket gets. Not the client port: the system gives that again to a later connection once an
+ * earlier one has ended, within seconds on a busy machine. 0 when the connection is gone.
+ */
+std::uint64_t connectionIdentity(const httplib::Request& request, int serverPort, bool https)
+{
+    struct stat status{};
+    const int fd = connectionSocket(request, serverPort, https);
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return 0;
+    return status.st_ino;
 }
 
 /** Whether a "name=" field starts at `pos`, after blanks. */
@@ -523,9 +547,9 @@ void FakeCamera::setHostility(Hostility mode, std::chrono::milliseconds stall)
 size_t FakeCamera::connectionCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::set<std::pair<bool, int>> connections;
+    std::set<std::uint64_t> connections;
     for (const auto& entry: m_requests)
-        connections.emplace(entry.second.https, entry.second.remotePort);
+        connections.emplace(entry.second.connection);
     return connections.size();
 }
 
@@ -897,11 +921,7 @@ bool FakeCamera::sleepFor(std::chrono::milliseconds delay)
 
 void FakeCamera::dropConnection(const httplib::Request& request, int serverPort, bool https)
 {
-    int fd = -1;
-    if (https && request.ssl != nullptr)
-        fd = SSL_get_fd(request.ssl);
-    else
-        fd = findConnectionSocket(request.local_port > 0 ? request.local_port : serverPort, request.remote_port);
+    const int fd = connectionSocket(request, serverPort, https);
     // The server still owns the descriptor and closes it; shutting the connection down makes
     // the client see it end without an answer, and the server's own write then fails.
     if (fd >= 0)
@@ -1117,6 +1137,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
     const std::string authorization = request.get_header_value("Authorization");
     const bool hasAuthorization = request.has_header("Authorization");
 
+    const std::uint64_t connection =
+        connectionIdentity(request, https ? m_httpsPort : m_httpPort, https);
     std::uint64_t id = 0;
     bool drop = false;
     std::chrono::milliseconds delay{0};
@@ -1132,6 +1154,7 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         record.https = https;
         record.time = std::chrono::steady_clock::now();
         record.remotePort = request.remote_port;
+        record.connection = connection;
         m_requests.emplace_back(id, std::move(record));
         if (m_hostility == Hostility::newNonceEveryRequest)
             rotateNonceLocked();
@@ -1140,7 +1163,7 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         const bool isSet = firstValue(parseQuery(query), "action") == "set";
         drop = m_drops.count(key) != 0 || (m_droppedSets.count(key) != 0 && isSet);
         const bool usedConnection =
-            !m_usedConnections.emplace(https, request.remote_port).second;
+            connection != 0 && !m_usedConnections.emplace(connection).second;
         if (m_oneAnswerPerConnection && usedConnection)
             drop = true;
         if (!drop)
