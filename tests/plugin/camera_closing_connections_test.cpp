@@ -5,6 +5,7 @@
 // set command sent once.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,9 @@ Taken taken(const std::vector<RecordedRequest>& requests, const std::string& hea
 
 size_t connections(const std::vector<RecordedRequest>& requests)
 {
-    std::vector<std::pair<bool, int>> used;
+    std::vector<std::uint64_t> used;
     for (const auto& request: requests)
-        used.emplace_back(request.https, request.remotePort);
+        used.push_back(request.connection);
     std::sort(used.begin(), used.end());
     return (size_t) (std::unique(used.begin(), used.end()) - used.begin());
 }
@@ -76,18 +77,18 @@ size_t connections(const std::vector<RecordedRequest>& requests)
 /** Each connection carried exactly one answer: none was left unused, none carried two. */
 void expectOneAnswerPerConnection(const std::vector<RecordedRequest>& requests)
 {
-    std::vector<std::pair<bool, int>> answeredOn;
+    std::vector<std::uint64_t> answeredOn;
     for (const auto& request: requests)
     {
         if (request.status > 0)
-            answeredOn.emplace_back(request.https, request.remotePort);
+            answeredOn.push_back(request.connection);
     }
     std::sort(answeredOn.begin(), answeredOn.end());
     EXPECT_EQ(answeredOn.end(), std::adjacent_find(answeredOn.begin(), answeredOn.end()));
     for (const auto& request: requests)
     {
-        EXPECT_TRUE(std::binary_search(answeredOn.begin(), answeredOn.end(),
-            std::make_pair(request.https, request.remotePort)))
+        EXPECT_TRUE(
+            std::binary_search(answeredOn.begin(), answeredOn.end(), request.connection))
             << request.target << " went on a connection that carried no answer";
     }
 }

@@ -65,7 +65,7 @@ TEST(ProbeRequests, TheDigestAnswerGoesOnAConnectionOfItsOwn)
         {
             EXPECT_EQ(requests[i].status, 401);
             EXPECT_EQ(requests[i + 1].status, 200);
-            EXPECT_NE(requests[i].remotePort, requests[i + 1].remotePort);
+            EXPECT_NE(requests[i].connection, requests[i + 1].connection);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -266,6 +267,29 @@ std::string rawAnswer(const httplib::Response& response, bool withLength = true)
         + response.get_header_value("Content-Type") + "\r\n"
         + (withLength ? "Content-Length: " + std::to_string(response.body.size()) + "\r\n" : "")
         + "\r\n" + response.body;
+}
+
+/** The server side of the connection that carried the request; -1 once it is gone. */
+int connectionSocket(const httplib::Request& request, int serverPort, bool https)
+{
+    if (https && request.ssl != nullptr)
+        return SSL_get_fd(request.ssl);
+    return findConnectionSocket(
+        request.local_port > 0 ? request.local_port : serverPort, request.remote_port);
+}
+
+/**
+ * What tells the request's connection from every other: its socket's inode, which no later
+ * socket gets. Not the client port: the system gives that again to a later connection once an
+ * earlier one has ended, within seconds on a busy machine. 0 when the connection is gone.
+ */
+std::uint64_t connectionIdentity(const httplib::Request& request, int serverPort, bool https)
+{
+    struct stat status{};
+    const int fd = connectionSocket(request, serverPort, https);
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return 0;
+    return status.st_ino;
 }
 
 /** Whether a "name=" field starts at `pos`, after blanks. */
@@ -567,9 +591,9 @@ void FakeCamera::setHostility(Hostility mode, std::chrono::milliseconds stall)
 size_t FakeCamera::connectionCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::set<std::pair<bool, int>> connections;
+    std::set<std::uint64_t> connections;
     for (const auto& entry: m_requests)
-        connections.emplace(entry.second.https, entry.second.remotePort);
+        connections.emplace(entry.second.connection);
     return connections.size();
 }
 
@@ -982,14 +1006,6 @@ bool FakeCamera::sleepFor(std::chrono::milliseconds delay)
     return !m_stopCondition.wait_for(lock, delay, [this]() { return m_stopping; });
 }
 
-int FakeCamera::connectionSocket(const httplib::Request& request, int serverPort, bool https)
-{
-    if (https && request.ssl != nullptr)
-        return SSL_get_fd(request.ssl);
-    return findConnectionSocket(
-        request.local_port > 0 ? request.local_port : serverPort, request.remote_port);
-}
-
 void FakeCamera::dropConnection(const httplib::Request& request, int serverPort, bool https)
 {
     const int fd = connectionSocket(request, serverPort, https);
@@ -1232,6 +1248,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
     const std::string authorization = request.get_header_value("Authorization");
     const bool hasAuthorization = request.has_header("Authorization");
 
+    const std::uint64_t connection =
+        connectionIdentity(request, https ? m_httpsPort : m_httpPort, https);
     std::uint64_t id = 0;
     bool countNewConnection = false;
     bool drop = false;
@@ -1248,6 +1266,7 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         record.https = https;
         record.time = std::chrono::steady_clock::now();
         record.remotePort = request.remote_port;
+        record.connection = connection;
         m_requests.emplace_back(id, std::move(record));
         if (m_hostility == Hostility::newNonceEveryRequest)
             rotateNonceLocked();
@@ -1256,8 +1275,8 @@ void FakeCamera::handle(const httplib::Request& request, httplib::Response& resp
         const bool isSet = firstValue(parseQuery(query), "action") == "set";
         drop = m_drops.count(key) != 0 || (m_droppedSets.count(key) != 0 && isSet);
         const bool usedConnection =
-            !m_usedConnections.emplace(https, request.remote_port).second;
-        if (!usedConnection)
+            connection != 0 && !m_usedConnections.emplace(connection).second;
+        if (connection != 0 && !usedConnection)
             countNewConnection = true;
         if (m_oneAnswerPerConnection && usedConnection)
             drop = true;

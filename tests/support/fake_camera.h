@@ -41,8 +41,13 @@ struct RecordedRequest
     std::chrono::steady_clock::time_point time;
     /** Status answered; 0 when the connection was dropped, -1 while still being answered. */
     int status = -1;
-    /** Client port of the connection that carried it: equal ports, one connection. */
+    /**
+     * Client port of the connection that carried it. The system may give a port again once its
+     * connection has ended: `connection` tells connections apart.
+     */
     int remotePort = -1;
+    /** The connection that carried it, unlike any other of the camera's; 0 if already gone. */
+    std::uint64_t connection = 0;
     /**
      * The camera carried the request out: answered it past authentication, or applied it and
      * then closed the connection without an answer (closeAfterApplyingNext()).
@@ -409,8 +414,6 @@ private:
     void holdAnswerLocked(httplib::Response& response);
     /** Waits unless the camera is being stopped; false when it is. */
     bool sleepFor(std::chrono::milliseconds delay);
-    /** The server's socket of the request's connection; -1 when not found. */
-    static int connectionSocket(const httplib::Request& request, int serverPort, bool https);
     static void dropConnection(const httplib::Request& request, int serverPort, bool https);
     /** Writes bytes on the request's connection, under the HTTP server library's feet. */
     static bool writeRaw(
@@ -464,8 +467,8 @@ private:
     bool m_closeAfterChallenge = false;
     bool m_oneAnswerPerConnection = false;
     Framing m_framing = Framing::contentLength;
-    /** (https, client port) of the connections that have carried a request. */
-    std::set<std::pair<bool, int>> m_usedConnections;
+    /** The socket inodes of the connections that have carried a request. */
+    std::set<std::uint64_t> m_usedConnections;
     std::set<GroupKey> m_heldGroups;
     size_t m_heldAnswers = 0;
     /** Counts releaseAnswers() calls: a held answer waits for the next one. */

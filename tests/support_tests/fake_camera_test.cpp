@@ -577,11 +577,16 @@ TEST(FakeCamera, ResetsTheNextHandshakes)
                 client->set_read_timeout(5s);
                 return client->Get(kInfoTarget.c_str());
             };
+        // The reset reaches the client while it still checks its connect (Connection) or
+        // during the TLS handshake (SSLConnection), whichever a busy machine makes it: either
+        // way no TLS session is made, the request never reaches the camera, nothing answers.
         const auto reset = send();
         EXPECT_FALSE(reset);
         if (https)
         {
-            EXPECT_EQ(httplib::Error::SSLConnection, reset.error());
+            EXPECT_TRUE(reset.error() == httplib::Error::Connection
+                || reset.error() == httplib::Error::SSLConnection)
+                << httplib::to_string(reset.error());
         }
         EXPECT_TRUE(camera.requests().empty());
         const auto answered = send();
