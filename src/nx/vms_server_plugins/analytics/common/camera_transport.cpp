@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -402,16 +403,6 @@ void watchHandshake(const SSL* ssl, int where, int /*value*/)
     }
 }
 
-/**
- * Connections this thread has opened to cameras: a request during which it did not grow went
- * out on a kept-alive connection. The library opens a connection on the sending thread.
- */
-unsigned& connectionsOpenedByThisThread()
-{
-    thread_local unsigned count = 0;
-    return count;
-}
-
 /** One connection to a camera: the HTTP library's client, with its sendings bounded. */
 class Connection
 {
@@ -437,9 +428,17 @@ public:
     /** After a sending: bytes came past its answer, which no later request may take. */
     bool unreadAfterAnswer() const { return m_unreadAfterAnswer; }
 
+    /**
+     * The connections the client has opened: a sending during which the count did not grow
+     * went out on a kept-alive one.
+     */
+    unsigned opened() const { return m_opened; }
+    void countOpened() { ++m_opened; }
+
 protected:
     SendingClock m_clock;
     bool m_unreadAfterAnswer = false;
+    unsigned m_opened = 0;
 };
 
 template<typename Client>
@@ -608,21 +607,60 @@ ConnectionPool& pool()
 }
 
 /**
- * The operation running on this thread: how deep its scopes nest, the endpoints it used (held
- * only while an operation runs). Trivially destructible on purpose: a thread-local with a
- * destructor would keep the library loaded after the host unloads it, for as long as any host
- * thread that ever asked a camera lives.
+ * The operations running, by thread: how deep each one's scopes nest, the endpoints it used.
+ * Kept here rather than in thread-local storage: a library the host loads with dlopen gets its
+ * thread-locals in dynamic TLS blocks, which leak checkers do not always read right, and a
+ * thread-local with a destructor would keep the library loaded after the host unloads it.
  */
-struct ThreadOperation
+class Operations
 {
-    int depth = 0;
-    std::vector<std::string>* keys = nullptr;
+public:
+    void enter()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_running[std::this_thread::get_id()].depth;
+    }
+
+    /** The endpoints the thread's operation used, once its outermost scope ends. */
+    std::vector<std::string> leave()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_running.find(std::this_thread::get_id());
+        if (it == m_running.end() || --it->second.depth > 0)
+            return {};
+        std::vector<std::string> keys = std::move(it->second.keys);
+        m_running.erase(it);
+        return keys;
+    }
+
+    /** Notes that the thread's operation used the endpoint; false when none runs. */
+    bool use(const std::string& key)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_running.find(std::this_thread::get_id());
+        if (it == m_running.end())
+            return false;
+        std::vector<std::string>& keys = it->second.keys;
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+        return true;
+    }
+
+private:
+    struct Operation
+    {
+        int depth = 0;
+        std::vector<std::string> keys;
+    };
+
+    std::mutex m_mutex;
+    std::map<std::thread::id, Operation> m_running;
 };
 
-ThreadOperation& threadOperation()
+Operations& operations()
 {
-    thread_local ThreadOperation operation;
-    return operation;
+    static Operations instance;
+    return instance;
 }
 
 ConnectionPtr openConnection(const Endpoint& endpoint)
@@ -645,7 +683,7 @@ ConnectionPtr openConnection(const Endpoint& endpoint)
     client.set_keep_alive(true);
     // The target comes percent-encoded already: the Digest uri must be the text on the wire.
     client.set_url_encode(false);
-    client.set_socket_options([](socket_t) { ++connectionsOpenedByThisThread(); });
+    client.set_socket_options([counted = connection.get()](socket_t) { counted->countOpened(); });
     return connection;
 }
 
@@ -718,7 +756,7 @@ Attempt send(const Endpoint& endpoint, Connection& connection, const std::string
             for (size_t i = 0; i < count; ++i)
                 reply.challenges.push_back(response.get_header_value("WWW-Authenticate", i));
         };
-    const unsigned connectionsBefore = connectionsOpenedByThisThread();
+    const unsigned connectionsBefore = connection.opened();
     const auto start = Clock::now();
     const httplib::Result result = client.Get(target, headers,
         [&takeHead, &attempt](const httplib::Response& response)
@@ -738,7 +776,7 @@ Attempt send(const Endpoint& endpoint, Connection& connection, const std::string
             return true;
         });
 
-    attempt.reused = connectionsOpenedByThisThread() == connectionsBefore;
+    attempt.reused = connection.opened() == connectionsBefore;
     attempt.error = result.error();
 
     // An answer over the limit is an answer all the same: the camera is there, and its status
@@ -790,36 +828,23 @@ Reply get(const Endpoint& endpoint, const std::string& target, const std::string
     // A failed connection, one whose answer was left unread past the limit, or one that holds
     // bytes past its answer (another answer, which the next request would take for its own) is
     // closed, never reused. Outside an operation the connection closes with the request.
-    ThreadOperation& operation = threadOperation();
     if (reply.received && !reply.tooLarge && !connection->unreadAfterAnswer()
-        && operation.depth > 0)
+        && operations().use(key))
     {
-        if (!operation.keys)
-            operation.keys = new std::vector<std::string>();
         pool().giveBack(key, std::move(connection));
-        if (std::find(operation.keys->begin(), operation.keys->end(), key)
-            == operation.keys->end())
-        {
-            operation.keys->push_back(key);
-        }
     }
     return std::move(attempt.reply);
 }
 
 OperationScope::OperationScope()
 {
-    ++threadOperation().depth;
+    operations().enter();
 }
 
 OperationScope::~OperationScope()
 {
-    ThreadOperation& operation = threadOperation();
-    if (--operation.depth > 0)
-        return;
-    const std::unique_ptr<std::vector<std::string>> keys(operation.keys);
-    operation.keys = nullptr;
-    if (keys)
-        pool().close(*keys);
+    if (const std::vector<std::string> keys = operations().leave(); !keys.empty())
+        pool().close(keys);
 }
 
 namespace test_support {
